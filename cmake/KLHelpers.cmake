@@ -1,0 +1,59 @@
+# Build helpers shared by every folder of the project.
+
+# Qt headers are the bulk of every translation unit; one precompiled header per
+# library keeps a full build of several hundred classes affordable.
+set(KL_PCH_HEADERS
+  <QtCore/QtCore>
+)
+
+# kl_library(<name> DIRS <dir>... [EXCLUDE <regex>] LIBS <lib>...)
+# A static library made of every source under the given folders (relative to src/).
+function(kl_library name)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS;LIBS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h
+      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc)
+    list(APPEND sources ${found})
+  endforeach()
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE ${KL_PCH_HEADERS})
+endfunction()
+
+# kl_add_qtests(LIBS <lib>... [TIMEOUT <s>] [LABELS <l>...] [FIXTURES <f>...] [ENV <k=v>...])
+# One QtTest executable per tst_*.cpp (and bench_*.cpp, a benchmark that prints
+# its figures) under the calling folder, each registered with CTest.
+function(kl_add_qtests)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS;FIXTURES;ENV" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/bench_*.cpp)
+  foreach(src IN LISTS tests)
+    get_filename_component(test ${src} NAME_WE)
+    add_executable(${test} ${src})
+    target_link_libraries(${test} PRIVATE ${ARG_LIBS} kl_testlib Qt5::Test)
+    target_precompile_headers(${test} REUSE_FROM kl_testpch)
+    add_test(NAME ${test} COMMAND ${test})
+    set_tests_properties(${test} PROPERTIES
+      TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KL_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};KL_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}")
+    set(labels ${ARG_LABELS})
+    if(test MATCHES "^bench_")
+      list(APPEND labels benchmark)
+    endif()
+    if(labels)
+      set_tests_properties(${test} PROPERTIES LABELS "${labels}")
+    endif()
+    if(ARG_FIXTURES)
+      set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}")
+    endif()
+  endforeach()
+endfunction()

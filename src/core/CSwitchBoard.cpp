@@ -1,0 +1,6 @@
+#include "core/CSwitchBoard.h"
+
+CSwitchBoard::CSwitchBoard()
+    : QObject(nullptr)
+{
+}

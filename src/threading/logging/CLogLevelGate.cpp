@@ -1,0 +1,3 @@
+#include "threading/logging/CLogLevelGate.h"
+
+QAtomicInt CLogLevelGate::s_WriterLevel(CLogLevelGate::kAllLevels);

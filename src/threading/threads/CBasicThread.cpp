@@ -1,0 +1,414 @@
+#include "threading/threads/CBasicThread.h"
+
+#include <cstdlib>
+#include <cxxabi.h>
+
+#include "threading/assertions/assertion.h"
+#include "threading/exceptions/CCallStack.h"
+#include "threading/exceptions/CException.h"
+#include "threading/logging/createLogStream.h"
+
+QAtomicInt CBasicThread::s_ThreadCounter(0);
+QList<CBasicThread*> CBasicThread::s_Threads;
+QMutex CBasicThread::s_ThreadsMutex;
+
+#define KL_THREAD_DEBUG(text)                                                                          \
+    KL_DEBUG << "Thread (" << m_ThreadId << m_Name.c_str() << text << "[" << QThread::currentThread() << "]"
+
+namespace
+{
+void globalTerminateHandler()
+{
+    if (CBasicThread* thread = CBasicThread::currentBasicThread()) {
+        KL_CRITICAL << thread << thread->getName().c_str() << thread->getThreadID();
+        CBasicThread::terminateHandler();
+    }
+    KL_CRITICAL << QThread::currentThread();
+    const CCallStack callStack;
+    KL_CRITICAL << callStack;
+    std::exit(-1);
+}
+
+} // namespace
+
+CBasicThread::CBasicThread(bool useEventLoop, QObject* parent, const char* name)
+    : QThread(parent)
+    , m_UseEventLoop(useEventLoop)
+    , m_ThreadId(s_ThreadCounter.fetchAndAddOrdered(1) + 1)
+    , m_ExitCode(0)
+    , m_Impl(nullptr)
+    , m_CreatorThread(thread())
+    , m_Name(name ? name : "CBasicThread")
+    , m_State(eCreated)
+    , m_SuspendCount(0)
+    , m_SuspendTimeout(kNoTimeout)
+    , m_HardTerminated(0)
+{
+    construct();
+}
+
+CBasicThread::CBasicThread(const std::string& name, bool useEventLoop, QObject* parent)
+    : QThread(parent)
+    , m_UseEventLoop(useEventLoop)
+    , m_ThreadId(s_ThreadCounter.fetchAndAddOrdered(1) + 1)
+    , m_ExitCode(0)
+    , m_Impl(nullptr)
+    , m_CreatorThread(thread())
+    , m_Name(name)
+    , m_State(eCreated)
+    , m_SuspendCount(0)
+    , m_SuspendTimeout(kNoTimeout)
+    , m_HardTerminated(0)
+{
+    construct();
+}
+
+void CBasicThread::construct()
+{
+    // finished() stands for both Qt 4 signals: a hard terminate is reported by
+    // onFinish() through m_HardTerminated.
+    bool connRes = static_cast<bool>(connect(this, &QThread::finished, this, &CBasicThread::threadFinished));
+    KL_THROW_ASSERT(connRes);
+    connRes = static_cast<bool>(connect(this, &CBasicThread::threadStarted, this, &CBasicThread::onStart));
+    KL_THROW_ASSERT(connRes);
+    connRes = static_cast<bool>(connect(this, &QThread::finished, this, &CBasicThread::onFinish));
+    KL_THROW_ASSERT(connRes);
+
+    KL_THREAD_DEBUG(") registering ...");
+    registerThread(this);
+}
+
+CBasicThread::~CBasicThread()
+{
+    quit();
+    if (!wait(1000)) {
+        killThread();
+    }
+    KL_THREAD_DEBUG(") unregistering ...");
+    unregisterThread(this);
+    if (m_Impl) {
+        if (m_UseEventLoop)
+            m_Impl->disconnect();
+        m_Impl = nullptr;
+    }
+    disconnect();
+    s_ThreadCounter.fetchAndSubOrdered(1);
+    m_CreatorThread = nullptr;
+}
+
+CBasicThread* CBasicThread::currentBasicThread()
+{
+    return qobject_cast<CBasicThread*>(QThread::currentThread());
+}
+
+bool CBasicThread::isCurrentThreadRunning()
+{
+    if (const CBasicThread* thread = currentBasicThread())
+        return thread->getState() == eRunning;
+    // Adopted threads, the GUI thread among them, report themselves running.
+    const QThread* current = QThread::currentThread();
+    return current && current->isRunning();
+}
+
+bool CBasicThread::isCurrentThreadFinishing()
+{
+    const CBasicThread* thread = currentBasicThread();
+    return thread && thread->getState() == eFinishing;
+}
+
+bool CBasicThread::isCurrentThreadTerminating()
+{
+    const CBasicThread* thread = currentBasicThread();
+    return thread && thread->getState() == eTerminating;
+}
+
+bool CBasicThread::isCurrentThreadSuspended()
+{
+    const CBasicThread* thread = currentBasicThread();
+    return thread && thread->getState() == eSuspended;
+}
+
+bool CBasicThread::isCurrentThread(const QThread* thread)
+{
+    return thread == QThread::currentThread();
+}
+
+void CBasicThread::killThread()
+{
+    m_HardTerminated.storeRelease(1);
+    QThread::terminate();
+    if (!wait(kTerminateWaitMs)) {
+        KL_CRITICAL << "Thread (" << m_ThreadId << m_Name.c_str()
+                    << ") did not end after a hard terminate within" << kTerminateWaitMs << "msecs ...";
+    }
+}
+
+bool CBasicThread::startThread(QObject* impl, CBasicThread::TThreadPriority priority)
+{
+    QMutexLocker lock(&m_Mutex);
+    const int state = getState();
+    if (state == eStarting || state == eRunning) {
+        KL_WARNING << "Attempt to start a starting up or already running thread ...";
+        return false;
+    }
+    setState(eCreated);
+    KL_THREAD_DEBUG(") starting ...");
+    m_CreatorThread = thread();
+    m_Impl = impl;
+    m_HardTerminated.storeRelease(0);
+    QThread::start(static_cast<QThread::Priority>(priority));
+    if (getState() != eRunning)
+        setState(eStarting);
+    KL_THREAD_DEBUG(") starting up ...");
+    if (m_Impl && m_Impl->thread() != this) {
+        KL_THREAD_DEBUG(") moving impl ...");
+        KL_CRITICAL_ASSERT(0 == m_Impl->parent());
+        KL_CRITICAL_ASSERT(QThread::currentThread() == m_Impl->thread());
+        m_Impl->moveToThread(this);
+    }
+    emit threadStarted();
+    return true;
+}
+
+void CBasicThread::moveImplBack()
+{
+    if (m_Impl && m_Impl->thread() != m_CreatorThread) {
+        KL_THREAD_DEBUG(") moving back impl ...");
+        KL_CRITICAL_ASSERT(0 == m_Impl->parent());
+        KL_CRITICAL_ASSERT(QThread::currentThread() == m_Impl->thread());
+        m_Impl->moveToThread(m_CreatorThread);
+    }
+    m_Impl = nullptr;
+}
+
+void CBasicThread::run()
+{
+    {
+        QMutexLocker lock(&m_Mutex);
+        const int state = getState();
+        if (state == eTerminating || state == eFinishing) {
+            KL_WARNING << "Thread was requested to finish or terminate before started to run ..." << state;
+            moveImplBack();
+            return;
+        }
+    }
+    installGlobalHandlers();
+    KL_THREAD_DEBUG(") setting running flag ...");
+    setState(eRunning);
+
+    const char* operation = m_UseEventLoop ? "exec failed." : "runMethod failed.";
+    try {
+        if (m_UseEventLoop) {
+            KL_DEBUG << m_Name.c_str() << "running ...";
+            m_ExitCode = exec();
+        } else {
+            m_ExitCode = runMethod();
+        }
+    } catch (CException* exception) {
+        KL_CRITICAL << "Failed to " << operation;
+        KL_CRITICAL << exception->what();
+        delete exception;
+        setState(eFinishing);
+    } catch (const CException* exception) {
+        KL_CRITICAL << "Failed to " << operation;
+        KL_CRITICAL << exception->what();
+        delete exception;
+        setState(eFinishing);
+    } catch (const abi::__forced_unwind&) {
+        KL_DEBUG << "forced unwind";
+        throw;
+    } catch (const std::exception& exception) {
+        KL_CRITICAL << "Failed to " << operation;
+        KL_CRITICAL << exception.what();
+        setState(eFinishing);
+    } catch (int value) {
+        KL_CRITICAL << "Failed to " << operation;
+        KL_CRITICAL << "catched int:" << value;
+        setState(eFinishing);
+    } catch (...) {
+        KL_CRITICAL << "Failed to " << operation << "Unkown exception.";
+        setState(eFinishing);
+    }
+    moveImplBack();
+}
+
+int CBasicThread::runMethod()
+{
+    KL_DEBUG << " default runMethod called ...";
+    return 0;
+}
+
+void CBasicThread::exitThread(int exitCode, unsigned long waitTime, bool kill)
+{
+    QMutexLocker lock(&m_Mutex);
+    m_ExitCode = exitCode;
+    QThread::exit(exitCode);
+    KL_THREAD_DEBUG(") setting finished flag ...");
+    setState(eFinishing);
+    if (isRunning()) {
+        QThread::exit(exitCode);
+        wait(waitTime);
+    }
+    if (isRunning()) {
+        if (kill) {
+            setState(eTerminating);
+            killThread();
+        } else {
+            KL_WARNING << "thread not finished after " << waitTime << " msecs , caller has to terminate thread !!!";
+            setState(eRunning);
+        }
+    }
+    m_Impl = nullptr;
+}
+
+void CBasicThread::terminateThread(int exitCode, bool waitForThread)
+{
+    QMutexLocker lock(&m_Mutex);
+    m_ExitCode = exitCode;
+    if (waitForThread) {
+        QThread::exit(exitCode);
+        KL_THREAD_DEBUG(") setting terminated flag ...");
+        setState(eTerminating);
+        if (!wait(1000))
+            killThread();
+    } else {
+        m_HardTerminated.storeRelease(1);
+        QThread::terminate();
+    }
+}
+
+void CBasicThread::suspendThread(unsigned long milliseconds)
+{
+    KL_THREAD_DEBUG(") aquire suspension ...");
+    QMutexLocker lock(&m_SuspendMutex);
+    ++m_SuspendCount;
+    m_SuspendTimeout = milliseconds;
+}
+
+void CBasicThread::checkSuspended()
+{
+    CBasicThread* self = currentBasicThread();
+    if (!self) {
+        KL_WARNING << "CBasicThread::checkSuspended() called from a non suspendable Thread!";
+        return;
+    }
+    QMutexLocker lock(&self->m_SuspendMutex);
+    if (self->m_SuspendCount == 0)
+        return;
+    KL_DEBUG << "Thread (" << self->m_ThreadId << ") suspending ..." << "[" << self << "]";
+    emit self->threadSuspended();
+    KL_DEBUG << "Thread (" << self->m_ThreadId << ") setting suspended flag ..." << "[" << self << "]";
+    self->setState(eSuspended);
+    while (self->m_SuspendCount != 0)
+        self->m_SuspendCondition.wait(&self->m_SuspendMutex, self->m_SuspendTimeout);
+}
+
+void CBasicThread::resumeThread(CBasicThread::TThreadPriority priority)
+{
+    QMutexLocker lock(&m_SuspendMutex);
+    if (isRunning())
+        setPriority(static_cast<QThread::Priority>(priority));
+    if (m_SuspendCount > 0) {
+        --m_SuspendCount;
+        if (m_SuspendCount == 0) {
+            m_SuspendCondition.wakeAll();
+            emit threadResumed();
+            KL_THREAD_DEBUG(") setting running flag ...");
+            setState(eRunning);
+        }
+    }
+}
+
+void CBasicThread::onTermination()
+{
+    KL_THREAD_DEBUG(") setting terminated flag ...");
+    setState(eTerminating);
+}
+
+void CBasicThread::onFinish()
+{
+    KL_THREAD_DEBUG(") setting finished flag ...");
+    setState(eFinishing);
+    if (m_HardTerminated.fetchAndStoreOrdered(0)) {
+        emit threadTerminated();
+        onTermination();
+    }
+}
+
+void CBasicThread::onStart()
+{
+    KL_THREAD_DEBUG(") setting running flag ...");
+    setState(eRunning);
+}
+
+void CBasicThread::registerThread(CBasicThread* thread)
+{
+    QMutexLocker lock(&s_ThreadsMutex);
+    s_Threads.append(thread);
+}
+
+void CBasicThread::unregisterThread(CBasicThread* thread)
+{
+    QMutexLocker lock(&s_ThreadsMutex);
+    s_Threads.removeAll(thread);
+}
+
+int CBasicThread::threadCount()
+{
+    QMutexLocker lock(&s_ThreadsMutex);
+    return s_Threads.size();
+}
+
+void CBasicThread::exitAllThreads(int exitCode, bool waitForThreads)
+{
+    QList<CBasicThread*> threads;
+    {
+        QMutexLocker lock(&s_ThreadsMutex);
+        threads = s_Threads;
+    }
+    for (CBasicThread* thread : threads) {
+        thread->QThread::exit(exitCode);
+        if (!thread->m_UseEventLoop)
+            thread->setState(eTerminating);
+        thread->m_ExitCode = exitCode;
+    }
+    if (!waitForThreads)
+        return;
+    for (CBasicThread* thread : threads) {
+        if (!thread->wait(1000)) {
+            if (!thread->m_UseEventLoop)
+                thread->setState(eTerminating);
+            thread->killThread();
+        }
+    }
+}
+
+void CBasicThread::waitForAllThreads()
+{
+    QList<CBasicThread*> threads;
+    {
+        QMutexLocker lock(&s_ThreadsMutex);
+        threads = s_Threads;
+    }
+    for (CBasicThread* thread : threads)
+        thread->wait();
+}
+
+std::terminate_handler CBasicThread::installGlobalHandlers()
+{
+    // C++17 has no unexpected handler: a function declared not to throw goes
+    // straight to terminate, which logs the thread and the call stack.
+    return std::set_terminate(&globalTerminateHandler);
+}
+
+void CBasicThread::terminateHandler()
+{
+    const CCallStack callStack;
+    KL_CRITICAL << callStack;
+    std::exit(-1);
+}
+
+void CBasicThread::unexpectedHandler()
+{
+    std::terminate();
+}

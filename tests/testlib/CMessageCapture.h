@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMutex>
+#include <QPair>
+#include <QStringList>
+#include <QVector>
+
+// Collects every Qt message while alive (and forwards none), so that tests can
+// check the exact log texts. Restores the previous handler when destroyed.
+class CMessageCapture
+{
+public:
+    CMessageCapture();
+    ~CMessageCapture();
+    CMessageCapture(const CMessageCapture&) = delete;
+    CMessageCapture& operator=(const CMessageCapture&) = delete;
+
+    QStringList messages() const;
+    QStringList messages(QtMsgType type) const;
+    // Messages containing the text.
+    QStringList matching(const QString& text) const;
+    bool contains(const QString& text) const { return !matching(text).isEmpty(); }
+    void clear();
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+
+    mutable QMutex m_Mutex;
+    QVector<QPair<QtMsgType, QString>> m_Messages;
+    QtMessageHandler m_Previous;
+    static CMessageCapture* s_Current;
+};
