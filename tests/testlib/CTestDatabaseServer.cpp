@@ -1,0 +1,181 @@
+#include "CTestDatabaseServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <unistd.h>
+
+namespace
+{
+// Socket paths are limited to about 107 bytes, so the folder stays short.
+QString shortTempTemplate()
+{
+    return QStringLiteral("/tmp/kldb-XXXXXX");
+}
+
+bool copyRecursively(const QString& source, const QString& target)
+{
+    QDir sourceDir(source);
+    if (!sourceDir.exists() || !QDir().mkpath(target))
+        return false;
+    const QFileInfoList entries =
+        sourceDir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        const QString to = target + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (!copyRecursively(entry.filePath(), to))
+                return false;
+        } else if (!QFile::copy(entry.filePath(), to)) {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+CTestDatabaseServer::CTestDatabaseServer()
+    : m_Dir(shortTempTemplate())
+{
+}
+
+CTestDatabaseServer::~CTestDatabaseServer()
+{
+    if (m_Running)
+        stop();
+}
+
+QString CTestDatabaseServer::basePath() const
+{
+    return m_Dir.path() + QLatin1Char('/');
+}
+
+bool CTestDatabaseServer::runningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+QString CTestDatabaseServer::writeDefaultsFile(const QStringList& extraOptions)
+{
+    QStringList lines;
+    lines << QStringLiteral("[mysqld]") << QStringLiteral("datadir=%1").arg(dataPath())
+          << QStringLiteral("socket=%1").arg(socketPath()) << QStringLiteral("pid-file=%1server.pid").arg(basePath())
+          << QStringLiteral("log-error=%1error.log").arg(basePath()) << QStringLiteral("skip-networking")
+          << QStringLiteral("innodb_log_file_size=8M") << QStringLiteral("innodb_buffer_pool_size=16M")
+          << QStringLiteral("sql_mode=\"STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION\"");
+    if (runningAsRoot())
+        lines << QStringLiteral("user=root");
+    lines << extraOptions;
+    const QString path = basePath() + QStringLiteral("my.cnf");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return QString();
+    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    file.close();
+    m_DefaultsFile = path;
+    m_Socket = socketPath();
+    return path;
+}
+
+bool CTestDatabaseServer::installDataFolder(const QString& defaultsFile)
+{
+    const QString file = defaultsFile.isEmpty() ? (m_DefaultsFile.isEmpty() ? writeDefaultsFile() : m_DefaultsFile)
+                                                : defaultsFile;
+    QString output;
+    return runTool(QStringLiteral("mysql_install_db"),
+                   {QStringLiteral("--defaults-file=%1").arg(file),
+                    QStringLiteral("--auth-root-authentication-method=normal"), QStringLiteral("--skip-test-db")},
+                   &output, 120000);
+}
+
+bool CTestDatabaseServer::copyDataFolder(const QString& templatePath)
+{
+    if (m_DefaultsFile.isEmpty())
+        writeDefaultsFile();
+    QDir(dataPath()).removeRecursively();
+    if (!copyRecursively(templatePath, dataPath())) {
+        m_LastError = QStringLiteral("cannot copy %1 to %2").arg(templatePath, dataPath());
+        return false;
+    }
+    return true;
+}
+
+bool CTestDatabaseServer::start(const QString& defaultsFile, const QString& socket, int timeoutMs)
+{
+    const QString file = defaultsFile.isEmpty() ? m_DefaultsFile : defaultsFile;
+    if (!socket.isEmpty())
+        m_Socket = socket;
+    m_DefaultsFile = file;
+    qint64 pid = 0;
+    if (!QProcess::startDetached(QStringLiteral("mysqld_safe"), {QStringLiteral("--defaults-file=%1").arg(file)},
+                                 basePath(), &pid)) {
+        m_LastError = QStringLiteral("mysqld_safe did not start");
+        return false;
+    }
+    m_Running = true;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (QFile::exists(m_Socket) && ping(m_Socket))
+            return true;
+        QThread::msleep(50);
+    }
+    QFile log(basePath() + QStringLiteral("error.log"));
+    log.open(QIODevice::ReadOnly);
+    m_LastError = QStringLiteral("server did not answer on %1: %2").arg(m_Socket, QString::fromLocal8Bit(log.readAll()));
+    return false;
+}
+
+bool CTestDatabaseServer::stop(int timeoutMs)
+{
+    if (!m_Running)
+        return true;
+    QString output;
+    const bool ok = runTool(QStringLiteral("mysqladmin"),
+                            {QStringLiteral("--socket=%1").arg(m_Socket), QStringLiteral("-uroot"),
+                             QStringLiteral("shutdown")},
+                            &output, timeoutMs);
+    // mysqladmin shutdown returns once the server has ended; mysqld_safe follows.
+    QDeadlineTimer deadline(timeoutMs);
+    while (QFile::exists(m_Socket) && !deadline.hasExpired())
+        QThread::msleep(20);
+    m_Running = false;
+    return ok;
+}
+
+bool CTestDatabaseServer::ping(const QString& socket) const
+{
+    QProcess process;
+    process.start(QStringLiteral("mysqladmin"),
+                  {QStringLiteral("--socket=%1").arg(socket), QStringLiteral("-uroot"), QStringLiteral("ping")});
+    return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool CTestDatabaseServer::runSql(const QString& sql, QString* output) const
+{
+    return runTool(QStringLiteral("mysql"),
+                   {QStringLiteral("--socket=%1").arg(m_Socket), QStringLiteral("-uroot"), QStringLiteral("-N"),
+                    QStringLiteral("-B"), QStringLiteral("-e"), sql},
+                   output, 60000);
+}
+
+bool CTestDatabaseServer::runTool(const QString& program, const QStringList& arguments, QString* output,
+                                  int timeoutMs) const
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(timeoutMs)) {
+        m_LastError = program + QStringLiteral(" did not start");
+        return false;
+    }
+    process.waitForFinished(timeoutMs);
+    const QString text = QString::fromLocal8Bit(process.readAll());
+    if (output)
+        *output = text;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        m_LastError = program + QStringLiteral(": ") + text;
+        return false;
+    }
+    return true;
+}
