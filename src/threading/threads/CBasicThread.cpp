@@ -48,19 +48,8 @@ CBasicThread::CBasicThread(bool useEventLoop, QObject* parent, const char* name)
 }
 
 CBasicThread::CBasicThread(const std::string& name, bool useEventLoop, QObject* parent)
-    : QThread(parent)
-    , m_UseEventLoop(useEventLoop)
-    , m_ThreadId(s_ThreadCounter.fetchAndAddOrdered(1) + 1)
-    , m_ExitCode(0)
-    , m_Impl(nullptr)
-    , m_CreatorThread(thread())
-    , m_Name(name)
-    , m_State(eCreated)
-    , m_SuspendCount(0)
-    , m_SuspendTimeout(kNoTimeout)
-    , m_HardTerminated(0)
+    : CBasicThread(useEventLoop, parent, name.c_str())
 {
-    construct();
 }
 
 void CBasicThread::construct()
