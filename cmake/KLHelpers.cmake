@@ -46,11 +46,23 @@ function(kl_add_qtests)
     set(ARG_TIMEOUT 300)
   endif()
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/bench_*.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  # A precompiled header is only usable with the compile definitions it was
+  # made with, and those follow the linked libraries (QT_SQL_LIB, ...): the
+  # tests of one folder share one header made with their libraries.
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(MAKE_C_IDENTIFIER "${folder}" folder)
+  set(pch kl_testpch_${folder})
+  add_library(${pch} STATIC ${PROJECT_SOURCE_DIR}/tests/testlib/pch_anchor.cpp)
+  target_link_libraries(${pch} PRIVATE ${ARG_LIBS} kl_testlib Qt5::Test)
+  target_precompile_headers(${pch} PRIVATE <QtCore/QtCore> <QtTest/QtTest>)
   foreach(src IN LISTS tests)
     get_filename_component(test ${src} NAME_WE)
     add_executable(${test} ${src})
     target_link_libraries(${test} PRIVATE ${ARG_LIBS} kl_testlib Qt5::Test)
-    target_precompile_headers(${test} REUSE_FROM kl_testpch)
+    target_precompile_headers(${test} REUSE_FROM ${pch})
     add_test(NAME ${test} COMMAND ${test})
     set_tests_properties(${test} PROPERTIES
       TIMEOUT ${ARG_TIMEOUT}

@@ -154,8 +154,9 @@ bool CTestDatabaseServer::ping(const QString& socket) const
 bool CTestDatabaseServer::runSql(const QString& sql, QString* output) const
 {
     return runTool(QStringLiteral("mysql"),
-                   {QStringLiteral("--socket=%1").arg(m_Socket), QStringLiteral("-uroot"), QStringLiteral("-N"),
-                    QStringLiteral("-B"), QStringLiteral("-e"), sql},
+                   {QStringLiteral("--socket=%1").arg(m_Socket), QStringLiteral("-uroot"),
+                    QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("-N"), QStringLiteral("-B"),
+                    QStringLiteral("-e"), sql},
                    output, 60000);
 }
 
