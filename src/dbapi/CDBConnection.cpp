@@ -624,9 +624,10 @@ bool CDBConnection::commitTransaction()
     KL_THROW_ASSERT((conn.isValid()) && (conn.isOpen()));
     if (m_TransactionSessionID >= 0) {
         const qlonglong session = serverSessionID();
-        if (session >= 0 && session != m_TransactionSessionID) {
-            // The client library re-established the connection on its own and
-            // would commit an empty transaction of the new session.
+        if (session != m_TransactionSessionID) {
+            // The session that began the transaction is gone (the question
+            // failed, or the client library re-established the connection on
+            // its own): a commit would commit an empty transaction of a new session.
             m_InTransaction = false;
             m_TransactionSessionID = -1;
             clearActiveQueries(nullptr);
