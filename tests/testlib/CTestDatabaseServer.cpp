@@ -63,6 +63,9 @@ QString CTestDatabaseServer::writeDefaultsFile(const QStringList& extraOptions)
           << QStringLiteral("socket=%1").arg(socketPath()) << QStringLiteral("pid-file=%1server.pid").arg(basePath())
           << QStringLiteral("log-error=%1error.log").arg(basePath()) << QStringLiteral("skip-networking")
           << QStringLiteral("innodb_log_file_size=8M") << QStringLiteral("innodb_buffer_pool_size=16M")
+          // A throwaway server need not survive a crash: no flush per commit.
+          << QStringLiteral("innodb_flush_log_at_trx_commit=0") << QStringLiteral("innodb_doublewrite=0")
+          << QStringLiteral("innodb_buffer_pool_dump_at_shutdown=0") << QStringLiteral("innodb_buffer_pool_load_at_startup=0")
           << QStringLiteral("sql_mode=\"STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION\"");
     if (runningAsRoot())
         lines << QStringLiteral("user=root");
@@ -108,9 +111,9 @@ bool CTestDatabaseServer::start(const QString& defaultsFile, const QString& sock
         m_Socket = socket;
     m_DefaultsFile = file;
     qint64 pid = 0;
-    if (!QProcess::startDetached(QStringLiteral("mysqld_safe"), {QStringLiteral("--defaults-file=%1").arg(file)},
-                                 basePath(), &pid)) {
-        m_LastError = QStringLiteral("mysqld_safe did not start");
+    const QString program = m_UseStartScript ? QStringLiteral("mysqld_safe") : QStringLiteral("/usr/sbin/mariadbd");
+    if (!QProcess::startDetached(program, {QStringLiteral("--defaults-file=%1").arg(file)}, basePath(), &pid)) {
+        m_LastError = program + QStringLiteral(" did not start");
         return false;
     }
     m_Running = true;

@@ -6,7 +6,10 @@
 
 #include "dbapi/CDBSchema.h"
 
-CTestDatabase::CTestDatabase() = default;
+CTestDatabase::CTestDatabase()
+{
+    m_Server.setUseStartScript(false);
+}
 
 CTestDatabase::~CTestDatabase()
 {
@@ -63,8 +66,9 @@ bool CTestDatabase::runSql(const QString& sql, QString* output) const
 
 bool CTestDatabase::clearTables() const
 {
-    QString sql = QStringLiteral("SET FOREIGN_KEY_CHECKS=0;");
+    // DELETE is much faster than TRUNCATE on the few rows a test leaves.
+    QString sql;
     for (const QString& table : CDBSchema::tableNames())
-        sql += QStringLiteral("TRUNCATE TABLE kl2.%1;").arg(table);
+        sql += QStringLiteral("DELETE FROM kl2.%1;").arg(table);
     return runSql(sql);
 }
