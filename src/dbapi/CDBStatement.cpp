@@ -71,7 +71,7 @@ QString CDBStatement::insertSelect(const char* tbl, const char* cols, const QStr
 {
     KL_THROW_ASSERT(tbl);
     KL_THROW_ASSERT(cols);
-    KL_THROW_ASSERT((!selectStmt.isNull()) && (!selectStmt.isEmpty()));
+    KL_THROW_ASSERT(((!selectStmt.isNull()) && (!selectStmt.isEmpty())));
     return QStringLiteral("INSERT INTO ") + text(tbl) + QStringLiteral(" (") + text(cols) + QStringLiteral(") ") +
            selectStmt;
 }
@@ -88,7 +88,7 @@ QString CDBStatement::update(const char* tbl, const char* changes, const char* w
 QString CDBStatement::update(const char* tbl, const QString& changes, const char* where)
 {
     KL_THROW_ASSERT(tbl);
-    KL_THROW_ASSERT((!changes.isNull()) && (!changes.isEmpty()));
+    KL_THROW_ASSERT(((!changes.isNull()) && (!changes.isEmpty())));
     QString result = QStringLiteral("UPDATE ") + text(tbl) + QStringLiteral(" SET ") + changes;
     appendClause(result, " WHERE ", where);
     return result;
@@ -96,8 +96,8 @@ QString CDBStatement::update(const char* tbl, const QString& changes, const char
 
 QString CDBStatement::update(const QString& tbl, const QString& changes, const QString& where)
 {
-    KL_THROW_ASSERT((!tbl.isNull()) && (!tbl.isEmpty()));
-    KL_THROW_ASSERT((!changes.isNull()) && (!changes.isEmpty()));
+    KL_THROW_ASSERT(((!tbl.isNull()) && (!tbl.isEmpty())));
+    KL_THROW_ASSERT(((!changes.isNull()) && (!changes.isEmpty())));
     QString result = QStringLiteral("UPDATE ") + tbl + QStringLiteral(" SET ") + changes;
     appendClause(result, " WHERE ", where);
     return result;
@@ -130,16 +130,16 @@ QString CDBStatement::select(const char* tbls, const char* cols, const char* whe
 QString CDBStatement::select(const QString& tbls, const QString& cols, const char* where, const char* groupBy,
                              const char* having, const char* orderBy, bool distinct, bool forUpdate)
 {
-    KL_THROW_ASSERT((!tbls.isNull()) && (!tbls.isEmpty()));
-    KL_THROW_ASSERT((!cols.isNull()) && (!cols.isEmpty()));
+    KL_THROW_ASSERT(((!tbls.isNull()) && (!tbls.isEmpty())));
+    KL_THROW_ASSERT(((!cols.isNull()) && (!cols.isEmpty())));
     return selectText(tbls, cols, where, groupBy, having, orderBy, distinct, forUpdate);
 }
 
 QString CDBStatement::select(const QString& tbls, const QString& cols, const QString& where, const QString& groupBy,
                              const QString& having, const QString& orderBy, bool distinct, bool forUpdate)
 {
-    KL_THROW_ASSERT((!tbls.isNull()) && (!tbls.isEmpty()));
-    KL_THROW_ASSERT((!cols.isNull()) && (!cols.isEmpty()));
+    KL_THROW_ASSERT(((!tbls.isNull()) && (!tbls.isEmpty())));
+    KL_THROW_ASSERT(((!cols.isNull()) && (!cols.isEmpty())));
     return selectText(tbls, cols, where, groupBy, having, orderBy, distinct, forUpdate);
 }
 
@@ -154,7 +154,7 @@ QString CDBStatement::subSelect(const char* tbls, const char* cols, const char* 
 QString CDBStatement::subSelect(const QString& tbls, const char* cols, const char* where, const char* groupBy,
                                 const char* having, bool distinct)
 {
-    KL_THROW_ASSERT((!tbls.isNull()) && (!tbls.isEmpty()));
+    KL_THROW_ASSERT(((!tbls.isNull()) && (!tbls.isEmpty())));
     KL_THROW_ASSERT(cols);
     return subSelectText(tbls, text(cols), where, groupBy, having, distinct);
 }
@@ -170,27 +170,27 @@ QString CDBStatement::subSelect(const char* tbls, const char* cols, const QStrin
 QString CDBStatement::unionSelect(const QString& selectStmt1, const QString& selectStmt2, const char* orderBy,
                                   bool forUpdate)
 {
-    KL_THROW_ASSERT((!selectStmt1.isNull()) && (!selectStmt1.isEmpty()));
-    KL_THROW_ASSERT((!selectStmt2.isNull()) && (!selectStmt2.isEmpty()));
+    KL_THROW_ASSERT(((!selectStmt1.isNull()) && (!selectStmt1.isEmpty())));
+    KL_THROW_ASSERT(((!selectStmt2.isNull()) && (!selectStmt2.isEmpty())));
     return unionText({selectStmt1, selectStmt2}, orderBy, forUpdate);
 }
 
 QString CDBStatement::unionSelect(const QString& selectStmt1, const QString& selectStmt2, const QString& selectStmt3,
                                   const char* orderBy, bool forUpdate)
 {
-    KL_THROW_ASSERT((!selectStmt1.isNull()) && (!selectStmt1.isEmpty()));
-    KL_THROW_ASSERT((!selectStmt2.isNull()) && (!selectStmt2.isEmpty()));
-    KL_THROW_ASSERT((!selectStmt3.isNull()) && (!selectStmt3.isEmpty()));
+    KL_THROW_ASSERT(((!selectStmt1.isNull()) && (!selectStmt1.isEmpty())));
+    KL_THROW_ASSERT(((!selectStmt2.isNull()) && (!selectStmt2.isEmpty())));
+    KL_THROW_ASSERT(((!selectStmt3.isNull()) && (!selectStmt3.isEmpty())));
     return unionText({selectStmt1, selectStmt2, selectStmt3}, orderBy, forUpdate);
 }
 
 QString CDBStatement::unionSelect(const QString& selectStmt1, const QString& selectStmt2, const QString& selectStmt3,
                                   const QString& selectStmt4, const char* orderBy, bool forUpdate)
 {
-    KL_THROW_ASSERT((!selectStmt1.isNull()) && (!selectStmt1.isEmpty()));
-    KL_THROW_ASSERT((!selectStmt2.isNull()) && (!selectStmt2.isEmpty()));
-    KL_THROW_ASSERT((!selectStmt3.isNull()) && (!selectStmt3.isEmpty()));
-    KL_THROW_ASSERT((!selectStmt4.isNull()) && (!selectStmt4.isEmpty()));
+    KL_THROW_ASSERT(((!selectStmt1.isNull()) && (!selectStmt1.isEmpty())));
+    KL_THROW_ASSERT(((!selectStmt2.isNull()) && (!selectStmt2.isEmpty())));
+    KL_THROW_ASSERT(((!selectStmt3.isNull()) && (!selectStmt3.isEmpty())));
+    KL_THROW_ASSERT(((!selectStmt4.isNull()) && (!selectStmt4.isEmpty())));
     return unionText({selectStmt1, selectStmt2, selectStmt3, selectStmt4}, orderBy, forUpdate);
 }
 
@@ -198,10 +198,10 @@ QString CDBStatement::unionSelect(const QString& selectStmt1, const QString& sel
                                   const QString& selectStmt4, const QString& selectStmt5, const char* orderBy,
                                   bool forUpdate)
 {
-    KL_THROW_ASSERT((!selectStmt1.isNull()) && (!selectStmt1.isEmpty()));
-    KL_THROW_ASSERT((!selectStmt2.isNull()) && (!selectStmt2.isEmpty()));
-    KL_THROW_ASSERT((!selectStmt3.isNull()) && (!selectStmt3.isEmpty()));
-    KL_THROW_ASSERT((!selectStmt4.isNull()) && (!selectStmt4.isEmpty()));
-    KL_THROW_ASSERT((!selectStmt5.isNull()) && (!selectStmt5.isEmpty()));
+    KL_THROW_ASSERT(((!selectStmt1.isNull()) && (!selectStmt1.isEmpty())));
+    KL_THROW_ASSERT(((!selectStmt2.isNull()) && (!selectStmt2.isEmpty())));
+    KL_THROW_ASSERT(((!selectStmt3.isNull()) && (!selectStmt3.isEmpty())));
+    KL_THROW_ASSERT(((!selectStmt4.isNull()) && (!selectStmt4.isEmpty())));
+    KL_THROW_ASSERT(((!selectStmt5.isNull()) && (!selectStmt5.isEmpty())));
     return unionText({selectStmt1, selectStmt2, selectStmt3, selectStmt4, selectStmt5}, orderBy, forUpdate);
 }
