@@ -156,15 +156,16 @@ bool CTestDatabaseServer::ping(const QString& socket) const
 
 bool CTestDatabaseServer::runSql(const QString& sql, QString* output) const
 {
+    // The statements go through standard input: a command-line argument is
+    // limited to 128 KiB, a batch of statements is not.
     return runTool(QStringLiteral("mysql"),
                    {QStringLiteral("--socket=%1").arg(m_Socket), QStringLiteral("-uroot"),
-                    QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("-N"), QStringLiteral("-B"),
-                    QStringLiteral("-e"), sql},
-                   output, 60000);
+                    QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("-N"), QStringLiteral("-B")},
+                   output, 60000, sql.toUtf8());
 }
 
 bool CTestDatabaseServer::runTool(const QString& program, const QStringList& arguments, QString* output,
-                                  int timeoutMs) const
+                                  int timeoutMs, const QByteArray& input) const
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -173,6 +174,8 @@ bool CTestDatabaseServer::runTool(const QString& program, const QStringList& arg
         m_LastError = program + QStringLiteral(" did not start");
         return false;
     }
+    process.write(input);
+    process.closeWriteChannel();
     process.waitForFinished(timeoutMs);
     const QString text = QString::fromLocal8Bit(process.readAll());
     if (output)

@@ -44,7 +44,8 @@ public:
 
 private:
     bool ping(const QString& socket) const;
-    bool runTool(const QString& program, const QStringList& arguments, QString* output, int timeoutMs) const;
+    bool runTool(const QString& program, const QStringList& arguments, QString* output, int timeoutMs,
+                 const QByteArray& input = QByteArray()) const;
 
     QTemporaryDir m_Dir;
     QString m_DefaultsFile;
