@@ -46,18 +46,16 @@ function(kl_add_qtests)
     set(ARG_TIMEOUT 300)
   endif()
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/bench_*.cpp)
-  if(NOT tests)
-    return()
-  endif()
-  # A precompiled header is only usable with the compile definitions it was
-  # made with, and those follow the linked libraries (QT_SQL_LIB, ...): the
-  # tests of one folder share one header made with their libraries.
+  # A precompiled header is only used by translation units compiled with the
+  # same definitions, and those follow the linked libraries (QT_NETWORK_LIB and
+  # the like): one header per test folder, built with that folder's libraries.
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  string(MAKE_C_IDENTIFIER "${folder}" folder)
-  set(pch kl_testpch_${folder})
-  add_library(${pch} STATIC ${PROJECT_SOURCE_DIR}/tests/testlib/pch_anchor.cpp)
-  target_link_libraries(${pch} PRIVATE ${ARG_LIBS} kl_testlib Qt5::Test)
-  target_precompile_headers(${pch} PRIVATE <QtCore/QtCore> <QtTest/QtTest>)
+  string(MAKE_C_IDENTIFIER "kl_testpch_${folder}" pch)
+  if(tests AND NOT TARGET ${pch})
+    add_library(${pch} STATIC ${PROJECT_SOURCE_DIR}/tests/testlib/pch_anchor.cpp)
+    target_link_libraries(${pch} PRIVATE ${ARG_LIBS} kl_testlib Qt5::Test)
+    target_precompile_headers(${pch} PRIVATE <QtCore/QtCore> <QtTest/QtTest>)
+  endif()
   foreach(src IN LISTS tests)
     get_filename_component(test ${src} NAME_WE)
     add_executable(${test} ${src})
