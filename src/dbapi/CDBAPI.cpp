@@ -23,7 +23,8 @@ struct TListStatementEntry
 
 #define KL_DBAPI_PLAIN_ENTRY(name) {"getPrepared" #name, &CDBAPI::getPrepared##name},
 const TStatementEntry s_Statements[] = {KL_DBAPI_PLAIN_STATEMENTS(KL_DBAPI_PLAIN_ENTRY)
-                                            KL_DBAPI_ROW_STATEMENTS(KL_DBAPI_PLAIN_ENTRY)};
+                                            KL_DBAPI_ROW_STATEMENTS(KL_DBAPI_PLAIN_ENTRY)
+                                                KL_DBAPI_COMPOUND_STATEMENTS(KL_DBAPI_PLAIN_ENTRY)};
 #undef KL_DBAPI_PLAIN_ENTRY
 
 #define KL_DBAPI_LIST_ENTRY(name) {"getPrepared" #name, &CDBAPI::getPrepared##name},

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "dbapi/CDBAPICompoundStatementList.h"
 #include "dbapi/CDBAPIRowStatementList.h"
 #include "dbapi/CDBAPIStatementList.h"
 #include "dbapi/CDBConnection.h"
@@ -26,6 +27,7 @@ class CDBUserMetaEntry;
 class CDBFileEntryInfo;
 class CDBNotificationMessageEntry;
 class CDBSpaceMetaEntry;
+class CDBUploadEntry;
 class CDBUserEntry;
 class CDBDeviceEntry;
 class CDBVersionEntry;
@@ -70,6 +72,7 @@ public:
 #define KL_DBAPI_DECLARE_LIST(name) CDBPreparedStatement* getPrepared##name();
     KL_DBAPI_PLAIN_STATEMENTS(KL_DBAPI_DECLARE_PLAIN)
     KL_DBAPI_ROW_STATEMENTS(KL_DBAPI_DECLARE_PLAIN)
+    KL_DBAPI_COMPOUND_STATEMENTS(KL_DBAPI_DECLARE_PLAIN)
     KL_DBAPI_LIST_STATEMENTS(KL_DBAPI_DECLARE_LIST)
 #undef KL_DBAPI_DECLARE_PLAIN
 #undef KL_DBAPI_DECLARE_LIST
@@ -333,6 +336,239 @@ public:
     // Every table of the schema; false, or the first exception, when any table failed.
     bool alterAllTablesEngine();
 
+    // ==== compound operations ======================================================================
+    // Operations of several statements join the transaction open on the
+    // connection or run in one of their own (runInTransaction.h): all their
+    // changes take effect, or, on an exception, none of the ones they began.
+
+    // ---- space row creation (CDBAPISpaceCreation.cpp) --------------------------------------------
+    // The space row and its root entry, both or neither.
+    bool createSpaceWithRoot(const QString& spaceName, const QString& originalName, const QString& localName,
+                             const QString& url, const QByteArray& globalID, const QString& spaceRoot,
+                             const QByteArray& rootGlobalID, const QByteArray& spaceKey, quint32 depotType,
+                             const QByteArray& depotGlobalID, const QByteArray& depotUserName,
+                             const QByteArray& depotPassword, quint32& spaceID, quint32& rootFileID,
+                             quint32 spaceVersion, quint32 syncStatus, quint32 pollInterval, qint32 priority,
+                             const QString& markerID, quint32 versionCount, quint32 downloadContent);
+    // Refuses ("Space already exists in Database") a space whose name and root, or global ID, are known.
+    bool createSpace(quint32& spaceID, const QString& spaceName, const QString& originalName,
+                     const QString& localName, const QString& url, const QByteArray& globalID, quint32 localUser,
+                     const QString& spaceRoot, quint32 spaceOwner, quint32 pollInterval, qint32 priority,
+                     const QByteArray& spaceKey, quint32 spaceVersion, const QDateTime& lastSuccess,
+                     const QDateTime& lastFailure, quint32 depotType, quint64 restoreID,
+                     const QByteArray& depotGlobalID, const QByteArray& depotUserName,
+                     const QByteArray& depotPassword, quint32 transferEnabled, quint32 downloadContent,
+                     quint32 syncStatus, quint32 spaceStatus, quint32 spaceError, quint32 deleted,
+                     const QString& markerID, quint32 versionCount);
+    // A second root entry made meanwhile by another writer is 30 / 301.
+    bool createRoot(quint32 spaceID, const QByteArray& rootGlobalID, const QDateTime& created, quint32& rootFileID);
+    bool spaceExists(const QString& spaceName, const QString& spaceRoot, const QString& url,
+                     const QByteArray& globalID, quint32& spaceID, bool locking);
+
+    // ---- space counters (CDBAPISpaceCounters.cpp) ------------------------------------------------
+    // Number and size of the live (trashed) files, the size recomputed when the number changed.
+    bool getSpaceDetails(quint32 spaceID, quint32& fileCount, quint64& size);
+    bool getSpaceTrashDetails(quint32 spaceID, quint32& fileCount, quint64& size);
+
+    // ---- notification messages and invitations (CDBAPINotifications.cpp) -------------------------
+    bool getNotificationMessageByID(quint32 spaceID, quint32 messageID, CDBNotificationMessageEntry& entry);
+    bool deleteNotificationMessageByID(quint32 spaceID, quint32 messageID);
+    bool updateNotificationMessageEntryReceivers(quint32 spaceID, quint32 messageID, const QString& receivers);
+    bool updateNotificationMessageEntryStatus(quint32 spaceID, quint32 messageID, quint32 status);
+    bool updateInvitationSetPutOnHold(quint32 invitationID, const QDateTime& time);
+    bool deleteInvitation(quint32 invitationID);
+
+    // ---- history messages (CDBAPIHistoryQueries.cpp) ---------------------------------------------
+    bool fsErrorMsgExistsInHistory(quint32 spaceID, quint32 type, const QString& name, const QString& value,
+                                   const QString& secondName, const QString& secondValue);
+    // The limit becomes part of the text at the first call; later calls get that statement.
+    QSqlQuery* getPreparedHistoryMessages(quint32 limit);
+
+    // ---- space attributes and single reads (CDBAPISpaceAttributes.cpp) ---------------------------
+    void setSpaceRootPath(quint32 spaceID, const QString& rootPath);
+    void setSpaceLocalName(quint32 spaceID, const QString& localName);
+    // The member row of the space with that global ID; an unknown member is 20 / 202.
+    bool updateUserInTblSpace(quint32 spaceID, const QString& userGlobalID);
+    // Only while the space has no owner; otherwise 20 / 202 and the first owner stays.
+    bool updateOwnerInTblSpace(quint32 spaceID, const QString& userGlobalID);
+    bool updateSpaceDepotData(quint32 spaceID, const QString& url, quint32 depotType,
+                              const QByteArray& depotUserName, const QByteArray& depotPassword,
+                              const QByteArray& depotGlobalID);
+    bool getLogPosition(quint32 spaceID, QString& logPosition);
+    QString getGlobalUserIDBySpaceID(quint32 spaceID);
+    // The space's marker ID; empty when the space has none or no row.
+    QString getSpaceDataForTransfer(quint32 spaceID);
+
+    // ---- file row lookups (CDBAPIFileLookups.cpp) ------------------------------------------------
+    // Whether the live entry at the path is the object the disk shows; no entry is
+    // Exceptions::CDBFileSystemException.
+    bool isIdenticFileEntry(quint32 spaceID, const QString& path, const QString& name, quint64 fsID,
+                            bool expectDirectory, quint64& fsIDInDB);
+    bool directoryExists(quint32 spaceID, const QString& path, const QString& name, bool locking, quint32& id,
+                         QByteArray& globalID);
+    bool getDeletedDirEntryIDs(quint32 spaceID, const QString& path, const QString& name, bool locking,
+                               quint32& id, QByteArray& globalID);
+    bool getIDsByGlobalFileID(quint32 spaceID, const QByteArray& fileGlobalID, quint32& versionID, quint32& fileID,
+                              QByteArray& versionGlobalID);
+    // True when no name change of the entry waits for its confirmation.
+    bool isNameConfirmed(quint32 spaceID, quint32 fileID, quint32& counter);
+    // The live entries below a directory, given as its full path with the trailing "/",
+    // at any depth; appended to the list.
+    bool getExistingDirContentIDs(quint32 spaceID, const QString& directoryPath, bool locking,
+                                  QList<quint32>& ids);
+    bool getExistingDirContentGlobalIDs(quint32 spaceID, const QString& directoryPath, bool locking,
+                                        QStringList& globalIDs);
+    // Each distinct Path once, ascending.
+    bool getExistingDirContentPaths(quint32 spaceID, const QString& directoryPath, bool locking,
+                                    QStringList& paths);
+    bool getTimeStampsForDir(quint32 spaceID, quint32 directoryID, QDateTime& created);
+    bool getTimeStampsForFile(quint32 spaceID, quint32 fileID, quint32 versionID, QDateTime& created,
+                              QDateTime& modified);
+
+    // ---- file row changes (CDBAPIFileChanges.cpp) ------------------------------------------------
+    bool trashFileEntry(quint32 fileID, const QDateTime& trashTime);
+    // One statement, one trash time; the IDs are bound as integers.
+    bool trashFileEntries(const QList<QVariant>& fileIDs, const QDateTime& trashTime);
+    bool untrashFileEntry(quint32 fileID);
+    bool moveFileEntry(const CDBFileEntryInfo& entry, const CDBFileEntryInfo& target, bool byLocalID);
+    bool renameFileEntry(const CDBFileEntryInfo& entry, const CDBFileEntryInfo& target, bool byLocalID);
+    bool moveAndRenameFileEntry(const CDBFileEntryInfo& entry, const CDBFileEntryInfo& target, bool byLocalID);
+    bool updateFileEntriesPath(quint32 spaceID, const QString& oldPath, const QString& newPath);
+    // The content rows below a directory that moves or gets a new name: every live row
+    // whose Path begins with the old directory path gets that beginning replaced by the new
+    // one, and no other row changes. Both paths are full directory paths with their
+    // trailing "/". Locks the content first; one transaction (its own or the caller's).
+    bool updateDirContentPaths(quint32 spaceID, const QString& oldDirectoryPath, const QString& newDirectoryPath);
+    bool resetCurrentVersionInFSForDir(quint32 spaceID, const QString& path, const QString& name);
+    bool setFSID(quint32 spaceID, quint32 fileID, quint64 fsID);
+    bool setFSID(quint32 spaceID, const QByteArray& globalID, quint64 fsID);
+    bool incNameConfirmed(quint32 spaceID, quint32 fileID);
+    bool decNameConfirmed(quint32 spaceID, quint32 fileID);
+    bool deleteFileEntryByFileID(quint32 spaceID, quint32 fileID);
+
+    // ---- version numbers and current version (CDBAPIVersionNumbers.cpp) --------------------------
+    // The client's own version came back through the server log: the next positive number.
+    bool setVersionNumber(quint32 spaceID, const QByteArray& fileGlobalID, const QByteArray& versionGlobalID);
+    bool updateVersionNoByGlobalVersionID(quint32 spaceID, const QByteArray& versionGlobalID, qint32 versionNo);
+    bool updateVersionNoByID(quint32 spaceID, quint32 versionID, qint32 versionNo);
+    bool changeVersionNo(quint32 spaceID, quint32 versionID, qint32 versionNo);
+    // Shifts the numbers down so that the smallest absolute number is 1; signs stay.
+    bool renumberVersions(quint32 spaceID, quint32 fileID);
+    bool assignNextLocalVersionNo(quint32 spaceID, quint32 fileID, quint32 versionID);
+    bool getLastSynchronizedVersion(quint32 spaceID, const QByteArray& fileGlobalID, quint32& versionID,
+                                    qint32& versionNo, QDateTime& created, qint64& size);
+    bool getLastVersion(quint32 spaceID, quint32 fileID, quint32& versionID, qint32& versionNo, QDateTime& created,
+                        qint64& size);
+    // The newest unsynchronized version, else the newest synchronized one.
+    bool determineCurrentVersionID(quint32 spaceID, quint32 fileID, quint32& versionID, qint32& versionNo);
+    bool setCurrentVersion(quint32 spaceID, quint32 fileID, quint32 versionID);
+    bool setVersionGlobalID(quint32 versionID, const QByteArray& globalID);
+    bool getIDsByGlobalVersionID(quint32 spaceID, const QByteArray& versionGlobalID, quint32& fileID,
+                                 quint32& versionID, QByteArray& fileGlobalID);
+
+    // ---- conflicts (CDBAPIConflicts.cpp) ---------------------------------------------------------
+    bool setConflicted(quint32 spaceID, quint32 fileID);
+    bool unsetConflicted(quint32 spaceID, quint32 fileID);
+    bool setParentVersionEntryResolved(quint32 spaceID, quint32 fileID, quint32 versionID);
+    // Resolves the listed versions; the file's mark goes when no conflicted version is left.
+    bool resolveConflict(quint32 spaceID, quint32 fileID, const QList<quint32>& versionIDs);
+
+    // ---- archive state (CDBAPIArchiveState.cpp) --------------------------------------------------
+    // Flag, size and the current minute (UTC) as archive time; false when a statement did not run.
+    bool setArchived(quint32 spaceID, const QByteArray& versionGlobalID, qint64 archiveSize);
+    bool setArchived(quint32 spaceID, quint32 versionID, qint64 archiveSize);
+    bool unsetArchived(quint32 spaceID, const QByteArray& versionGlobalID);
+    bool unsetArchived(quint32 spaceID, quint32 versionID);
+    bool unsetArchived(quint32 spaceID);
+    bool unsetArchived();
+
+    // ---- version flags and attributes (CDBAPIVersionFlags.cpp) -----------------------------------
+    // A non-zero selector writes 2 (deleted) as the whole of Flags, zero writes 0.
+    bool setVersionFlags(quint32 spaceID, quint32 versionID, quint32 flagSelector);
+    bool setDeleted(quint32 spaceID, quint32 versionID);
+    bool setCorrupted(quint32 spaceID, quint32 versionID);
+    bool setCorrupted(quint32 spaceID, const QByteArray& versionGlobalID);
+    bool unsetCompressed(quint32 spaceID, quint32 versionID);
+    bool setVersionTrashTime(quint32 spaceID, quint32 versionID, const QDateTime& trashTime);
+    bool setVersionDeleterID(quint32 spaceID, quint32 versionID, const QByteArray& deleterID);
+    bool setFingerprint(quint32 spaceID, quint32 versionID, const QByteArray& fingerprint);
+    bool setArchiveFingerprint(quint32 spaceID, quint32 versionID, const QByteArray& archiveFingerprint);
+    bool setFingerprints(quint32 spaceID, quint32 versionID, const QByteArray& fingerprint,
+                         const QByteArray& archiveFingerprint);
+    bool setArchiveSizeByGlobalID(quint32 spaceID, const QByteArray& versionGlobalID, qint64 archiveSize);
+    bool setArchiveTimeByGlobalID(quint32 spaceID, const QByteArray& versionGlobalID, const QDateTime& archiveTime);
+    bool deleteVersionEntry(quint32 spaceID, quint32 fileID, quint32 versionID);
+    bool deleteVersionEntriesByFileID(quint32 spaceID, quint32 fileID);
+
+    // ---- version meta rows (CDBAPIVersionMeta.cpp) -----------------------------------------------
+    bool insertVersionMetaEntry(const CDBVersionMetaEntry& entry, quint32& newID);
+    bool deleteVersionMetaEntryByGlobalID(quint32 spaceID, const QByteArray& globalID);
+
+    // ---- members and devices (CDBAPIMemberDevices.cpp) -------------------------------------------
+    bool getUserNameByGlobalDeviceID(quint32 spaceID, const QByteArray& globalDeviceID, QString& userName);
+    bool updateUserEntryUserType(quint32 userID, quint32 spaceID, quint32 userType);
+    bool getUserInfoBySpaceIDAndUserID(quint32 spaceID, quint32 userID, QString& userName, QString& regServerName,
+                                       QString& userGlobalID, QString& spaceGlobalID);
+    int getAllActiveDeviceStatusByUserID(const CDBDeviceEntry& device, bool locking);
+    // The device (or, with status 5, every device of the member) and, when no active
+    // device is left or the member was removed, the member's status.
+    bool updateUserDataOnLeave(const CDBUserEntry& user, const CDBDeviceEntry& device, int& activeDevices);
+    bool hasActiveAdminsForSpaceLeave(quint32 spaceID, quint32 userType, quint32& adminCount,
+                                      quint32& localUserType, quint32& syncStatus);
+    bool hasActiveAdmins(quint32 spaceID, quint32 userType, quint32& adminCount, quint32& localUserType,
+                         quint32& syncStatus);
+    bool deleteAllUserMetaEntriesByUserIDSpaceID(quint32 userID, quint32 spaceID);
+    bool deleteInactiveUser(quint32 spaceID, quint32 userID);
+
+    // ---- member lookup, meta and profile (CDBAPIMemberLookup.cpp) --------------------------------
+    bool userExists(const CDBUserEntry& user, const QString& email, const QString& storeForwardEmail,
+                    const QString& secondStoreForwardEmail, quint32& userID, bool locking);
+    // An empty value deletes the key's row.
+    bool setUserMetaEntry(quint32 userID, quint32 spaceID, const QString& type, const QString& name,
+                          const QString& value, quint32& metaID);
+    // Ends with false at the first step that did not succeed.
+    bool storeUserData(const CDBUserEntry& user, const QString& email, const QString& storeForwardToClear,
+                       const QString& storeForwardToStore, bool ownerIsSet, quint32& userID);
+    bool inviteUserByRegServer(quint32 spaceID, const QString& userName, const QString& regServerName,
+                               quint32 userType, quint32& userID);
+    bool inviteUserByEmail(quint32 spaceID, const QString& email, const QString& regServerName, quint32 userType,
+                           quint32& userID);
+    bool getUserMetaEntriesBySpaceID(quint32 userID, quint32 spaceID, QList<CDBUserMetaEntry>& entries);
+
+    // ---- schema checks and repair (CDBAPISchemaChecks.cpp) ---------------------------------------
+    // The caller's own table, column and index names; never outside input.
+    bool tableExists(const QString& table);
+    bool columnExists(const QString& table, const QString& column);
+    bool indexExists(const QString& table, const QString& index);
+    bool defaultExists(const QString& table, const QString& column);
+    bool createIndex(const QString& index, const QString& table, const QString& columns);
+    bool copyColumnValues(const QString& table, const QString& targetColumn, const QString& source,
+                          const QString& condition);
+    bool updateTable(const QString& table, const QString& column, const QString& value);
+    bool updateTableWithCondition(const QString& table, const QString& column, const QString& value,
+                                  const QString& condition);
+    // Never throws: a failure is logged and false.
+    bool repairTable(const QString& table);
+    bool repairTables();
+    bool engineTypeVXXT();
+
+    // ---- transfer and event queue rows (CDBAPIQueueRows.cpp) -------------------------------------
+    quint32 insertTransferIn(quint32 spaceID, const QString& file, quint32 status);
+    // A blob already queued is 0 without an exception unless reportDuplicate is set.
+    quint32 insertTransferLoad(quint32 spaceID, const QString& globalID, quint32 priority, const QString& fileName,
+                               qint64 size, bool reportDuplicate);
+    bool updateTransferInState(quint32 spaceID, quint32 id, quint32 status);
+    bool deleteTransferIn(quint32 spaceID, quint32 id);
+    bool updateTransferOutState(quint64 status, quint64 id);
+    bool updateTransferOutPosition(quint64 position, quint64 id);
+    bool deleteTransferOut(quint32 spaceID, quint32 id);
+    // Appends new records, which the caller owns.
+    bool getAllUploads(QList<CDBUploadEntry*>& uploads);
+    bool updateEventIn(quint32 spaceID, quint32 id, const QByteArray& event, quint32 status);
+    bool updateEventInState(quint32 spaceID, quint32 id, quint32 status);
+    // A row that is gone already is logged, not an error.
+    bool deleteEventIn(quint32 spaceID, quint32 id);
+
     // Every statement of the object with its text, catalogue or not (diagnostics).
     QString listAllStatements();
 
@@ -340,7 +576,9 @@ protected:
     enum TStatement
     {
 #define KL_DBAPI_ENUM(name) e##name,
-        KL_DBAPI_PLAIN_STATEMENTS(KL_DBAPI_ENUM) KL_DBAPI_ROW_STATEMENTS(KL_DBAPI_ENUM) eStatementCount
+        KL_DBAPI_PLAIN_STATEMENTS(KL_DBAPI_ENUM) KL_DBAPI_ROW_STATEMENTS(KL_DBAPI_ENUM)
+            KL_DBAPI_COMPOUND_STATEMENTS(KL_DBAPI_ENUM) KL_DBAPI_COMPOUND_ARGUMENT_STATEMENTS(KL_DBAPI_ENUM)
+                eStatementCount
     };
     enum TListStatement
     {

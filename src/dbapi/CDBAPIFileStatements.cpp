@@ -70,7 +70,8 @@ KL_STATEMENT(MoveAndRenameFileEntryByGlobalIDQuery,
              CDBStatement::update("tbl_file", "Name = :fName_1 , Path = :fPath_1",
                                   "SpaceID = :fSpaceID AND GlobalID = :fGlobalID"))
 KL_STATEMENT(SetFSIDByIDQuery, CDBStatement::update("tbl_file", "FSID = :fFSID", "ID = :fID"))
-KL_STATEMENT(SetFSIDByGlobalIDQuery, CDBStatement::update("tbl_file", "FSID = :fFSID", "GlobalID = :fGlobalID"))
+KL_STATEMENT(SetFSIDByGlobalIDQuery,
+             CDBStatement::update("tbl_file", "FSID = :fFSID", "SpaceID = :fSpaceID AND GlobalID = :fGlobalID"))
 KL_STATEMENT(DeleteFileEntryByFileIDQuery, CDBStatement::deleteFrom("tbl_file", "SpaceID = :fSpaceID AND ID = :fID"))
 KL_STATEMENT(DeleteFileBySpaceIDEntryQuery, CDBStatement::deleteFrom("tbl_file", "SpaceID = :fSpaceID"))
 

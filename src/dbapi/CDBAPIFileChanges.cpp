@@ -1,0 +1,275 @@
+// CDBAPI: changes of file rows (tbl_file): trash and untrash, move and rename,
+// the paths of a directory's content, the version on disk of a directory's
+// content, the file-system identity, the name-confirmation counter and the
+// final deletion of a row.
+#include "dbapi/CDBAPI.h"
+
+#include "dbapi/CDBFileEntryInfo.h"
+#include "dbapi/CDBLikePattern.h"
+#include "dbapi/runInTransaction.h"
+#include "threading/assertions/assertion.h"
+#include "threading/logging/createLogStream.h"
+
+namespace
+{
+const quint32 s_TrashedFlag = 2;
+
+// Trash times are stored as milliseconds since 1970-01-01 00:00 UTC.
+double trashMilliseconds(const QDateTime& time)
+{
+    return static_cast<double>(time.toMSecsSinceEpoch());
+}
+
+QString textValue(const QVariant& value)
+{
+    const QString text = value.toString();
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+} // namespace
+
+// ---- trash ---------------------------------------------------------------------------------------
+
+bool CDBAPI::trashFileEntry(quint32 fileID, const QDateTime& trashTime)
+{
+    QSqlQuery* query = getPreparedSetTrashFlagFileEntryByIDQuery();
+    query->bindValue(QStringLiteral(":fID"), fileID);
+    query->bindValue(QStringLiteral(":fTrashTime"), trashMilliseconds(trashTime));
+    query->bindValue(QStringLiteral(":fFlags"), s_TrashedFlag);
+    query->bindValue(QStringLiteral(":fFlags_1"), s_TrashedFlag);
+    if (!m_Connection.executeQuery(*query))
+        return false;
+    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
+        raiseOperationFailure("trashFileEntry", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
+    return true;
+}
+
+bool CDBAPI::trashFileEntries(const QList<QVariant>& fileIDs, const QDateTime& trashTime)
+{
+    if (!((!fileIDs.isEmpty()) && (fileIDs.first().canConvert(QVariant::UInt))))
+        klThrowAssert("((!fileIDs.isEmpty()) && (fileIDs.first().canConvert(QVariant::UInt)))", __FILE__, __LINE__);
+    // Every element becomes an integer, or the list is refused before any statement runs.
+    QList<QVariant> ids;
+    ids.reserve(fileIDs.size());
+    for (const QVariant& element : fileIDs) {
+        bool ok = false;
+        const quint32 id = element.toUInt(&ok);
+        if (!ok)
+            klThrowAssert("every file ID converts to an unsigned integer", __FILE__, __LINE__);
+        ids.append(id);
+    }
+    CDBPreparedStatement* statement = getPreparedSetTrashFlagFileEntriesByIDQuery();
+    statement->bindValue(QStringLiteral(":fID"), ids);
+    statement->bindValue(QStringLiteral(":fTrashTime"), trashMilliseconds(trashTime));
+    statement->bindValue(QStringLiteral(":fFlags"), s_TrashedFlag);
+    statement->bindValue(QStringLiteral(":fFlags_1"), s_TrashedFlag);
+    int rows = -1;
+    if (!executeListStatement(*statement, rows))
+        return false;
+    if (rows <= 0)
+        raiseOperationFailure("trashFileEntries", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
+    return true;
+}
+
+bool CDBAPI::untrashFileEntry(quint32 fileID)
+{
+    QSqlQuery* query = getPreparedUnSetTrashFlagFileEntryByIDQuery();
+    query->bindValue(QStringLiteral(":fID"), fileID);
+    query->bindValue(QStringLiteral(":fTrashTime"), QVariant(QVariant::Double));
+    query->bindValue(QStringLiteral(":fFlags"), s_TrashedFlag);
+    query->bindValue(QStringLiteral(":fFlags_1"), s_TrashedFlag);
+    if (!m_Connection.executeQuery(*query))
+        return false;
+    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
+        raiseOperationFailure("untrashFileEntry", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
+    return true;
+}
+
+// ---- move and rename -----------------------------------------------------------------------------
+
+namespace
+{
+enum TRowChange
+{
+    eMove,
+    eRename,
+    eMoveAndRename
+};
+} // namespace
+
+// The statement of a row change, bound: the row named by its local or its
+// global ID within the entry's space, the new values from the target.
+static QSqlQuery* boundRowChange(CDBAPI& api, TRowChange change, const CDBFileEntryInfo& entry,
+                                 const CDBFileEntryInfo& target, bool byLocalID)
+{
+    QSqlQuery* query = nullptr;
+    switch (change) {
+    case eMove:
+        query = byLocalID ? api.getPreparedMoveFileEntryByIDQuery() : api.getPreparedMoveFileEntryByGlobalIDQuery();
+        break;
+    case eRename:
+        query = byLocalID ? api.getPreparedRenameFileEntryByIDQuery() : api.getPreparedRenameFileEntryByGlobalIDQuery();
+        break;
+    case eMoveAndRename:
+        query = byLocalID ? api.getPreparedMoveAndRenameFileEntryByIDQuery()
+                          : api.getPreparedMoveAndRenameFileEntryByGlobalIDQuery();
+        break;
+    }
+    query->bindValue(QStringLiteral(":fSpaceID"), entry.m_SpaceID);
+    if (byLocalID)
+        query->bindValue(QStringLiteral(":fID"), entry.m_ID);
+    else
+        query->bindValue(QStringLiteral(":fGlobalID"), entry.m_GlobalID);
+    if (change != eRename)
+        query->bindValue(QStringLiteral(":fPath_1"), textValue(target.m_Path));
+    if (change != eMove)
+        query->bindValue(QStringLiteral(":fName_1"), textValue(target.m_Name));
+    return query;
+}
+
+bool CDBAPI::moveFileEntry(const CDBFileEntryInfo& entry, const CDBFileEntryInfo& target, bool byLocalID)
+{
+    QSqlQuery* query = boundRowChange(*this, eMove, entry, target, byLocalID);
+    if (!m_Connection.executeQuery(*query))
+        return false;
+    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
+        raiseOperationFailure("moveFileEntry", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
+    return true;
+}
+
+bool CDBAPI::renameFileEntry(const CDBFileEntryInfo& entry, const CDBFileEntryInfo& target, bool byLocalID)
+{
+    QSqlQuery* query = boundRowChange(*this, eRename, entry, target, byLocalID);
+    if (!m_Connection.executeQuery(*query))
+        return false;
+    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
+        raiseOperationFailure("renameFileEntry", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
+    return true;
+}
+
+bool CDBAPI::moveAndRenameFileEntry(const CDBFileEntryInfo& entry, const CDBFileEntryInfo& target, bool byLocalID)
+{
+    QSqlQuery* query = boundRowChange(*this, eMoveAndRename, entry, target, byLocalID);
+    if (!m_Connection.executeQuery(*query))
+        return false;
+    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
+        raiseOperationFailure("moveAndRenameFileEntry", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
+    return true;
+}
+
+// ---- directory content ---------------------------------------------------------------------------
+
+bool CDBAPI::updateFileEntriesPath(quint32 spaceID, const QString& oldPath, const QString& newPath)
+{
+    QSqlQuery* query = getPreparedUpdateFileEntriesPathQuery();
+    query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
+    query->bindValue(QStringLiteral(":fPath"), textValue(oldPath));
+    query->bindValue(QStringLiteral(":fPath_1"), textValue(newPath));
+    if (!m_Connection.executeQuery(*query))
+        return false;
+    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eAtLeastOneRow))
+        raiseOperationFailure("updateFileEntriesPath", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
+    return true;
+}
+
+bool CDBAPI::updateDirContentPaths(quint32 spaceID, const QString& oldDirectoryPath,
+                                   const QString& newDirectoryPath)
+{
+    return runInTransaction(m_Connection, [&]() {
+        QStringList paths;
+        // Locked until the end of the transaction, so that the content cannot change in between.
+        if (!getExistingDirContentPaths(spaceID, oldDirectoryPath, true, paths))
+            return true; // an empty directory has no content to move
+        bool result = true;
+        for (const QString& path : qAsConst(paths)) {
+            // Only the beginning is the directory's path: "/a/x/a/" moved from
+            // "/a/" to "/b/" is "/b/x/a/". The collation matches names regardless
+            // of letter case, and so does this test.
+            if (!path.startsWith(oldDirectoryPath, Qt::CaseInsensitive)) {
+                KL_WARNING << "content path does not begin with the directory path:" << path << oldDirectoryPath;
+                continue;
+            }
+            result = updateFileEntriesPath(spaceID, path, newDirectoryPath + path.mid(oldDirectoryPath.size()));
+            if (!result)
+                break;
+        }
+        return result;
+    });
+}
+
+bool CDBAPI::resetCurrentVersionInFSForDir(quint32 spaceID, const QString& path, const QString& name)
+{
+    QSqlQuery* query = getPreparedResetCurrentVersionInFSIDByPath();
+    query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
+    query->bindValue(QStringLiteral(":fPath"), textValue(path));
+    query->bindValue(QStringLiteral(":fName"), textValue(name));
+    query->bindValue(QStringLiteral(":fPath_1"), CDBLikePattern::prefix(CDBLikePattern::directoryPath(path, name)));
+    if (!m_Connection.executeQuery(*query))
+        return false;
+    return m_Connection.checkRowsAffected(*query, CDBConnection::eAtLeastOneRow);
+}
+
+// ---- identity and name confirmation --------------------------------------------------------------
+
+bool CDBAPI::setFSID(quint32 spaceID, quint32 fileID, quint64 fsID)
+{
+    Q_UNUSED(spaceID) // local IDs are unique over all spaces
+    QSqlQuery* query = getPreparedSetFSIDByIDQuery();
+    query->bindValue(QStringLiteral(":fID"), fileID);
+    query->bindValue(QStringLiteral(":fFSID"), fsID);
+    if (!m_Connection.executeQuery(*query))
+        return false;
+    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
+        raiseOperationFailure("setFSID", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
+    return true;
+}
+
+bool CDBAPI::setFSID(quint32 spaceID, const QByteArray& globalID, quint64 fsID)
+{
+    // A global ID names one row per space only: the space is part of the condition.
+    QSqlQuery* query = getPreparedSetFSIDByGlobalIDQuery();
+    query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
+    query->bindValue(QStringLiteral(":fGlobalID"), globalID);
+    query->bindValue(QStringLiteral(":fFSID"), fsID);
+    if (!m_Connection.executeQuery(*query))
+        return false;
+    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
+        raiseOperationFailure("setFSID", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
+    return true;
+}
+
+bool CDBAPI::incNameConfirmed(quint32 spaceID, quint32 fileID)
+{
+    QSqlQuery* query = getPreparedIncNameConfirmedCountQuery();
+    query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
+    query->bindValue(QStringLiteral(":fID"), fileID);
+    if (!m_Connection.executeQuery(*query))
+        return false;
+    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
+        raiseOperationFailure("incNameConfirmed", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
+    return true;
+}
+
+bool CDBAPI::decNameConfirmed(quint32 spaceID, quint32 fileID)
+{
+    QSqlQuery* query = getPreparedDecNameConfirmedCountQuery();
+    query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
+    query->bindValue(QStringLiteral(":fID"), fileID);
+    if (!m_Connection.executeQuery(*query))
+        return false;
+    // The counter never goes below 0, and a row that is gone is no error.
+    if (m_Connection.numRowsAffected(*query) > 1)
+        raiseOperationFailure("decNameConfirmed", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
+    return true;
+}
+
+bool CDBAPI::deleteFileEntryByFileID(quint32 spaceID, quint32 fileID)
+{
+    QSqlQuery* query = getPreparedDeleteFileEntryByFileIDQuery();
+    query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
+    query->bindValue(QStringLiteral(":fID"), fileID);
+    if (!m_Connection.executeQuery(*query))
+        return false;
+    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
+        raiseOperationFailure("deleteFileEntryByFileID", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
+    return true;
+}
