@@ -18,27 +18,34 @@ const char* const s_StoreForwardType = "KL_STOREFORWARD";
 const char* const s_StoreForwardName = "SFEmail";
 
 // A member by global ID, profile e-mail, either store-and-forward address, or
-// user and registration-server name; one row per member found.
-QString memberLookupText()
+// user and registration-server name; one row per member found. The locking
+// form locks in every branch: a lock on the derived table alone takes none
+// on the member rows.
+QString memberLookupText(bool forUpdate)
 {
     const QString byGlobalID = CDBStatement::select(
         "tbl_user u", "u.ID",
-        "u.SpaceID = :uSpaceID_1 AND u.GlobalID = :uGlobalID AND u.GlobalID != '' AND u.GlobalID IS NOT NULL ");
+        "u.SpaceID = :uSpaceID_1 AND u.GlobalID = :uGlobalID AND u.GlobalID != '' AND u.GlobalID IS NOT NULL ",
+        nullptr, nullptr, nullptr, false, forUpdate);
     const QString byEmail = CDBStatement::select("tbl_user u, tbl_usermeta um", "u.ID",
                                                  "um.UserID = u.ID AND um.SpaceID = :umSpaceID_1 AND um.Type = "
-                                                 "'KL_USERPROFILE' AND um.Name = 'Email' AND um.Value = :umValue_1");
+                                                 "'KL_USERPROFILE' AND um.Name = 'Email' AND um.Value = :umValue_1",
+                                                 nullptr, nullptr, nullptr, false, forUpdate);
     const QString byStoreForward = CDBStatement::select(
         "tbl_user u, tbl_usermeta um", "u.ID",
         "um.UserID = u.ID AND um.SpaceID = :umSpaceID_2 AND um.Type = 'KL_STOREFORWARD' AND um.Name = 'SFEmail' AND "
-        "um.Value = :umValue_2");
+        "um.Value = :umValue_2",
+        nullptr, nullptr, nullptr, false, forUpdate);
     const QString bySecondStoreForward = CDBStatement::select(
         "tbl_user u, tbl_usermeta um", "u.ID",
         "um.UserID = u.ID AND um.SpaceID = :umSpaceID_3 AND um.Type = 'KL_STOREFORWARD' AND um.Name = 'SFEmail' AND "
-        "um.Value = :umValue_3");
+        "um.Value = :umValue_3",
+        nullptr, nullptr, nullptr, false, forUpdate);
     const QString byName = CDBStatement::select("tbl_user u", "u.ID",
                                                 "u.SpaceID = :uSpaceID_4 AND u.UserName = :uUserName AND "
                                                 "u.RegServerName = :uRegServerName AND u.UserName != '' AND "
-                                                "u.UserName IS NOT NULL ");
+                                                "u.UserName IS NOT NULL ",
+                                                nullptr, nullptr, nullptr, false, forUpdate);
     return CDBStatement::unionSelect(byGlobalID, byEmail, byStoreForward, bySecondStoreForward, byName);
 }
 
@@ -54,7 +61,7 @@ QString latin1Text(const QByteArray& bytes)
 QSqlQuery* CDBAPI::getPreparedUserExistsForUpdateQuery()
 {
     return preparedQuery(eUserExistsForUpdateQuery, []() -> QString {
-        return QStringLiteral("SELECT a.ID FROM (") + memberLookupText() + QStringLiteral(") AS a FOR UPDATE");
+        return QStringLiteral("SELECT a.ID FROM (") + memberLookupText(true) + QStringLiteral(") AS a FOR UPDATE");
     });
 }
 
