@@ -459,6 +459,32 @@ private slots:
         QVERIFY(!api.getTimeStampsForFile(1, 2, 11, created, modified)); // another file's version
     }
 
+    void wasteBasketListsTrashedFilesWithTheirCurrentVersion()
+    {
+        QVERIFY(m_Database.runSql(QStringLiteral(
+            "INSERT INTO kl2.tbl_user (ID, SpaceID, UserName) VALUES (1, 1, 'anna');"
+            "INSERT INTO kl2.tbl_device (ID, SpaceID, UserID, GlobalID) VALUES (1, 1, 1, 'DEV');"
+            "INSERT INTO kl2.tbl_file (ID, SpaceID, Path, Name, Flags, CurrentVersionID) VALUES (1, 1, '/', 'b', 2, "
+            "11), (2, 1, '/', 'a', 2, 21), (3, 1, '/', 'c', 6, 31), (4, 1, '/', 'live', 0, 41), (5, 1, '/', 'dir', 3, "
+            "51);"
+            "INSERT INTO kl2.tbl_version (ID, SpaceID, FileID, CreatorID, Size, VersionNo) VALUES (10, 1, 1, 'DEV', 1, "
+            "1), (11, 1, 1, 'DEV', 2, 2), (21, 1, 2, 'GONE', 3, 1), (31, 1, 3, 'DEV', 4, 1), (41, 1, 4, 'DEV', 5, 1), "
+            "(51, 1, 5, 'DEV', 0, 1)")));
+        CDBAPI api(QStringLiteral("basket"), QString());
+        QSqlQuery* query = api.getPreparedWasteBasketEntries();
+        query->bindValue(QStringLiteral(":fSpaceID_1"), 1u);
+        query->bindValue(QStringLiteral(":vSpaceID"), 1u);
+        QVERIFY(api.executeQuery(query));
+        QStringList rows;
+        while (query->next()) {
+            rows << QStringLiteral("%1:%2:%3").arg(query->value(1).toString(), query->value(4).toString(),
+                                                   query->value(5).isNull() ? QStringLiteral("null")
+                                                                            : query->value(5).toString());
+        }
+        // Conflicted first, then by name; the user of the creating device where known.
+        QCOMPARE(rows, QStringList({QStringLiteral("c:4:anna"), QStringLiteral("a:3:null"), QStringLiteral("b:2:anna")}));
+    }
+
 private:
     CTestDatabase m_Database;
 };
