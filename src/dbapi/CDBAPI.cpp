@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include "dbapi/CDBScopedQuery.h"
+#include "dbapi/CDBStatementCatalogue.h"
 #include "dbapi/raiseDBExceptions.h"
 #include "threading/logging/createLogStream.h"
 
@@ -21,7 +22,8 @@ struct TListStatementEntry
 };
 
 #define KL_DBAPI_PLAIN_ENTRY(name) {"getPrepared" #name, &CDBAPI::getPrepared##name},
-const TStatementEntry s_Statements[] = {KL_DBAPI_PLAIN_STATEMENTS(KL_DBAPI_PLAIN_ENTRY)};
+const TStatementEntry s_Statements[] = {KL_DBAPI_PLAIN_STATEMENTS(KL_DBAPI_PLAIN_ENTRY)
+                                            KL_DBAPI_ROW_STATEMENTS(KL_DBAPI_PLAIN_ENTRY)};
 #undef KL_DBAPI_PLAIN_ENTRY
 
 #define KL_DBAPI_LIST_ENTRY(name) {"getPrepared" #name, &CDBAPI::getPrepared##name},
@@ -74,7 +76,7 @@ QStringList CDBAPI::statementNames()
     return names;
 }
 
-QString CDBAPI::listPreparedStatements()
+QString CDBAPI::listAllStatements()
 {
     QString listing;
     for (const TStatementEntry& entry : s_Statements) {
@@ -84,6 +86,39 @@ QString CDBAPI::listPreparedStatements()
     for (const TListStatementEntry& entry : s_ListStatements) {
         const CDBPreparedStatement* statement = (this->*entry.accessor)();
         listing += QLatin1String(entry.name) + QStringLiteral(":\n\t") + statement->getQuery() + QLatin1Char('\n');
+    }
+    return listing;
+}
+
+QString CDBAPI::listPreparedStatements()
+{
+    // One line per catalogue entry whose statement this object has: the
+    // label, the statement's text (a list statement's with its last bound
+    // values) and a line feed. Entries of statements not built into the
+    // object are left out.
+    QString listing;
+    const int count = CDBStatementCatalogue::size();
+    for (int index = 0; index < count; ++index) {
+        const QByteArray accessor = "getPrepared" + CDBStatementCatalogue::statementName(index).toLatin1();
+        QString text;
+        bool found = false;
+        for (const TStatementEntry& entry : s_Statements) {
+            if (accessor == entry.name) {
+                text = (this->*entry.accessor)()->lastQuery();
+                found = true;
+                break;
+            }
+        }
+        for (const TListStatementEntry& entry : s_ListStatements) {
+            if (found)
+                break;
+            if (accessor == entry.name) {
+                text = (this->*entry.accessor)()->executedQuery();
+                found = true;
+            }
+        }
+        if (found)
+            listing += CDBStatementCatalogue::label(index) + text + QLatin1Char('\n');
     }
     return listing;
 }
@@ -115,6 +150,23 @@ QSqlQuery* CDBAPI::preparedQuery(TStatement statement, QString (*buildText)())
             .arg(m_Connection.getConnectionName())
             .toLatin1();
     raiseCDataBaseConnectionError("preparedQuery", __FILE__, __LINE__, message.constData(), 1, 2006, nullptr);
+}
+
+QSqlQuery* CDBAPI::preparedReportedQuery(TStatement statement, QString (*buildText)(), const char* origin)
+{
+    QSqlQuery& member = m_Prepared[statement];
+    if (!member.lastQuery().isEmpty())
+        return &member;
+    const QString text = buildText();
+    QSqlQuery query(m_Connection.getConnection());
+    if (!query.prepare(text)) {
+        const QByteArray details = text.toLocal8Bit();
+        raiseCDBAPIException(origin, __FILE__, __LINE__, details.constData(), 40, 401, nullptr,
+                             "Failed to prepare Statement.");
+    }
+    member = query;
+    m_Connection.trackQuery(&member);
+    return &member;
 }
 
 CDBPreparedStatement* CDBAPI::preparedList(TListStatement statement, QString (*buildText)())

@@ -27,6 +27,9 @@ bool CDBSecretMask::isSecretPlaceholder(const QString& placeholder)
     if (stem == QLatin1String("sSpaceKey") || stem == QLatin1String("sSpacePassword") ||
         stem == QLatin1String("sDepotUserName") || stem == QLatin1String("sDepotPassword"))
         return true;
+    // An invitation document carries the space's key and password.
+    if (stem == QLatin1String("iMessageText"))
+        return true;
     // Every value of a device-key row but the device name that addresses it.
     return stem.size() > 1 && stem.at(0) == QLatin1Char('k') && stem.at(1).isUpper() &&
            stem != QLatin1String("kDeviceName");

@@ -7,7 +7,8 @@
 class QSqlQuery;
 
 // The one place that decides which bound values never reach a log line: the
-// space key and password, the depot user and password and the device-key rows.
+// space key and password, the depot user and password, the invitation documents
+// (they carry space keys) and the device-key rows.
 // Every log of bound values (failed statements, debug traces) goes through it.
 class CDBSecretMask
 {
