@@ -33,10 +33,8 @@ QString rowsOf(CTestDatabase& database, quint32 spaceID)
 {
     QStringList counts;
     for (const auto& table : spaceTables())
-        counts << single(database, QStringLiteral("SELECT COUNT(*) FROM kl2.%1 WHERE %2 = %3")
-                                       .arg(table.first, table.second)
-                                       .arg(spaceID));
-    return counts.join(QLatin1Char(','));
+        counts << QStringLiteral("(SELECT COUNT(*) FROM kl2.%1 WHERE %2 = %3)").arg(table.first, table.second).arg(spaceID);
+    return single(database, QStringLiteral("SELECT CONCAT_WS(',', %1)").arg(counts.join(QStringLiteral(", "))));
 }
 
 // Two spaces with a row in every table. Members: A only in space 1; B in
