@@ -142,6 +142,35 @@ private slots:
                  QStringLiteral("1"));
     }
 
+    void listenerAndSynchronizerOnTheirOwnConnections()
+    {
+        // The download listener stores events while the synchronizer puts the
+        // space's events off and later takes them back, all in queue order.
+        CDBAPI listener(QStringLiteral("DownLoadMessageListener"), QString());
+        CDBAPI synchronizer(QStringLiteral("Synchronizer"), QString());
+        QList<quint32> queued;
+        for (int index = 0; index < 3; ++index) {
+            quint32 id = 0;
+            QVERIFY(listener.insertEventIn(1, QByteArray::number(index), id, 0, QByteArray("PEER"), 1));
+            queued.append(id);
+        }
+        QVERIFY(synchronizer.updateEventStatusIn(1, 7));
+        quint32 later = 0;
+        QVERIFY(listener.insertEventIn(1, QByteArray("later"), later, 0, QByteArray("PEER"), 1));
+        QList<CDBEventInEntry> skipped;
+        QVERIFY(synchronizer.getEventsInByStatus(skipped, 7));
+        QCOMPARE(skipped.size(), 3);
+        for (int index = 0; index < skipped.size(); ++index)
+            QCOMPARE(skipped.at(index).m_ID.toUInt(), queued.at(index));
+        QVERIFY(synchronizer.updateEventInStatusBySpace(1, 1, 7));
+        queued.append(later);
+        QList<CDBEventInEntry> waiting;
+        QVERIFY(listener.getEventsInByStatus(waiting, 1));
+        QCOMPARE(waiting.size(), 4);
+        for (int index = 0; index < waiting.size(); ++index)
+            QCOMPARE(waiting.at(index).m_ID.toUInt(), queued.at(index));
+    }
+
     void spacesWithWaitingEventsByPriority()
     {
         QVERIFY(m_Database.runSql(QStringLiteral(
