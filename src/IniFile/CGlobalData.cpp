@@ -44,3 +44,13 @@ QString CGlobalData::getCompressionFilterFile(bool absolute)
         m_CompressionFilterFile = getApplicationPath() + name;
     return m_CompressionFilterFile;
 }
+
+QString CGlobalData::getGlobalDeviceID() const
+{
+    return m_GlobalDeviceID;
+}
+
+void CGlobalData::setGlobalDeviceID(const QString& globalDeviceID)
+{
+    m_GlobalDeviceID = globalDeviceID;
+}

@@ -35,6 +35,10 @@ public:
     QString getDatabasePidFileName() const { return QStringLiteral("Korvalune2Database.pid"); }
     QString getDatabaseErrorLogFileName() const { return QStringLiteral("Korvalune2DataBase.err"); }
 
+    // This device's global id (start-up key GlobalDeviceID): every new event names it as its maker.
+    QString getGlobalDeviceID() const;
+    void setGlobalDeviceID(const QString& globalDeviceID);
+
 private:
     CGlobalData();
     CGlobalData(const CGlobalData&) = delete;
@@ -43,4 +47,5 @@ private:
     QString m_ApplicationPath;
     QString m_CompressionFilterFile;
     QString m_DataPath;
+    QString m_GlobalDeviceID;
 };
