@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <limits>
 #include <memory>
 
 #include "CGoldenBytes.h"
@@ -320,6 +321,16 @@ private slots:
         QCOMPARE(raised.message, QStringLiteral("stream is newer version. need update"));
         // The refused object is let go by its holder count, not deleted under a hold.
         QVERIFY(!capture.contains(QStringLiteral("m_connectionCount")));
+    }
+
+    void extremeStreamVersionsCompareWithoutOverflow()
+    {
+        QCOMPARE(ASerializeFactory::versionDistance(1000, std::numeric_limits<int>::min()),
+                 std::numeric_limits<int>::max());
+        QCOMPARE(ASerializeFactory::versionDistance(4, std::numeric_limits<int>::max()), 4 - 2147483647);
+        // A message frame whose version is far below any class's version is read.
+        CDecoded decoded(CGoldenBytes::fromHex("800003E8 41 35 FFFFFFFF FF 00 28FFFFFFFF 2200000000 2100000000 00"));
+        QVERIFY(decoded.as<AClientMessage>());
     }
 
     void aMissingEndByteIsOnlyLogged()

@@ -131,7 +131,7 @@ int AClientMessage::getVersion() const
 
 int AClientMessage::setStreamVersion(int streamVersion)
 {
-    return getVersion() - streamVersion;
+    return ASerializeFactory::versionDistance(getVersion(), streamVersion);
 }
 
 QDataStream& AClientMessage::serializeObject(QDataStream& stream)

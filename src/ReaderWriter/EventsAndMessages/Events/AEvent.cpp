@@ -118,7 +118,7 @@ int AEvent::setStreamVersion(int streamVersion)
 {
     QMutexLocker locker(&m_Mutex);
     m_StreamVersion = static_cast<quint32>(streamVersion);
-    return getVersion() - streamVersion;
+    return ASerializeFactory::versionDistance(getVersion(), streamVersion);
 }
 
 quint8 AEvent::getClassType() const

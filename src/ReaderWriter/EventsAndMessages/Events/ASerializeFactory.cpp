@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QStringList>
+#include <limits>
 #include <memory>
 
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFileCreated.h"
@@ -433,6 +434,12 @@ ISerializable* ASerializeFactory::getClassInstance(QDataStream& stream, TClassFa
         KL_CRITICAL << "maybe scrambled stream, no class end byte found at end of restore";
     }
     return object.release();
+}
+
+int ASerializeFactory::versionDistance(int classVersion, int streamVersion)
+{
+    const qint64 distance = static_cast<qint64>(classVersion) - static_cast<qint64>(streamVersion);
+    return static_cast<int>(qBound<qint64>(std::numeric_limits<int>::min(), distance, std::numeric_limits<int>::max()));
 }
 
 void ASerializeFactory::disposeObject(ISerializable* object)

@@ -67,6 +67,9 @@ public:
     // Lets go of an object the factory created: an event is released (holder
     // counting), anything else deleted.
     static void disposeObject(ISerializable* object);
+    // A class's version minus a stream's, saturated to int: a hostile stream
+    // version must not overflow the comparison.
+    static int versionDistance(int classVersion, int streamVersion);
     // The stream format of the binary form.
     static void prepareStream(QDataStream& stream);
 };

@@ -53,7 +53,7 @@ QDataStream& CEventFileInfo::deSerializeObject(QDataStream& stream, quint8 /*ver
 int CEventFileInfo::setStreamVersion(int streamVersion)
 {
     m_StreamVersion = static_cast<quint32>(streamVersion);
-    return kVersion - streamVersion;
+    return ASerializeFactory::versionDistance(kVersion, streamVersion);
 }
 
 void CEventFileInfo::serializeXml(CSerializeXmlFactory* visitor)
