@@ -63,6 +63,9 @@ QString CTestDatabaseServer::writeDefaultsFile(const QStringList& extraOptions)
           << QStringLiteral("socket=%1").arg(socketPath()) << QStringLiteral("pid-file=%1server.pid").arg(basePath())
           << QStringLiteral("log-error=%1error.log").arg(basePath()) << QStringLiteral("skip-networking")
           << QStringLiteral("innodb_log_file_size=8M") << QStringLiteral("innodb_buffer_pool_size=16M")
+          // A throwaway server need not survive a crash: no flush per commit.
+          << QStringLiteral("innodb_flush_log_at_trx_commit=0") << QStringLiteral("innodb_doublewrite=0")
+          << QStringLiteral("innodb_buffer_pool_dump_at_shutdown=0") << QStringLiteral("innodb_buffer_pool_load_at_startup=0")
           << QStringLiteral("sql_mode=\"STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION\"");
     if (runningAsRoot())
         lines << QStringLiteral("user=root");
@@ -108,9 +111,9 @@ bool CTestDatabaseServer::start(const QString& defaultsFile, const QString& sock
         m_Socket = socket;
     m_DefaultsFile = file;
     qint64 pid = 0;
-    if (!QProcess::startDetached(QStringLiteral("mysqld_safe"), {QStringLiteral("--defaults-file=%1").arg(file)},
-                                 basePath(), &pid)) {
-        m_LastError = QStringLiteral("mysqld_safe did not start");
+    const QString program = m_UseStartScript ? QStringLiteral("mysqld_safe") : QStringLiteral("/usr/sbin/mariadbd");
+    if (!QProcess::startDetached(program, {QStringLiteral("--defaults-file=%1").arg(file)}, basePath(), &pid)) {
+        m_LastError = program + QStringLiteral(" did not start");
         return false;
     }
     m_Running = true;
@@ -153,14 +156,16 @@ bool CTestDatabaseServer::ping(const QString& socket) const
 
 bool CTestDatabaseServer::runSql(const QString& sql, QString* output) const
 {
+    // The statements go through standard input: a command-line argument is
+    // limited to 128 KiB, a batch of statements is not.
     return runTool(QStringLiteral("mysql"),
-                   {QStringLiteral("--socket=%1").arg(m_Socket), QStringLiteral("-uroot"), QStringLiteral("-N"),
-                    QStringLiteral("-B"), QStringLiteral("-e"), sql},
-                   output, 60000);
+                   {QStringLiteral("--socket=%1").arg(m_Socket), QStringLiteral("-uroot"),
+                    QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("-N"), QStringLiteral("-B")},
+                   output, 60000, sql.toUtf8());
 }
 
 bool CTestDatabaseServer::runTool(const QString& program, const QStringList& arguments, QString* output,
-                                  int timeoutMs) const
+                                  int timeoutMs, const QByteArray& input) const
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -169,6 +174,8 @@ bool CTestDatabaseServer::runTool(const QString& program, const QStringList& arg
         m_LastError = program + QStringLiteral(" did not start");
         return false;
     }
+    process.write(input);
+    process.closeWriteChannel();
     process.waitForFinished(timeoutMs);
     const QString text = QString::fromLocal8Bit(process.readAll());
     if (output)

@@ -29,7 +29,9 @@ public:
     bool installDataFolder(const QString& defaultsFile = QString());
     // Copies a prepared data folder (a template) into this server's data path.
     bool copyDataFolder(const QString& templatePath);
-    // Starts mysqld_safe on the option file and waits until the socket answers.
+    // Starts mysqld_safe (or, when told so, the server program itself, which is
+    // about a second faster) on the option file and waits until the socket answers.
+    void setUseStartScript(bool useStartScript) { m_UseStartScript = useStartScript; }
     bool start(const QString& defaultsFile = QString(), const QString& socket = QString(), int timeoutMs = 60000);
     bool stop(int timeoutMs = 60000);
     bool isRunning() const { return m_Running; }
@@ -42,11 +44,13 @@ public:
 
 private:
     bool ping(const QString& socket) const;
-    bool runTool(const QString& program, const QStringList& arguments, QString* output, int timeoutMs) const;
+    bool runTool(const QString& program, const QStringList& arguments, QString* output, int timeoutMs,
+                 const QByteArray& input = QByteArray()) const;
 
     QTemporaryDir m_Dir;
     QString m_DefaultsFile;
     QString m_Socket;
     mutable QString m_LastError;
     bool m_Running = false;
+    bool m_UseStartScript = true;
 };

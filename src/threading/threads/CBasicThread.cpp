@@ -48,19 +48,8 @@ CBasicThread::CBasicThread(bool useEventLoop, QObject* parent, const char* name)
 }
 
 CBasicThread::CBasicThread(const std::string& name, bool useEventLoop, QObject* parent)
-    : QThread(parent)
-    , m_UseEventLoop(useEventLoop)
-    , m_ThreadId(s_ThreadCounter.fetchAndAddOrdered(1) + 1)
-    , m_ExitCode(0)
-    , m_Impl(nullptr)
-    , m_CreatorThread(thread())
-    , m_Name(name)
-    , m_State(eCreated)
-    , m_SuspendCount(0)
-    , m_SuspendTimeout(kNoTimeout)
-    , m_HardTerminated(0)
+    : CBasicThread(useEventLoop, parent, name.c_str())
 {
-    construct();
 }
 
 void CBasicThread::construct()
@@ -247,12 +236,18 @@ void CBasicThread::exitThread(int exitCode, unsigned long waitTime, bool kill)
     setState(eFinishing);
     if (isRunning()) {
         QThread::exit(exitCode);
+        // run() takes the mutex before its work: a thread that has only just
+        // started must be able to see the request and end while we wait.
+        lock.unlock();
         wait(waitTime);
+        lock.relock();
     }
     if (isRunning()) {
         if (kill) {
             setState(eTerminating);
+            lock.unlock();
             killThread();
+            lock.relock();
         } else {
             KL_WARNING << "thread not finished after " << waitTime << " msecs , caller has to terminate thread !!!";
             setState(eRunning);
@@ -269,6 +264,7 @@ void CBasicThread::terminateThread(int exitCode, bool waitForThread)
         QThread::exit(exitCode);
         KL_THREAD_DEBUG(") setting terminated flag ...");
         setState(eTerminating);
+        lock.unlock();
         if (!wait(1000))
             killThread();
     } else {
@@ -327,6 +323,9 @@ void CBasicThread::onTermination()
 
 void CBasicThread::onFinish()
 {
+    // Queued from an earlier run: a run started since owns the state now.
+    if (isRunning())
+        return;
     KL_THREAD_DEBUG(") setting finished flag ...");
     setState(eFinishing);
     if (m_HardTerminated.fetchAndStoreOrdered(0)) {

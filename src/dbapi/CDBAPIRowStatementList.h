@@ -1,0 +1,191 @@
+#pragma once
+
+// The statements of CDBAPI on the queues, spaces, members, invitations, meta
+// rows, files and versions, one entry each: X(name) gives the accessor
+// getPrepared<name>, its member and its place in the statement listing.
+// A statement added here needs its accessor defined beside its operations.
+
+#define KL_DBAPI_ROW_STATEMENTS(X) \
+    /* event queues (CDBAPIEventQueues.cpp) */ \
+    X(InsertEventIn) \
+    X(UpdateEventIn) \
+    X(UpdateEventInStateQuery) \
+    X(UpdateEventInStatusBySpace) \
+    X(GetEventsInByStatus) \
+    X(DeleteEventInBySpaceIDEntryQuery) \
+    X(InsertEventOut) \
+    X(UpdateEventStatusOut) \
+    X(UpdateEventStatusAllOut) \
+    X(GetNewEventsOut) \
+    X(GetSpaceEventListOut) \
+    X(PendingEventOutCountQuery) \
+    X(DeleteEventOutBySpaceIDEntryQuery) \
+    /* transfer queues and log positions (CDBAPITransferQueues.cpp) */ \
+    X(InsertTransferIn) \
+    X(UpdateTransferIn) \
+    X(ResetTransferIn) \
+    X(ResetTransferInBySpace) \
+    X(TransferInTable) \
+    X(DeleteTransferInBySpaceIDEntryQuery) \
+    X(AddTransferOut) \
+    X(UpdateTransferOutState) \
+    X(UpdateTransferOut) \
+    X(ResetTransferOut) \
+    X(DeleteTransferOut) \
+    X(DeleteTransferOutEntryQuery) \
+    X(DeleteTransferOutEntriesByFileIDQuery) \
+    X(DeleteTransferOutBySpaceIDEntryQuery) \
+    X(GetTransferOutByFileQuery) \
+    X(TransferOutEventCountQuery) \
+    X(MessageUploadCountBySpaceID) \
+    X(InsertTransferLoad) \
+    X(GetAllDownloads) \
+    X(DeleteTransferLoadEntryQuery) \
+    X(DeleteTransferLoadEntriesByFileIDQuery) \
+    X(DeleteTransferLoadBySpaceIDEntryQuery) \
+    X(AddTransferDelete) \
+    X(TransferDeleteTable) \
+    X(DeleteTransferDeleteEntryQuery) \
+    X(DeleteTransferDeleteBySpaceIDEntryQuery) \
+    X(InsertLogPosition) \
+    X(UpdateLogPosition) \
+    X(GetLogPosition) \
+    X(DeleteLogPositionBySpaceIDEntryQuery) \
+    /* space rows and space meta values (CDBAPISpaceRows.cpp) */ \
+    X(DeleteMarker) \
+    X(UpdateSpaceURLForUpdate) \
+    X(SetRestoreIDQuery) \
+    X(SetSpaceDeleteEntryQuery) \
+    X(SetSpaceErrorQuery) \
+    X(SetSpaceStatusQuery) \
+    X(SetSpaceDownloadContentQuery) \
+    X(SetSpaceVersionQuery) \
+    X(SetSpaceTransferEnabledQuery) \
+    X(SetSpaceSyncStatusQuery) \
+    X(UpdateSpaceSyncState) \
+    X(SetSpaceLogPositionQuery) \
+    X(UpdateSpaceURLAndDepotByGlobalIDQuery) \
+    X(UpdateSpaceDepotDataQuery) \
+    X(InsertSpace) \
+    X(DeleteSpaceEntryQuery) \
+    X(SpaceDataForTransfer) \
+    X(ReadInSpaceOrder) \
+    X(OwnerExistsQuery) \
+    X(SpaceExistsForUpdate) \
+    X(SpaceExists) \
+    X(GetSpaceLogPositionQuery) \
+    X(UserInfoQuery) \
+    X(GlobalUserIDBySpaceIDQuery) \
+    X(GetSpacesWithRootQuery) \
+    X(InsertSpaceMetaEntryQuery) \
+    X(UpdateSpaceMetaEntryQuery) \
+    X(ExistsSpaceMetaEntryQuery) \
+    X(SpaceMetaEntryValueExistsQuery) \
+    X(DeleteAllSpaceMetaEntriesByTypeQuery) \
+    X(DeleteSpaceMetaEntriesByValueQuery) \
+    X(DeleteSpaceMetaBySpaceIDEntryQuery) \
+    X(DeleteAllSpaceMetaEntriesQuery) \
+    /* members, devices and member meta (CDBAPIMemberRows.cpp) */ \
+    X(InsertUserEntryQuery) \
+    X(UpdateUserTypeUserEntryQuery) \
+    X(SetUserToSpaceIDZeroQuery) \
+    X(GetUserByIDEntry) \
+    X(GlobalUserIDByLocalIDQuery) \
+    X(GetUserNameByGlobalDeviceIDQuery) \
+    X(InsertUserMetaEntryQuery) \
+    X(UpdateUserMetaEntryQuery) \
+    X(GetUserMetaEntriesQuery) \
+    X(GetUserMetaEntriesByUserIDQuery) \
+    X(DeleteAllUserMetaEntriesBySpaceIDQuery) \
+    X(InsertDeviceEntryQuery) \
+    X(UpdateDeviceEntryQuery) \
+    X(GlobalDeviceIDExistsQuery) \
+    X(GetDevicesBySpaceAndUserIDQuery) \
+    X(DeleteDeviceBySpaceIDEntryQuery) \
+    /* invitations, API configurations, history and keys (CDBAPIInvitationRows.cpp) */ \
+    X(InsertInvitation) \
+    X(DeleteInvitationByGlobalSpaceID) \
+    X(DeleteInvitation) \
+    X(GetAllApiConfigs) \
+    X(GetApiConfigByID) \
+    X(InsertApiConfigEntry) \
+    X(HistoryMetaExistsQuery) \
+    X(DeleteHistory) \
+    X(DeleteHistoryMeta) \
+    X(DeleteHistoryBySpaceIDEntryQuery) \
+    X(DeleteHistoryMetaBySpaceIDEntryQuery) \
+    X(InsertKeyEntryQuery) \
+    /* file rows, current version and version on disk (CDBAPIFileStatements.cpp) */ \
+    X(PathExistingFileEntryFlagsQuery) \
+    X(PathExistingFileEntryFlagsForUpdateQuery) \
+    X(PathExistsExQuery) \
+    X(PathExistsExForUpdateQuery) \
+    X(DirDeletedFileIDsQuery) \
+    X(DirDeletedFileIDsForUpdateQuery) \
+    X(GetInvalidPathsQuery) \
+    X(ExistingDirContentPathsQuery) \
+    X(ExistingDirContentPathsForUpdateQuery) \
+    X(ExistingDirContentIDsQuery) \
+    X(ExistingDirContentIDsForUpdateQuery) \
+    X(ExistingDirContentGlobalIDsQuery) \
+    X(ExistingDirContentGlobalIDsForUpdateQuery) \
+    X(TrashedFilesQuery) \
+    X(UpdateFileEntriesPathQuery) \
+    X(MoveFileEntryByGlobalIDQuery) \
+    X(MoveAndRenameFileEntryByGlobalIDQuery) \
+    X(SetFSIDByIDQuery) \
+    X(SetFSIDByGlobalIDQuery) \
+    X(DeleteFileEntryByFileIDQuery) \
+    X(DeleteFileBySpaceIDEntryQuery) \
+    X(UpdateFileEntryCurrentVersionQuery) \
+    X(GetCurrentVersionIDByGlobalFileIDQuery) \
+    X(GetCurrentVersionIDByGlobalFileIDForUpdateQuery) \
+    X(UpdateFileEntryCurrentVersionInFSQuery) \
+    X(UpdateFileEntryCurrentVersionInFSByGlobalIDQuery) \
+    X(ResetFileEntryCurrentVersionInFSByGlobalIDQuery) \
+    X(ResetCurrentVersionInFSIDByPath) \
+    X(GetNonCurrentDirContentInFSFiles) \
+    X(GetNonCurrentDirContentInFSDirs) \
+    /* version rows, parent versions, file and version meta (CDBAPIVersionStatements.cpp) */ \
+    X(GetArchiveSize) \
+    X(GetVersionsWithoutArchiveSizeOrArchiveTime) \
+    X(UpdateArchiveTimeByID) \
+    X(UpdateArchiveTimeBySpaceID) \
+    X(UpdateArchiveTime) \
+    X(DeleteVersionEntryQuery) \
+    X(DeleteVersionEntriesByFileIDQuery) \
+    X(DeleteVersionBySpaceIDEntryQuery) \
+    X(GetVersionSpaceByGlobalIDQuery) \
+    X(GetVersionsByGlobalIDPatternQuery) \
+    X(GetPathsByVersionGlobalIDPatternQuery) \
+    X(GetDownloadEntriesCurrent) \
+    X(InsertParentVersionEntryQuery) \
+    X(DeleteParentVersionEntryQuery) \
+    X(DeleteParentVersionEntriesByFileIDQuery) \
+    X(DeleteParentVersionBySpaceIDEntryQuery) \
+    X(DeleteVersionMetaEntriesQuery) \
+    X(DeleteVersionMetaEntriesByFileIDQuery) \
+    X(DeleteAllVersionMetaEntriesQuery) \
+    X(DeleteVersionMetaEntryByGlobalIDQuery) \
+    X(DeleteFileMetaEntriesByFileIDQuery) \
+    X(DeleteAllFileMetaEntriesQuery) \
+    /* listings for the local API and file and version reads (CDBAPIApiListings.cpp) */ \
+    X(GetFileVersionsByGlobalID) \
+    X(GetFileVersionByGlobalID) \
+    X(GetFileVersionsByPath) \
+    X(GetCurrentFileVersionByPath) \
+    X(GetDirContentDirByPath) \
+    X(GetDirByGlobalID) \
+    X(GetALLDirsByGlobalSpaceID) \
+    X(GetFileByGlobalID) \
+    X(GetParentVersionEntryInfoByVersionID) \
+    /* counts and sizes of a space (CDBAPISpaceCounts.cpp) */ \
+    X(SpaceFileCountQuery) \
+    X(SpaceDirCountQuery) \
+    X(SpaceDeletedFileCountQuery) \
+    X(SumSpaceDeletedFileSizeQuery) \
+    X(SumSpaceSizeQuery) \
+    X(SumAllSpaceSizeQuery) \
+    X(SumFileSystemSizeQuery) \
+    /* deletion of a space (CDBAPISpaceDeletion.cpp) */ \
+    X(UpdateUserForSpaceDeleteEntryQuery)

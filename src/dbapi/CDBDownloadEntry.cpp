@@ -1,0 +1,3 @@
+#include "dbapi/CDBDownloadEntry.h"
+
+CDBDownloadEntry::~CDBDownloadEntry() = default;

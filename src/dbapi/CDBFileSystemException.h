@@ -1,0 +1,9 @@
+#pragma once
+
+#include "threading/exceptions/CException.h"
+
+
+namespace Exceptions
+{
+KL_DECLARE_EXCEPTION(CDBFileSystemException, CException, "High level general filesystem exception");
+} // namespace Exceptions

@@ -1,0 +1,38 @@
+#include "dbapi/CDBSpaceEntry.h"
+
+CDBSpaceEntry::CDBSpaceEntry()
+    : m_ID(QVariant(QVariant::UInt))
+    , m_LocalUser(QVariant(QVariant::UInt))
+    , m_SpaceOwner(QVariant(QVariant::UInt))
+    , m_PollInterval(QVariant(QVariant::UInt))
+    , m_Priority(QVariant(QVariant::Int))
+    , m_SpaceVersion(QVariant(QVariant::UInt))
+    , m_LastSuccess(QVariant(QVariant::DateTime))
+    , m_LastFailure(QVariant(QVariant::DateTime))
+    , m_TransferEnabled(QVariant(QVariant::UInt))
+    , m_DownloadContent(QVariant(QVariant::UInt))
+    , m_SyncStatus(QVariant(QVariant::UInt))
+    , m_SpaceStatus(QVariant(QVariant::UInt))
+    , m_SpaceError(QVariant(QVariant::UInt))
+    , m_Deleted(QVariant(QVariant::UInt))
+    , m_VersionCount(QVariant(QVariant::UInt))
+    , m_DepotType(QVariant(QVariant::UInt))
+    , m_RestoreID(QVariant(QVariant::UInt))
+    , m_SpaceType(QVariant(QVariant::String))
+    , m_SpacePassword(QVariant(QVariant::String))
+    , m_GlobalID(QVariant(QVariant::ByteArray))
+    , m_MarkerID(QVariant(QVariant::String))
+    , m_DepotGlobalID(QVariant(QVariant::String))
+    , m_URL(QVariant(QVariant::String))
+    , m_LogPosition(QVariant(QVariant::String))
+    , m_SpaceName(QVariant(QVariant::String))
+    , m_OriginalName(QVariant(QVariant::String))
+    , m_LocalName(QVariant(QVariant::String))
+    , m_SpaceRoot(QVariant(QVariant::String))
+    , m_SpaceKey(QVariant(QVariant::ByteArray))
+    , m_DepotUserName(QVariant(QVariant::ByteArray))
+    , m_DepotPassword(QVariant(QVariant::ByteArray))
+{
+}
+
+CDBSpaceEntry::~CDBSpaceEntry() = default;

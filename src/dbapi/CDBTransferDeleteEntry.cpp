@@ -1,0 +1,3 @@
+#include "dbapi/CDBTransferDeleteEntry.h"
+
+CDBTransferDeleteEntry::~CDBTransferDeleteEntry() = default;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "dbapi/CDBAPIException.h"
+#include "dbapi/CDBDuplicateEntryFound.h"
+#include "dbapi/CDBFileSystemException.h"
+#include "dbapi/CDataBaseConnectionError.h"
+#include "dbapi/CDataBaseError.h"
+#include "dbapi/CDataBaseStatementError.h"
+#include "dbapi/CDataBaseTransactionError.h"
+
+// The throwers of the database exceptions. Each captures the calling thread's
+// call stack, builds the exception on the heap and throws the pointer. A cause
+// stays with its catcher: the new exception keeps a clone of its own.
+
+[[noreturn]] void raiseCDBAPIException(const char* origin, const char* file, int line, const char* details,
+                                       int primaryCode, int secondaryCode, const CException* cause,
+                                       const char* subException = nullptr);
+[[noreturn]] void raiseCDBAPIExceptionNoOrMultipleEntries(const char* origin, const char* file, int line,
+                                                          const char* details, int primaryCode,
+                                                          int secondaryCode, const CException* cause);
+[[noreturn]] void raiseCDataBaseError(const char* origin, const char* file, int line, const char* details,
+                                      int primaryCode, int secondaryCode, const CException* cause);
+[[noreturn]] void raiseCDataBaseStatementError(const char* origin, const char* file, int line,
+                                               const char* details, int primaryCode, int secondaryCode,
+                                               const CException* cause);
+[[noreturn]] void raiseCDBDuplicateEntryFound(const char* origin, const char* file, int line, const char* details,
+                                              int primaryCode, int secondaryCode, const CException* cause);
+[[noreturn]] void raiseCDataBaseTransactionError(const char* origin, const char* file, int line,
+                                                 const char* details, int primaryCode, int secondaryCode,
+                                                 const CException* cause);
+[[noreturn]] void raiseCDataBaseConnectionError(const char* origin, const char* file, int line,
+                                                const char* details, int primaryCode, int secondaryCode,
+                                                const CException* cause);
