@@ -46,11 +46,21 @@ function(kl_add_qtests)
     set(ARG_TIMEOUT 300)
   endif()
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/bench_*.cpp)
+  # A precompiled header is only used by translation units compiled with the
+  # same definitions, and those follow the linked libraries (QT_NETWORK_LIB and
+  # the like): one header per test folder, built with that folder's libraries.
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(MAKE_C_IDENTIFIER "kl_testpch_${folder}" pch)
+  if(tests AND NOT TARGET ${pch})
+    add_library(${pch} STATIC ${PROJECT_SOURCE_DIR}/tests/testlib/pch_anchor.cpp)
+    target_link_libraries(${pch} PRIVATE ${ARG_LIBS} kl_testlib Qt5::Test)
+    target_precompile_headers(${pch} PRIVATE <QtCore/QtCore> <QtTest/QtTest>)
+  endif()
   foreach(src IN LISTS tests)
     get_filename_component(test ${src} NAME_WE)
     add_executable(${test} ${src})
     target_link_libraries(${test} PRIVATE ${ARG_LIBS} kl_testlib Qt5::Test)
-    target_precompile_headers(${test} REUSE_FROM kl_testpch)
+    target_precompile_headers(${test} REUSE_FROM ${pch})
     add_test(NAME ${test} COMMAND ${test})
     set_tests_properties(${test} PROPERTIES
       TIMEOUT ${ARG_TIMEOUT}

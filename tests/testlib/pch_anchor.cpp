@@ -1,1 +1,1 @@
-// Anchors the shared precompiled header of the tests.
+// Anchors the precompiled header of a test folder (see kl_add_qtests).

@@ -1,0 +1,3 @@
+#include "cryptography/IEncryption.h"
+
+IEncryption::~IEncryption() = default;

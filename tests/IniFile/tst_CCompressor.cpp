@@ -1,0 +1,102 @@
+#include <QtTest>
+
+#include "CMessageCapture.h"
+#include "CToolProcess.h"
+#include "IniFile/CCompressor.h"
+#include "IniFile/CGlobalData.h"
+
+namespace
+{
+CCompressionSettings settingsWithLevel(int level)
+{
+    return CCompressionSettings(CCompressionSettings::kStandardSize, level, QStringLiteral("/tmp/compFilters.txt"));
+}
+
+// python's zlib restores the stream after the 4-byte length prefix.
+QByteArray pythonInflate(const QByteArray& compressed)
+{
+    const CToolProcess::TResult result = CToolProcess::run(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"), QStringLiteral("import sys,zlib; d=sys.stdin.buffer.read(); "
+                                              "sys.stdout.buffer.write(zlib.decompress(d[4:]))")},
+        compressed);
+    return result.ok ? result.output : QByteArray("python failed");
+}
+} // namespace
+
+class tst_CCompressor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void standardSettings()
+    {
+        const CCompressionSettings settings = CCompressionSettings::standardSettings();
+        QCOMPARE(settings.getSize(), qint64(5242880));
+        QCOMPARE(settings.getCompressionLevel(), 1);
+        QCOMPARE(settings.getFilterFile(), CGlobalData::instance()->getCompressionFilterFile(true));
+        QVERIFY(settings.getFilterFile().endsWith(QStringLiteral("/compFilters.txt")));
+    }
+
+    void roundTripReadableByZlib()
+    {
+        const CCompressor compressor(settingsWithLevel(1));
+        QByteArray out;
+        QVERIFY(compressor.compress(QByteArray("abc"), out));
+        QCOMPARE(out.left(4).toHex(), QByteArray("00000003"));
+        QCOMPARE(pythonInflate(out), QByteArray("abc"));
+        QByteArray back;
+        QVERIFY(compressor.decompress(out, back));
+        QCOMPARE(back, QByteArray("abc"));
+    }
+
+    void emptyInputsLeaveOutAlone()
+    {
+        const CCompressor compressor(settingsWithLevel(1));
+        CMessageCapture capture;
+        QByteArray out("previous");
+        QVERIFY(!compressor.compress(QByteArray(), out));
+        QCOMPARE(out, QByteArray("previous"));
+        QVERIFY(!compressor.decompress(QByteArray(), out));
+        QCOMPARE(out, QByteArray("previous"));
+        QVERIFY(capture.contains(QStringLiteral("no data to compress ...")));
+        QVERIFY(capture.contains(QStringLiteral("no data to decompress ...")));
+    }
+
+    void foreignDataDoesNotRestore_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("random bytes") << QByteArray::fromHex("8f1c22d34e5a6b7c8d9eafb0c1d2e3f4");
+        QTest::newRow("compressed empty array") << qCompress(QByteArray());
+        QTest::newRow("too short") << QByteArray("ab");
+    }
+
+    void foreignDataDoesNotRestore()
+    {
+        QFETCH(QByteArray, input);
+        const CCompressor compressor(settingsWithLevel(1));
+        CMessageCapture capture;
+        QByteArray out("previous");
+        QVERIFY(!compressor.decompress(input, out));
+        QVERIFY(out.isEmpty());
+    }
+
+    void levelChangeTakesEffect()
+    {
+        QByteArray text;
+        for (int i = 0; i < 2000; ++i)
+            text += QByteArray::number(i * 7919 % 1000) + ' ';
+        CCompressor compressor(settingsWithLevel(1));
+        QByteArray level1, level9;
+        QVERIFY(compressor.compress(text, level1));
+        QVERIFY(compressor.setCompressionSettings(settingsWithLevel(9)));
+        QCOMPARE(compressor.getCompressionSettings().getCompressionLevel(), 9);
+        QVERIFY(compressor.compress(text, level9));
+        QCOMPARE(level1, qCompress(text, 1));
+        QCOMPARE(level9, qCompress(text, 9));
+        QVERIFY(level9 != level1);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_CCompressor)
+#include "tst_CCompressor.moc"
