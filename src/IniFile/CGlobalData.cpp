@@ -513,8 +513,9 @@ QString CGlobalData::getMediaPath(bool absolute)
     // The distributor code comes from outside; it names one folder only.
     QString distributor = m_Distributor;
     if (!CPrivateFiles::isSafePathComponent(distributor)) {
-        if (!distributor.isEmpty())
+        if (!distributor.isEmpty()) {
             KL_CRITICAL << "refusing distributor code as folder name:" << QStringLiteral("\"%1\"").arg(distributor);
+        }
         distributor = kDefaultDistributor;
     }
     const QString name = QStringLiteral("media/") + distributor + QLatin1Char('/');
@@ -676,8 +677,9 @@ bool CGlobalData::localSpaceDefaultFolder(QString& folder)
     const QString link = QDir::homePath() + QStringLiteral("/Korvalune Spaces");
     if (!QFileInfo(link).isDir()) {
         const QString target = QFileInfo(folder).absoluteFilePath();
-        if (!QFile::link(target, link))
+        if (!QFile::link(target, link)) {
             KL_WARNING << QStringLiteral("symlink failed: %1 -> %2").arg(link, target);
+        }
     }
     return true;
 }
@@ -690,8 +692,9 @@ QString CGlobalData::getSystemUserName()
     m_SystemUserName = login ? QString::fromLocal8Bit(login) : QString();
     if (m_SystemUserName.isEmpty())
         m_SystemUserName = getEnvironmentVariable(QStringLiteral("USER"));
-    if (m_SystemUserName.isEmpty())
+    if (m_SystemUserName.isEmpty()) {
         KL_CRITICAL << "Error: UserName could not be retrieved from System !!";
+    }
     return m_SystemUserName;
 }
 

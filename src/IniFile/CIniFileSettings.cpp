@@ -4,10 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QRandomGenerator>
 #include <QRegExp>
 #include <QSettings>
 
+#include "IniFile/CGlobalData.h"
 #include "IniFile/CPrivateFiles.h"
+#include "cryptography/CStaticDataCrypter.h"
 #include "KLDeployment.h"
 #include "threading/logging/createLogStream.h"
 
@@ -43,6 +46,85 @@ constexpr quint64 kDefaultTimeout = 60000;
 QString builtInPingUrl()
 {
     return QStringLiteral("http://%1/ping.xml").arg(QString::fromUtf8(KL_PING_HOST));
+}
+
+// The proxy password is kept encrypted under a key of this installation that
+// lies in the data folder, not beside the preferences. Older files hold the
+// bare Base64 form, which has no ':'.
+const QString kProtectedPrefix = QStringLiteral("enc:");
+const QString kProxyKeyFile = QStringLiteral("proxy.key");
+
+QString proxyKeyPath()
+{
+    return CGlobalData::instance()->getDataPath() + kProxyKeyFile;
+}
+
+// The installation's key, made on first use. Empty when it can be neither
+// read nor made.
+QString proxyKey(bool create)
+{
+    const QString path = proxyKeyPath();
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray key = file.readAll().trimmed();
+        if (key.size() == 64)
+            return QString::fromLatin1(key);
+        KL_CRITICAL << "proxy password key is damaged:" << QStringLiteral("\"%1\"").arg(path);
+        return QString();
+    }
+    if (!create)
+        return QString();
+    QByteArray random(32, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
+    const QByteArray key = random.toHex();
+    if (!CPrivateFiles::writeFile(path, key)) {
+        KL_CRITICAL << "failed to create the proxy password key:" << QStringLiteral("\"%1\"").arg(path);
+        return QString();
+    }
+    return QString::fromLatin1(key);
+}
+
+CEncryptionSettings proxyEncryption()
+{
+    return CEncryptionSettings(CEncryptionSettings::eAES256, CEncryptionSettings::eCBC, CEncryptionSettings::ePKCS7);
+}
+
+// The stored form of a password; empty text when it cannot be protected, so
+// that it is never written readable.
+QString protectPassword(const QString& password)
+{
+    if (password.isEmpty())
+        return QString();
+    const QString key = proxyKey(true);
+    if (key.isEmpty())
+        return QString();
+    CStaticDataCrypter crypter(key, proxyEncryption());
+    QByteArray encrypted;
+    if (!crypter.encrypt(password.toUtf8(), encrypted)) {
+        KL_CRITICAL << "failed to protect the proxy password";
+        return QString();
+    }
+    return kProtectedPrefix + QString::fromLatin1(encrypted.toBase64());
+}
+
+QString revealPassword(const QString& stored, bool& olderForm)
+{
+    olderForm = false;
+    if (stored.isEmpty())
+        return QString();
+    if (!stored.startsWith(kProtectedPrefix)) {
+        olderForm = true;
+        return QString::fromUtf8(QByteArray::fromBase64(stored.toLatin1()));
+    }
+    const QString key = proxyKey(false);
+    CStaticDataCrypter crypter(key, proxyEncryption());
+    QByteArray plain;
+    if (key.isEmpty() ||
+        !crypter.decrypt(QByteArray::fromBase64(stored.mid(kProtectedPrefix.size()).toLatin1()), plain)) {
+        KL_CRITICAL << "failed to read the proxy password";
+        return QString();
+    }
+    return QString::fromUtf8(plain);
 }
 
 // The preferences folder of a portable installation, or empty text for the
@@ -155,7 +237,7 @@ void CIniFileSettings::setGroupValues(const QString& group, const QMap<QString, 
 
 QMap<QString, QVariant> CIniFileSettings::getGroupValues(const QString& group) const
 {
-    KL_NO_STORE_RETURN(QMap<QString, QVariant>());
+    KL_NO_STORE_RETURN((QMap<QString, QVariant>()));
     QMap<QString, QVariant> values;
     m_Settings->beginGroup(group);
     const QStringList keys = m_Settings->childKeys();
@@ -728,4 +810,40 @@ void CIniFileSettings::setDefaultAccessKey(const QString& path)
 {
     KL_NO_STORE;
     setValue(QStringLiteral("server/defaultAccessKey"), path);
+}
+
+// ---- ProxySettings ------------------------------------------------------------
+
+int CIniFileSettings::getProxySettings(QNetworkProxy& proxy) const
+{
+    KL_NO_STORE_RETURN(2);
+    m_Settings->beginGroup(KLProxySettings::s_Group);
+    proxy.setHostName(m_Settings->value(KLProxySettings::s_Host).toString());
+    const QString stored = m_Settings->value(KLProxySettings::s_Password).toString();
+    bool olderForm = false;
+    const QString password = revealPassword(stored, olderForm);
+    proxy.setPassword(password);
+    if (olderForm) {
+        // A readable password does not stay in the file once it has been seen.
+        m_Settings->setValue(KLProxySettings::s_Password, protectPassword(password));
+    }
+    proxy.setPort(quint16(m_Settings->value(KLProxySettings::s_Port).toUInt() % 65536));
+    const uint kind = m_Settings->value(KLProxySettings::s_Type).toUInt();
+    proxy.setType(kind == 0 ? QNetworkProxy::NoProxy : QNetworkProxy::ProxyType(kind));
+    proxy.setUser(
+        QString::fromUtf8(QByteArray::fromBase64(m_Settings->value(KLProxySettings::s_UserName).toString().toLatin1())));
+    m_Settings->endGroup();
+    return int(kind);
+}
+
+void CIniFileSettings::setProxySettings(const QNetworkProxy& proxy, int kind)
+{
+    KL_NO_STORE;
+    m_Settings->beginGroup(KLProxySettings::s_Group);
+    m_Settings->setValue(KLProxySettings::s_Host, proxy.hostName());
+    m_Settings->setValue(KLProxySettings::s_Password, protectPassword(proxy.password()));
+    m_Settings->setValue(KLProxySettings::s_Port, int(proxy.port()));
+    m_Settings->setValue(KLProxySettings::s_Type, kind);
+    m_Settings->setValue(KLProxySettings::s_UserName, QString::fromLatin1(proxy.user().toUtf8().toBase64()));
+    m_Settings->endGroup();
 }

@@ -1,9 +1,13 @@
 #include "IniFile/CPrivateFiles.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+
+#include "IniFile/CEncryptedXMLWriter.h"
+#include "threading/logging/createLogStream.h"
 
 namespace
 {
@@ -37,7 +41,7 @@ bool CPrivateFiles::createFolder(const QString& path)
     return QFileInfo(path).isDir();
 }
 
-bool CPrivateFiles::writeFile(const QString& path, const QByteArray& data, QString* errorText)
+bool CPrivateFiles::writeFile(const QString& path, const QByteArray& data, QString* errorText, bool privateFile)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -47,7 +51,8 @@ bool CPrivateFiles::writeFile(const QString& path, const QByteArray& data, QStri
     }
     // The temporary file takes over the mode of a file it replaces; secret
     // files are the user's alone whatever the earlier file allowed.
-    file.setPermissions(kPrivateFile);
+    if (privateFile)
+        file.setPermissions(kPrivateFile);
     if (file.write(data) != data.size()) {
         if (errorText)
             *errorText = file.errorString();
@@ -57,6 +62,23 @@ bool CPrivateFiles::writeFile(const QString& path, const QByteArray& data, QStri
     if (!file.commit()) {
         if (errorText)
             *errorText = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool CPrivateFiles::writeEncryptedXML(const QString& path, CEncryptedXMLWriter& writer, IEncryption* crypter,
+                                      bool privateFile)
+{
+    QByteArray encrypted;
+    if (!crypter || !writer.writeEncrypted(&encrypted, crypter))
+        return false;
+    QByteArray framed;
+    QDataStream stream(&framed, QIODevice::WriteOnly);
+    stream << encrypted;
+    QString errorText;
+    if (!writeFile(path, framed, &errorText, privateFile)) {
+        KL_CRITICAL << "failed to write" << QStringLiteral("\"%1\"").arg(path) << errorText;
         return false;
     }
     return true;
