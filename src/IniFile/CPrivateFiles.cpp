@@ -44,7 +44,10 @@ bool CPrivateFiles::createFolder(const QString& path)
 bool CPrivateFiles::writeFile(const QString& path, const QByteArray& data, QString* errorText, bool privateFile)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a short write (a full disk) shows in the result of write();
+    // buffered bytes that fail to reach the disk at commit would not stop the
+    // rename of a truncated file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (errorText)
             *errorText = file.errorString();
         return false;
@@ -53,7 +56,7 @@ bool CPrivateFiles::writeFile(const QString& path, const QByteArray& data, QStri
     // files are the user's alone whatever the earlier file allowed.
     if (privateFile)
         file.setPermissions(kPrivateFile);
-    if (file.write(data) != data.size()) {
+    if (file.write(data) != data.size() || file.size() != data.size()) {
         if (errorText)
             *errorText = file.errorString();
         file.cancelWriting();
