@@ -101,15 +101,16 @@ bool CTestDatabaseServer::copyDataFolder(const QString& templatePath)
     return true;
 }
 
-bool CTestDatabaseServer::start(const QString& defaultsFile, const QString& socket, int timeoutMs)
+bool CTestDatabaseServer::start(const QString& defaultsFile, const QString& socket, int timeoutMs,
+                                const QStringList& extraArguments)
 {
     const QString file = defaultsFile.isEmpty() ? m_DefaultsFile : defaultsFile;
     if (!socket.isEmpty())
         m_Socket = socket;
     m_DefaultsFile = file;
     qint64 pid = 0;
-    if (!QProcess::startDetached(QStringLiteral("mysqld_safe"), {QStringLiteral("--defaults-file=%1").arg(file)},
-                                 basePath(), &pid)) {
+    const QStringList arguments = QStringList{QStringLiteral("--defaults-file=%1").arg(file)} + extraArguments;
+    if (!QProcess::startDetached(QStringLiteral("mysqld_safe"), arguments, basePath(), &pid)) {
         m_LastError = QStringLiteral("mysqld_safe did not start");
         return false;
     }

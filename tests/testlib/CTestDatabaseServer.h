@@ -30,7 +30,10 @@ public:
     // Copies a prepared data folder (a template) into this server's data path.
     bool copyDataFolder(const QString& templatePath);
     // Starts mysqld_safe on the option file and waits until the socket answers.
-    bool start(const QString& defaultsFile = QString(), const QString& socket = QString(), int timeoutMs = 60000);
+    // Further arguments follow the option file, as the system's own start
+    // passes them (such as "--skip-networking" or "--port=N").
+    bool start(const QString& defaultsFile = QString(), const QString& socket = QString(), int timeoutMs = 60000,
+               const QStringList& extraArguments = QStringList());
     bool stop(int timeoutMs = 60000);
     bool isRunning() const { return m_Running; }
 
