@@ -1,9 +1,31 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMetaType>
+#include <QPair>
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
+#include "IniFile/CCompressionSettings.h"
+#include "IniFile/CCompressor.h"
+#include "cryptography/CCrypter.h"
+#include "cryptography/CEncryptionSettings.h"
+#include "cryptography/CHasher.h"
+
+class QDataStream;
+class QIODevice;
+
 // Converts files and byte arrays to encrypted, compressed, chunked blobs and back.
+//
+// A blob is a data stream of byte-array records (a 32-bit big-endian length,
+// then the bytes): the IV, then one record per chunk of the input, each the
+// complete encryption (restarted from that IV) of the chunk's qCompress form,
+// or of the chunk itself when it is not compressed. An empty input has an
+// empty blob. The blob does not say whether it is compressed and carries no
+// MAC; the writer reports the compression and the user keeps it.
+//
+// Not thread-safe: one owner, one thread at a time.
 class CBlobConverter
 {
 public:
@@ -21,6 +43,95 @@ public:
         eEncryptionFailed = 7,
         eDecryptionFailed = 8
     };
+
+    // Input digest first, output digest second.
+    using TDigests = QPair<QByteArray, QByteArray>;
+
+    // The values every converter of the system uses (with
+    // CCompressionSettings::standardSettings(), default encryption settings).
+    static constexpr qint64 kStandardChunkSize = 4194304;
+    static constexpr CHasher::THashMode kStandardHashMode = CHasher::eMD5;
+    static constexpr qint64 kMaxChunkSize = 256 * 1024 * 1024;
+
+    CBlobConverter(qint64 chunkSize, const CCompressionSettings& compressionSettings,
+                   const CEncryptionSettings& encryptionSettings, const CHasher::THashMode& hashMode);
+    virtual ~CBlobConverter();
+    CBlobConverter(const CBlobConverter&) = delete;
+    CBlobConverter& operator=(const CBlobConverter&) = delete;
+
+    bool setConversionSettings(qint64 chunkSize, const CCompressionSettings& compressionSettings,
+                               const CEncryptionSettings& encryptionSettings, const CHasher::THashMode& hashMode);
+    TConvertError getLastError() const { return m_LastError; }
+    // Appends the suffixes listed in the file (one a line, no dot, letter case
+    // counts) to those whose files are stored uncompressed.
+    bool readInCompressionFilter(const QString& path);
+    const QStringList& getCompressionFilter() const { return m_CompressionFilter; }
+
+    // An empty key or IV is replaced by a random one, handed back.
+    bool fileToBlob(const QString& source, const QString& target, QByteArray& key, QByteArray& iv, bool& compressed,
+                    qint64& blobSize, bool overwrite);
+    bool fileToBlob(const QString& source, const QString& target, QByteArray& key, QByteArray& iv, bool& compressed,
+                    qint64& blobSize, TDigests& digests, bool hashInput, bool hashOutput, bool overwrite);
+    // decompress must be the compressed result reported when the blob was written.
+    bool blobToFile(const QString& source, const QString& target, const QByteArray& key, bool decompress,
+                    bool overwrite);
+    bool blobToFile(const QString& source, const QString& target, const QByteArray& key, TDigests& digests,
+                    bool hashInput, bool hashOutput, bool decompress, bool overwrite);
+    bool arrayToBlob(const QByteArray& in, QByteArray& out, QByteArray& key, QByteArray& iv, qint64& blobSize,
+                     bool compress);
+    bool arrayToBlob(const QByteArray& in, QByteArray& out, QByteArray& key, QByteArray& iv, qint64& blobSize,
+                     TDigests& digests, bool hashInput, bool hashOutput, bool compress);
+    // Appends the restored bytes to out.
+    bool blobToArray(const QByteArray& in, QByteArray& out, const QByteArray& key, bool decompress);
+    bool blobToArray(const QByteArray& in, QByteArray& out, const QByteArray& key, TDigests& digests, bool hashInput,
+                     bool hashOutput, bool decompress);
+    bool hashFile(const QString& path, QByteArray& digest);
+
+    // A data stream of qCompress records, one per chunk, without IV.
+    bool compressFile(const QString& source, const QString& target, qint64& size, bool overwrite);
+    bool decompressFile(const QString& source, const QString& target, bool overwrite);
+    // The IV record, then the pieces of one running CBC encryption.
+    bool encryptFile(const QString& source, const QString& target, QByteArray& key, QByteArray& iv, qint64& size,
+                     bool overwrite);
+    bool decryptFile(const QString& source, const QString& target, const QByteArray& key, bool overwrite);
+
+private:
+    struct TDigestRequest
+    {
+        TDigests* digests;
+        bool input;
+        bool output;
+    };
+
+    bool checkChunkSize() const;
+    bool checkSourceAndTarget(const QString& source, const QString& target, bool overwrite, bool linkRule);
+    bool isFiltered(const QString& fileName) const;
+    void restartHashers(const TDigestRequest& request);
+    void deliverDigests(const TDigestRequest& request);
+    bool readChunk(QIODevice& source, qint64 length, QByteArray& chunk, const QString& sourceName);
+    bool writeBlob(QIODevice& source, qint64 size, const QString& sourceName, QDataStream& out, QByteArray& key,
+                   QByteArray& iv, bool compress, bool& compressed, const TDigestRequest& request);
+    bool readBlob(QDataStream& in, QIODevice* targetFile, QByteArray* targetArray, const QString& targetName,
+                  const QByteArray& key, bool decompress, const TDigestRequest& request, qint64& consumed);
+    bool fileToBlobImpl(const QString& source, const QString& target, QByteArray& key, QByteArray& iv,
+                        bool& compressed, qint64& blobSize, const TDigestRequest& request, bool overwrite);
+    bool blobToFileImpl(const QString& source, const QString& target, const QByteArray& key,
+                        const TDigestRequest& request, bool decompress, bool overwrite);
+    bool arrayToBlobImpl(const QByteArray& in, QByteArray& out, QByteArray& key, QByteArray& iv, qint64& blobSize,
+                         const TDigestRequest& request, bool compress);
+    bool blobToArrayImpl(const QByteArray& in, QByteArray& out, const QByteArray& key, const TDigestRequest& request,
+                         bool decompress);
+
+    qint64 m_ChunkSize;
+    CCompressor m_Compressor;
+    CCompressionSettings m_CompressionSettings;
+    CCrypter m_Crypter;
+    CEncryptionSettings m_EncryptionSettings;
+    QStringList m_CompressionFilter;
+    TConvertError m_LastError;
+    CHasher m_InputHasher;
+    CHasher m_OutputHasher;
+    CHasher::THashMode m_HashMode;
 };
 
 Q_DECLARE_METATYPE(CBlobConverter::TConvertError)

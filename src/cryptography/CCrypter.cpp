@@ -37,6 +37,11 @@ QString quoted(const QString& text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
+
+// The cipher library copies every piece it is given into its locked memory;
+// pieces that fit the small blocks of its pool avoid locking fresh pages on
+// every call, which makes megabyte chunks many times faster.
+constexpr int kUpdateSlice = 4064;
 } // namespace
 
 CCrypter::CCrypter(const CEncryptionSettings& settings)
@@ -152,16 +157,47 @@ bool CCrypter::initDecryption(const QByteArray& key, const QByteArray& iv)
     return true;
 }
 
+bool CCrypter::update(const QByteArray& in, QByteArray& out)
+{
+    QByteArray result;
+    result.reserve(in.size() + 32);
+    for (int pos = 0; pos < in.size(); pos += kUpdateSlice) {
+        const QByteArray piece = QByteArray::fromRawData(in.constData() + pos, qMin(kUpdateSlice, in.size() - pos));
+        const QCA::MemoryRegion step = m_Cipher->update(QCA::MemoryRegion(piece));
+        if (!m_Cipher->ok())
+            return false;
+        result.append(step.constData(), step.size());
+    }
+    out = result;
+    return true;
+}
+
+bool CCrypter::processAll(const QByteArray& in, QByteArray& out)
+{
+    out.clear();
+    if (!m_Cipher)
+        return false;
+    // As the library's own whole-input processing: restart, update, final.
+    m_Cipher->clear();
+    QByteArray result;
+    if (!update(in, result))
+        return false;
+    const QCA::MemoryRegion last = m_Cipher->final();
+    if (!m_Cipher->ok())
+        return false;
+    result.append(last.constData(), last.size());
+    out = result;
+    return !out.isEmpty();
+}
+
 bool CCrypter::encrypt(const QByteArray& in, QByteArray& out)
 {
     if (!m_Cipher)
         return false;
-    const QCA::MemoryRegion result = m_Cipher->update(QCA::MemoryRegion(in));
-    if (!m_Cipher->ok()) {
+    if (!update(in, out)) {
         KL_CRITICAL << "Error: failed to encrypt data ... ";
         return false;
     }
-    out = result.toByteArray();
     return true;
 }
 
@@ -182,12 +218,10 @@ bool CCrypter::decrypt(const QByteArray& in, QByteArray& out)
 {
     if (!m_Cipher)
         return false;
-    const QCA::MemoryRegion result = m_Cipher->update(QCA::MemoryRegion(in));
-    if (!m_Cipher->ok()) {
+    if (!update(in, out)) {
         KL_CRITICAL << "Error: failed to decrypt data ... ";
         return false;
     }
-    out = result.toByteArray();
     return true;
 }
 
@@ -206,20 +240,12 @@ bool CCrypter::decryptFinal(QByteArray& out)
 
 bool CCrypter::encryptAll(const QByteArray& in, QByteArray& out)
 {
-    out.clear();
-    if (!m_Cipher)
-        return false;
-    out = m_Cipher->process(QCA::MemoryRegion(in)).toByteArray();
-    return !out.isEmpty();
+    return processAll(in, out);
 }
 
 bool CCrypter::decryptAll(const QByteArray& in, QByteArray& out)
 {
-    out.clear();
-    if (!m_Cipher)
-        return false;
-    out = m_Cipher->process(QCA::MemoryRegion(in)).toByteArray();
-    return !out.isEmpty();
+    return processAll(in, out);
 }
 
 bool CCrypter::validIVLength(int length) const

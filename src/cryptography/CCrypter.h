@@ -61,6 +61,8 @@ private:
     void cleanUp();
     void restartCipher();
     bool checkSetUp();
+    bool update(const QByteArray& in, QByteArray& out);
+    bool processAll(const QByteArray& in, QByteArray& out);
 
     CEncryptionSettings m_Settings;
     std::unique_ptr<QCA::Cipher> m_Cipher;

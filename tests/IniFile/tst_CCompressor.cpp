@@ -15,11 +15,8 @@ CCompressionSettings settingsWithLevel(int level)
 // python's zlib restores the stream after the 4-byte length prefix.
 QByteArray pythonInflate(const QByteArray& compressed)
 {
-    const CToolProcess::TResult result = CToolProcess::run(
-        QStringLiteral("python3"),
-        {QStringLiteral("-c"), QStringLiteral("import sys,zlib; d=sys.stdin.buffer.read(); "
-                                              "sys.stdout.buffer.write(zlib.decompress(d[4:]))")},
-        compressed);
+    const CToolProcess::TResult result = CToolProcess::pythonCode(QStringLiteral("import sys,zlib; d=sys.stdin.buffer.read(); "
+                                              "sys.stdout.buffer.write(zlib.decompress(d[4:]))"), {}, compressed);
     return result.ok ? result.output : QByteArray("python failed");
 }
 } // namespace

@@ -9,13 +9,10 @@ namespace
 // The interleaved-digest key computed by python's hashlib.
 QByteArray pythonInterleavedKey(const QByteArray& first, const QByteArray& second)
 {
-    const CToolProcess::TResult result = CToolProcess::run(
-        QStringLiteral("python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import sys,hashlib; a=bytes.fromhex(sys.argv[1]); b=bytes.fromhex(sys.argv[2]); "
+    const CToolProcess::TResult result = CToolProcess::pythonCode(QStringLiteral("import sys,hashlib; a=bytes.fromhex(sys.argv[1]); b=bytes.fromhex(sys.argv[2]); "
                         "h1=hashlib.sha256(a).digest(); h2=hashlib.sha256(b).digest(); "
                         "m=bytes(x for p in zip(h1,h2) for x in p); print(hashlib.sha256(m).hexdigest())"),
-         QString::fromLatin1(first.toHex()), QString::fromLatin1(second.toHex())});
+        {QString::fromLatin1(first.toHex()), QString::fromLatin1(second.toHex())});
     return result.ok ? result.output.trimmed() : QByteArray();
 }
 } // namespace

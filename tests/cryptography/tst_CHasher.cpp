@@ -112,11 +112,8 @@ private slots:
         QByteArray data(3 * 1024 * 1024 + 7, Qt::Uninitialized);
         for (int i = 0; i < data.size(); ++i)
             data[i] = static_cast<char>((i * 131) ^ (i >> 9));
-        const CToolProcess::TResult python = CToolProcess::run(
-            QStringLiteral("python3"),
-            {QStringLiteral("-c"), QStringLiteral("import sys,hashlib; d=sys.stdin.buffer.read(); "
-                                                  "print(hashlib.md5(d).hexdigest(), hashlib.sha256(d).hexdigest())")},
-            data);
+        const CToolProcess::TResult python = CToolProcess::pythonCode(QStringLiteral("import sys,hashlib; d=sys.stdin.buffer.read(); "
+                                                  "print(hashlib.md5(d).hexdigest(), hashlib.sha256(d).hexdigest())"), {}, data);
         QVERIFY2(python.ok, python.errors.constData());
         const QList<QByteArray> expected = python.output.trimmed().split(' ');
         QCOMPARE(expected.size(), 2);

@@ -104,7 +104,8 @@ bool CTestDatabaseServer::copyDataFolder(const QString& templatePath)
     return true;
 }
 
-bool CTestDatabaseServer::start(const QString& defaultsFile, const QString& socket, int timeoutMs)
+bool CTestDatabaseServer::start(const QString& defaultsFile, const QString& socket, int timeoutMs,
+                                const QStringList& extraArguments)
 {
     const QString file = defaultsFile.isEmpty() ? m_DefaultsFile : defaultsFile;
     if (!socket.isEmpty())
@@ -112,7 +113,8 @@ bool CTestDatabaseServer::start(const QString& defaultsFile, const QString& sock
     m_DefaultsFile = file;
     qint64 pid = 0;
     const QString program = m_UseStartScript ? QStringLiteral("mysqld_safe") : QStringLiteral("/usr/sbin/mariadbd");
-    if (!QProcess::startDetached(program, {QStringLiteral("--defaults-file=%1").arg(file)}, basePath(), &pid)) {
+    const QStringList arguments = QStringList{QStringLiteral("--defaults-file=%1").arg(file)} + extraArguments;
+    if (!QProcess::startDetached(program, arguments, basePath(), &pid)) {
         m_LastError = program + QStringLiteral(" did not start");
         return false;
     }

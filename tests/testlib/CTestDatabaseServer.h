@@ -31,8 +31,11 @@ public:
     bool copyDataFolder(const QString& templatePath);
     // Starts mysqld_safe (or, when told so, the server program itself, which is
     // about a second faster) on the option file and waits until the socket answers.
+    // Further arguments follow the option file, as the system's own start
+    // passes them (such as "--skip-networking" or "--port=N").
     void setUseStartScript(bool useStartScript) { m_UseStartScript = useStartScript; }
-    bool start(const QString& defaultsFile = QString(), const QString& socket = QString(), int timeoutMs = 60000);
+    bool start(const QString& defaultsFile = QString(), const QString& socket = QString(), int timeoutMs = 60000,
+               const QStringList& extraArguments = QStringList());
     bool stop(int timeoutMs = 60000);
     bool isRunning() const { return m_Running; }
 

@@ -1,5 +1,6 @@
 #include "CToolProcess.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 CToolProcess::TResult CToolProcess::run(const QString& program, const QStringList& arguments, const QByteArray& input,
@@ -41,9 +42,21 @@ CToolProcess::TResult CToolProcess::openssl(const QStringList& arguments, const 
     return run(QStringLiteral("openssl"), arguments, input);
 }
 
+QString CToolProcess::pythonProgram()
+{
+    const QString system = QStringLiteral("/usr/bin/python3");
+    return QFileInfo(system).isExecutable() ? system : QStringLiteral("python3");
+}
+
 CToolProcess::TResult CToolProcess::python(const QString& script, const QStringList& arguments, const QByteArray& input)
 {
-    return run(QStringLiteral("python3"), QStringList{testSourcePath(script)} + arguments, input);
+    return run(pythonProgram(), QStringList{testSourcePath(script)} + arguments, input);
+}
+
+CToolProcess::TResult CToolProcess::pythonCode(const QString& code, const QStringList& arguments,
+                                               const QByteArray& input)
+{
+    return run(pythonProgram(), QStringList{QStringLiteral("-c"), code} + arguments, input);
 }
 
 QString CToolProcess::testSourcePath(const QString& relativePath)

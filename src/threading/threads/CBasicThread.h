@@ -101,6 +101,9 @@ signals:
 protected:
     void run() override;
     virtual int runMethod();
+    // The implementation object handed to startThread, for a runMethod that
+    // works on it; null when none was given.
+    QObject* getImplementation() const { return m_Impl; }
 
 private slots:
     void onTermination();

@@ -1,0 +1,86 @@
+#include "IniFile/CDirIterator.h"
+
+#include "fsFilter/CFSFilter.h"
+#include "fsapi/CPathOperations.h"
+#include "threading/logging/createLogStream.h"
+#include "threading/threads/CBasicThread.h"
+
+CDirIterator::CDirIterator(const QString& root, QDirIterator::IteratorFlags flags, CFSFilter* filter,
+                           const QString& basePath, int module)
+    : CDirIterator(root, QStringList(), QDir::NoFilter, flags, filter, basePath, module)
+{
+}
+
+CDirIterator::CDirIterator(const QString& root, QDir::Filters filters, QDirIterator::IteratorFlags flags,
+                           CFSFilter* filter, const QString& basePath, int module)
+    : CDirIterator(root, QStringList(), filters, flags, filter, basePath, module)
+{
+}
+
+CDirIterator::CDirIterator(const QString& root, const QStringList& nameFilters, QDir::Filters filters,
+                           QDirIterator::IteratorFlags flags, CFSFilter* filter, const QString& basePath, int module)
+    : m_Root(root)
+    , m_Filters(filters)
+    , m_NameFilters(nameFilters)
+    , m_IteratorFlags(flags)
+    , m_Filter(filter)
+    , m_FilterModule(module)
+    , m_BasePath(basePath.isEmpty() ? root : basePath)
+    , m_Aborted(false)
+{
+}
+
+CDirIterator::CDirIterator(const QDir& dir, QDirIterator::IteratorFlags flags, CFSFilter* filter,
+                           const QString& basePath, int module)
+    : CDirIterator(CPathOperations::combineDirPath(dir.absolutePath(), QString(), false), dir.nameFilters(),
+                   dir.filter(), flags, filter, basePath, module)
+{
+}
+
+CDirIterator::~CDirIterator() = default;
+
+bool CDirIterator::dirIterate(QList<QFileInfo>& dirs, QList<QFileInfo>& files, bool caching, bool checkThread)
+{
+    qint64 totalSize = 0;
+    return dirIterate(dirs, files, totalSize, caching, checkThread);
+}
+
+bool CDirIterator::dirIterate(QList<QFileInfo>& dirs, QList<QFileInfo>& files, qint64& totalSize, bool caching,
+                              bool checkThread)
+{
+    dirs.clear();
+    files.clear();
+    KL_DEBUG << "scanning" << QString(QLatin1Char('"') + m_Root + QLatin1Char('"'));
+
+    QDir dir(m_Root);
+    dir.setFilter(m_Filters);
+    if (!m_NameFilters.isEmpty())
+        dir.setNameFilters(m_NameFilters);
+    QDirIterator iterator(dir, m_IteratorFlags);
+    while (iterator.hasNext()) {
+        iterator.next();
+        const bool aborted = m_Aborted.load();
+        const bool threadStopped = checkThread && !CBasicThread::isCurrentThreadRunning();
+        if (aborted || threadStopped) {
+            KL_DEBUG << "scanning aborted" << aborted << checkThread << threadStopped;
+            return false;
+        }
+        QFileInfo info = iterator.fileInfo();
+        info.setCaching(caching);
+        if (m_Filter) {
+            qint32 type = 0;
+            if (m_Filter->isExcludedInSpace(static_cast<quint32>(m_FilterModule), m_BasePath, info.path(),
+                                            info.fileName(), info.isDir(), type))
+                continue;
+        }
+        if (info.isDir()) {
+            dirs.append(info);
+        } else {
+            files.append(info);
+            totalSize += info.size();
+        }
+    }
+    KL_DEBUG << "scanning complete. dirs" << dirs.size() << "files" << files.size() << "complete file size"
+             << totalSize;
+    return true;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+
+class CFSFilter;
+
+// Lists the entries of a folder, or of the whole tree below it, into folders
+// and other entries, adding up the sizes of the latter. An exclusion filter
+// may drop single entries; the owner's abort flag or a stop request of the
+// calling worker thread ends a walk early.
+class CDirIterator
+{
+public:
+    CDirIterator(const QString& root, QDirIterator::IteratorFlags flags, CFSFilter* filter = nullptr,
+                 const QString& basePath = QString(), int module = 0);
+    CDirIterator(const QString& root, QDir::Filters filters, QDirIterator::IteratorFlags flags,
+                 CFSFilter* filter = nullptr, const QString& basePath = QString(), int module = 0);
+    CDirIterator(const QString& root, const QStringList& nameFilters, QDir::Filters filters,
+                 QDirIterator::IteratorFlags flags, CFSFilter* filter = nullptr, const QString& basePath = QString(),
+                 int module = 0);
+    // The root becomes the folder's absolute path in '/' form with a leading
+    // and a trailing '/'; filters and name patterns come from dir.
+    CDirIterator(const QDir& dir, QDirIterator::IteratorFlags flags, CFSFilter* filter = nullptr,
+                 const QString& basePath = QString(), int module = 0);
+    virtual ~CDirIterator();
+    CDirIterator(const CDirIterator&) = delete;
+    CDirIterator& operator=(const CDirIterator&) = delete;
+
+    const QString& getRoot() const { return m_Root; }
+    void setRoot(const QString& root) { m_Root = root; }
+    // May be called from any thread; a running walk stops at its next entry.
+    void setAborted(bool aborted) { m_Aborted.store(aborted); }
+    bool isAborted() const { return m_Aborted.load(); }
+
+    // True when the walk ran to its end; a stopped walk keeps what it found.
+    // totalSize is added to, not reset.
+    bool dirIterate(QList<QFileInfo>& dirs, QList<QFileInfo>& files, qint64& totalSize, bool caching,
+                    bool checkThread);
+    bool dirIterate(QList<QFileInfo>& dirs, QList<QFileInfo>& files, bool caching, bool checkThread);
+
+private:
+    QString m_Root;
+    QDir::Filters m_Filters;
+    QStringList m_NameFilters;
+    QDirIterator::IteratorFlags m_IteratorFlags;
+    CFSFilter* m_Filter;
+    int m_FilterModule;
+    QString m_BasePath;
+    std::atomic<bool> m_Aborted;
+};

@@ -1,0 +1,6 @@
+#include "IniFile/CZipperThread.h"
+
+CZipperThread::CZipperThread(QObject* parent)
+    : CBasicThread(true, parent, "CZipperThread")
+{
+}
