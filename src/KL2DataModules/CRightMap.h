@@ -25,11 +25,13 @@ public:
     };
 
     // Registers the type for queued signals; safe to call repeatedly.
-    static void registerMetaType()
-    {
-        static const int id = qRegisterMetaType<CRightMap::ERightFlags>("CRightMap::ERightFlags");
-        Q_UNUSED(id);
-    }
+    static void registerMetaType();
 };
 
 Q_DECLARE_METATYPE(CRightMap::ERightFlags)
+
+inline void CRightMap::registerMetaType()
+{
+    static const int id = qRegisterMetaType<CRightMap::ERightFlags>("CRightMap::ERightFlags");
+    Q_UNUSED(id);
+}
