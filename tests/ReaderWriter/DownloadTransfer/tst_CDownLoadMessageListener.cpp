@@ -8,6 +8,7 @@
 #include "IniFile/CGlobalData.h"
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/DownloadTransfer/CDownLoadMessageListener.h"
+#include "ReaderWriter/DownloadTransfer/CDownLoadMessageThread.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventDownloadFinished.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileRenamed.h"
@@ -219,6 +220,30 @@ private slots:
         QVERIFY(capture.contains(QStringLiteral("skipped:  \"7C19A0\"")));
         QCOMPARE(rowStatus(again), QString());
         QCOMPARE(single(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("3"));
+    }
+
+    void theListenerWorksInItsOwnThread()
+    {
+        CDownLoadMessageThread thread(nullptr);
+        CDownLoadMessageListener* listener = new CDownLoadMessageListener();
+        CEventSink sink;
+        QVERIFY(connect(listener, &CDownLoadMessageListener::doNewEvent, &sink, &CEventSink::onNewEvent));
+        QVERIFY(thread.startThread(listener, CBasicThread::eInheritPriority));
+        CMessagePackageBuilder package(kOtherDevice);
+        package.add(eventOf<CEventFolderCreated>());
+        package.add(eventOf<CEventFileRenamed>());
+        const quint32 row = deliver(QStringLiteral("PKG9"), package.build([this](const QByteArray& plain) {
+            return encrypt(plain, m_Key);
+        }));
+        QVERIFY(QMetaObject::invokeMethod(listener, "onNewMessageFile", Qt::QueuedConnection, Q_ARG(quint32, row),
+                                          Q_ARG(quint32, kSpace), Q_ARG(QString, QStringLiteral("PKG9")),
+                                          Q_ARG(bool, false)));
+        // The events cross into this thread by queued signals and are released here.
+        QTRY_COMPARE(sink.m_Events, (QList<quint8> {8, 4}));
+        QVERIFY(QMetaObject::invokeMethod(listener, "onTermination", Qt::BlockingQueuedConnection));
+        thread.exitThread(0, 5000);
+        delete listener;
+        QCOMPARE(rowStatus(row), QString());
     }
 
     void packagesThatAreKeptOrDropped_data()
