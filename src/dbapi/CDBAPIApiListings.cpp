@@ -88,9 +88,9 @@ void readVersionList(QSqlQuery& query, QList<CDBApiVersionEntry>& versions)
     versions.clear();
     bool more = true;
     while (more) {
-        CDBApiVersionEntry version;
-        more = foldVersion(query, version);
-        versions.append(version);
+        // Filled in place: a copy would turn the NULL of a missing display parent into 0.
+        versions.append(CDBApiVersionEntry());
+        more = foldVersion(query, versions.last());
     }
 }
 

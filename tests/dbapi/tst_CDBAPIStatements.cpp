@@ -20,14 +20,14 @@ private slots:
         CDBAPI api(QStringLiteral("statements"), QString());
         QString listing;
         try {
-            listing = api.listPreparedStatements();
+            listing = api.listAllStatements();
         } catch (CException* exception) {
             const QString text = QString::fromLocal8Bit(exception->what());
             delete exception;
             QFAIL(qPrintable(text));
         }
         const QStringList names = CDBAPI::statementNames();
-        QCOMPARE(names.size(), 161);
+        QCOMPARE(names.size(), 161 + 173);
         for (const QString& name : names)
             QVERIFY2(listing.contains(name + QStringLiteral(":\n\t")), qPrintable(name));
         // A prepared statement is kept: the second listing prepares nothing anew.
