@@ -78,6 +78,7 @@ AClientMessage* AClientMessage::createFromEvent(AEvent* event, const QString& gl
         return nullptr;
     const quint32 space = event->getSpaceID();
     AClientMessage* message = nullptr;
+    // clang-format off
     switch (event->getClassType()) {
     case 1: message = make<CClientMessageFileCreated>(globalId, number, space, parent); break;
     case 2: message = make<CClientMessageFileDeleted>(globalId, number, space, parent); break;
@@ -115,6 +116,7 @@ AClientMessage* AClientMessage::createFromEvent(AEvent* event, const QString& gl
         // Internal and error events never leave this machine.
         return nullptr;
     }
+    // clang-format on
     message->setRelatedEvent(event->clone());
     return message;
 }

@@ -73,25 +73,25 @@ private:
 
 // A concrete message class: it differs from its base only in its class code and
 // its answer to hasBlob; everything it writes and reads is AClientMessage's.
-#define KL_DECLARE_CLIENT_MESSAGE(ClassName, BaseClass, ClassCode, HasBlob)                                  \
-    class ClassName : public BaseClass                                                                       \
-    {                                                                                                        \
-    public:                                                                                                  \
-        static constexpr quint8 kClassType = ClassCode;                                                      \
-        static constexpr int kVersion = 1000;                                                                \
-        ClassName(const QString& globalId, int number, quint32 relatedSpace, QObject* parent = nullptr)      \
-            : BaseClass(globalId, number, relatedSpace, parent)                                              \
-        {                                                                                                    \
-        }                                                                                                    \
-        explicit ClassName(QObject* parent = nullptr)                                                        \
-            : BaseClass(parent)                                                                              \
-        {                                                                                                    \
-        }                                                                                                    \
-        ClassName(const ClassName& other)                                                                    \
-            : BaseClass(other)                                                                               \
-        {                                                                                                    \
-        }                                                                                                    \
-        quint8 getClassType() const override { return kClassType; }                                          \
-        int getVersion() const override { return kVersion; }                                                 \
-        bool hasBlob() const override { return HasBlob; }                                                    \
+#define KL_DECLARE_CLIENT_MESSAGE(ClassName, BaseClass, ClassCode, HasBlob)                                            \
+    class ClassName : public BaseClass                                                                                 \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        static constexpr quint8 kClassType = ClassCode;                                                                \
+        static constexpr int kVersion = 1000;                                                                          \
+        ClassName(const QString& globalId, int number, quint32 relatedSpace, QObject* parent = nullptr)                \
+            : BaseClass(globalId, number, relatedSpace, parent)                                                        \
+        {                                                                                                              \
+        }                                                                                                              \
+        explicit ClassName(QObject* parent = nullptr)                                                                  \
+            : BaseClass(parent)                                                                                        \
+        {                                                                                                              \
+        }                                                                                                              \
+        ClassName(const ClassName& other)                                                                              \
+            : BaseClass(other)                                                                                         \
+        {                                                                                                              \
+        }                                                                                                              \
+        quint8 getClassType() const override { return kClassType; }                                                    \
+        int getVersion() const override { return kVersion; }                                                           \
+        bool hasBlob() const override { return HasBlob; }                                                              \
     }

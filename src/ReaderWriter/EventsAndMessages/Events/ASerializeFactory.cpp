@@ -495,6 +495,7 @@ bool ASerializeFactory::isCreatableClass(quint8 classCode)
 
 ISerializable* ASerializeFactory::createClassInstance(quint8 classCode)
 {
+    // clang-format off
     switch (classCode) {
     case 1: return new CEventFileCreated();
     case 2: return new CEventFileDeleted();
@@ -567,4 +568,5 @@ ISerializable* ASerializeFactory::createClassInstance(quint8 classCode)
     case 76: return new CEventFileDeletedLocally();
     default: return nullptr;
     }
+    // clang-format on
 }

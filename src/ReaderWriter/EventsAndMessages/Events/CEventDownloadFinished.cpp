@@ -48,7 +48,8 @@ void CEventDownloadFinished::serializeXml(CSerializeXmlFactory* visitor)
     AEvent::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("versionId"), QVariant(m_VersionId), CSerializeXmlFactory::eGlobalVersionID, m_SpaceId, QString());
+    visitor->writeValue(QStringLiteral("versionId"), QVariant(m_VersionId), CSerializeXmlFactory::eGlobalVersionID,
+                        m_SpaceId, QString());
 }
 
 const QString& CEventDownloadFinished::getVersionId() const

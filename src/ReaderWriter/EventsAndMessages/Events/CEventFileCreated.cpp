@@ -48,7 +48,8 @@ void CEventFileCreated::serializeXml(CSerializeXmlFactory* visitor)
     CEventsFile::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("archived"), QVariant(m_Archived), CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("archived"), QVariant(m_Archived), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
 }
 
 bool CEventFileCreated::isArchived() const

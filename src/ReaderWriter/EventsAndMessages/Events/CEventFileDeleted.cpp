@@ -48,7 +48,8 @@ void CEventFileDeleted::serializeXml(CSerializeXmlFactory* visitor)
     CEventsFile::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("deleteTimeStamp"), QVariant(m_DeleteTimeStamp), CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("deleteTimeStamp"), QVariant(m_DeleteTimeStamp),
+                        CSerializeXmlFactory::ePlainValue, QString(), QString());
 }
 
 QDateTime CEventFileDeleted::getDeleteTimeStamp() const

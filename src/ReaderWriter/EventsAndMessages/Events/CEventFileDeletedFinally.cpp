@@ -49,7 +49,8 @@ void CEventFileDeletedFinally::serializeXml(CSerializeXmlFactory* visitor)
     CEventsFile::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("globalVersionIDs"), QVariant(m_GlobalVersionIDs), CSerializeXmlFactory::eGlobalFileID, m_SpaceId, QString());
+    visitor->writeValue(QStringLiteral("globalVersionIDs"), QVariant(m_GlobalVersionIDs),
+                        CSerializeXmlFactory::eGlobalFileID, m_SpaceId, QString());
 }
 
 QStringList& CEventFileDeletedFinally::getGlobalVersionIDs()

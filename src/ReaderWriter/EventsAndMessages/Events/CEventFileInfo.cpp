@@ -64,8 +64,10 @@ void CEventFileInfo::serializeXml(CSerializeXmlFactory* visitor)
     visitor->writeValue(QStringLiteral("compressed"), QVariant(m_Compressed), CSerializeXmlFactory::ePlainValue, none,
                         none);
     visitor->writeValue(QStringLiteral("crypted"), QVariant(m_Crypted), CSerializeXmlFactory::ePlainValue, none, none);
-    visitor->writeValue(QStringLiteral("filePath"), QVariant(m_FilePath), CSerializeXmlFactory::ePlainValue, none, none);
-    visitor->writeValue(QStringLiteral("fileName"), QVariant(m_FileName), CSerializeXmlFactory::ePlainValue, none, none);
+    visitor->writeValue(QStringLiteral("filePath"), QVariant(m_FilePath), CSerializeXmlFactory::ePlainValue, none,
+                        none);
+    visitor->writeValue(QStringLiteral("fileName"), QVariant(m_FileName), CSerializeXmlFactory::ePlainValue, none,
+                        none);
     visitor->writeValue(QStringLiteral("fileSize"), QVariant(static_cast<qlonglong>(m_FileSize)),
                         CSerializeXmlFactory::ePlainValue, none, none);
     visitor->writeValue(QStringLiteral("fileAttributes"), QVariant(static_cast<uint>(m_FileAttributes)),

@@ -31,7 +31,7 @@ public:
     unsigned int getSpaceID() const override { return 0; }
     void serializeXml(CSerializeXmlFactory* visitor) override;
     // The record holds no machine-local id.
-    virtual void clearLocalIDs() {}
+    virtual void clearLocalIDs() { }
 
     bool isCompressed() const { return m_Compressed; }
     void setCompressed(bool compressed) { m_Compressed = compressed; }

@@ -54,9 +54,12 @@ void CEventFileMoved::serializeXml(CSerializeXmlFactory* visitor)
     CEventsFile::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("newPath"), QVariant(m_NewPath), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("targetParentFileId"), QVariant(m_TargetParentFileId), CSerializeXmlFactory::eGlobalFileID, m_SpaceId, QString());
-    visitor->writeValue(QStringLiteral("targetParentLocalID"), QVariant(static_cast<uint>(m_TargetParentLocalID)), CSerializeXmlFactory::eLocalFileID, QString(), QString());
+    visitor->writeValue(QStringLiteral("newPath"), QVariant(m_NewPath), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
+    visitor->writeValue(QStringLiteral("targetParentFileId"), QVariant(m_TargetParentFileId),
+                        CSerializeXmlFactory::eGlobalFileID, m_SpaceId, QString());
+    visitor->writeValue(QStringLiteral("targetParentLocalID"), QVariant(static_cast<uint>(m_TargetParentLocalID)),
+                        CSerializeXmlFactory::eLocalFileID, QString(), QString());
 }
 
 QString CEventFileMoved::getNewPath() const

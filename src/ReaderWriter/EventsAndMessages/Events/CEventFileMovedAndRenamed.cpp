@@ -49,7 +49,8 @@ void CEventFileMovedAndRenamed::serializeXml(CSerializeXmlFactory* visitor)
     CEventFileMoved::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("newName"), QVariant(m_NewName), CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("newName"), QVariant(m_NewName), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
 }
 
 QString CEventFileMovedAndRenamed::getNewName() const

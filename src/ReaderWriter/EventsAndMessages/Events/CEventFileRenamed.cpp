@@ -48,7 +48,8 @@ void CEventFileRenamed::serializeXml(CSerializeXmlFactory* visitor)
     CEventsFile::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("newFileName"), QVariant(m_NewFileName), CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("newFileName"), QVariant(m_NewFileName), CSerializeXmlFactory::ePlainValue,
+                        QString(), QString());
 }
 
 QString CEventFileRenamed::getNewFileName() const

@@ -57,10 +57,14 @@ void CEventFileUndeleted::serializeXml(CSerializeXmlFactory* visitor)
     CEventsFile::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("newPath"), QVariant(m_NewPath), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("newName"), QVariant(m_NewName), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("argetParentFileId"), QVariant(m_TargetParentFileId), CSerializeXmlFactory::eGlobalFileID, m_SpaceId, QString());
-    visitor->writeValue(QStringLiteral("argetParentLocalID"), QVariant(static_cast<uint>(m_TargetParentLocalID)), CSerializeXmlFactory::eLocalFileID, QString(), QString());
+    visitor->writeValue(QStringLiteral("newPath"), QVariant(m_NewPath), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
+    visitor->writeValue(QStringLiteral("newName"), QVariant(m_NewName), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
+    visitor->writeValue(QStringLiteral("argetParentFileId"), QVariant(m_TargetParentFileId),
+                        CSerializeXmlFactory::eGlobalFileID, m_SpaceId, QString());
+    visitor->writeValue(QStringLiteral("argetParentLocalID"), QVariant(static_cast<uint>(m_TargetParentLocalID)),
+                        CSerializeXmlFactory::eLocalFileID, QString(), QString());
 }
 
 QString CEventFileUndeleted::getNewPath() const

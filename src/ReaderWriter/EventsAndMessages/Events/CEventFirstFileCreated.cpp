@@ -52,8 +52,10 @@ void CEventFirstFileCreated::serializeXml(CSerializeXmlFactory* visitor)
     CEventVersionCreated::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("relatedVersionLocalID"), QVariant(static_cast<uint>(m_RelatedVersionLocalID)), CSerializeXmlFactory::eLocalVersionID, QString(), QString());
-    visitor->writeValue(QStringLiteral("relatedVersionId"), QVariant(m_RelatedVersionId), CSerializeXmlFactory::eGlobalVersionID, m_SpaceId, m_FileId);
+    visitor->writeValue(QStringLiteral("relatedVersionLocalID"), QVariant(static_cast<uint>(m_RelatedVersionLocalID)),
+                        CSerializeXmlFactory::eLocalVersionID, QString(), QString());
+    visitor->writeValue(QStringLiteral("relatedVersionId"), QVariant(m_RelatedVersionId),
+                        CSerializeXmlFactory::eGlobalVersionID, m_SpaceId, m_FileId);
 }
 
 void CEventFirstFileCreated::clearLocalIDs()

@@ -55,9 +55,12 @@ void CEventFolderDeleted::serializeXml(CSerializeXmlFactory* visitor)
     CEventsFile::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("localFileIDs"), CIdList::toVariant(m_LocalFileIDs), CSerializeXmlFactory::eLocalFileID, QString(), QString());
-    visitor->writeValue(QStringLiteral("globalFileIds"), QVariant(m_GlobalFileIds), CSerializeXmlFactory::eGlobalFileID, m_SpaceId, QString());
-    visitor->writeValue(QStringLiteral("deleteTimeStamp"), QVariant(m_DeleteTimeStamp), CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("localFileIDs"), CIdList::toVariant(m_LocalFileIDs),
+                        CSerializeXmlFactory::eLocalFileID, QString(), QString());
+    visitor->writeValue(QStringLiteral("globalFileIds"), QVariant(m_GlobalFileIds), CSerializeXmlFactory::eGlobalFileID,
+                        m_SpaceId, QString());
+    visitor->writeValue(QStringLiteral("deleteTimeStamp"), QVariant(m_DeleteTimeStamp),
+                        CSerializeXmlFactory::ePlainValue, QString(), QString());
 }
 
 QList<quint32>& CEventFolderDeleted::getLocalFileIDs()

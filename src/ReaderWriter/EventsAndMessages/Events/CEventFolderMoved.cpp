@@ -61,11 +61,16 @@ void CEventFolderMoved::serializeXml(CSerializeXmlFactory* visitor)
     CEventsFile::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("newPath"), QVariant(m_NewPath), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("localFileIDs"), CIdList::toVariant(m_LocalFileIDs), CSerializeXmlFactory::eLocalFileID, QString(), QString());
-    visitor->writeValue(QStringLiteral("globalFileIDs"), QVariant(m_GlobalFileIDs), CSerializeXmlFactory::eGlobalFileID, m_SpaceId, QString());
-    visitor->writeValue(QStringLiteral("targetParentFileId"), QVariant(m_TargetParentFileId), CSerializeXmlFactory::eGlobalParentID, m_SpaceId, QString());
-    visitor->writeValue(QStringLiteral("targetParentLocalID"), QVariant(static_cast<uint>(m_TargetParentLocalID)), CSerializeXmlFactory::eLocalFileID, QString(), QString());
+    visitor->writeValue(QStringLiteral("newPath"), QVariant(m_NewPath), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
+    visitor->writeValue(QStringLiteral("localFileIDs"), CIdList::toVariant(m_LocalFileIDs),
+                        CSerializeXmlFactory::eLocalFileID, QString(), QString());
+    visitor->writeValue(QStringLiteral("globalFileIDs"), QVariant(m_GlobalFileIDs), CSerializeXmlFactory::eGlobalFileID,
+                        m_SpaceId, QString());
+    visitor->writeValue(QStringLiteral("targetParentFileId"), QVariant(m_TargetParentFileId),
+                        CSerializeXmlFactory::eGlobalParentID, m_SpaceId, QString());
+    visitor->writeValue(QStringLiteral("targetParentLocalID"), QVariant(static_cast<uint>(m_TargetParentLocalID)),
+                        CSerializeXmlFactory::eLocalFileID, QString(), QString());
 }
 
 QString CEventFolderMoved::getNewPath() const

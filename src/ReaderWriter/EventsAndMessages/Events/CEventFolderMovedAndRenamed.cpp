@@ -49,7 +49,8 @@ void CEventFolderMovedAndRenamed::serializeXml(CSerializeXmlFactory* visitor)
     CEventFolderMoved::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("newName"), QVariant(m_NewName), CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("newName"), QVariant(m_NewName), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
 }
 
 QString CEventFolderMovedAndRenamed::getNewName() const

@@ -49,7 +49,8 @@ void CEventFolderRenamed::serializeXml(CSerializeXmlFactory* visitor)
     CEventsFile::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("newFileName"), QVariant(m_NewFileName), CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("newFileName"), QVariant(m_NewFileName), CSerializeXmlFactory::ePlainValue,
+                        QString(), QString());
 }
 
 QString CEventFolderRenamed::getNewFileName() const

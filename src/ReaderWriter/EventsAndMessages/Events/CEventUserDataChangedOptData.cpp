@@ -54,9 +54,12 @@ void CEventUserDataChangedOptData::serializeXml(CSerializeXmlFactory* visitor)
     CEventsUser::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("newFirstName"), QVariant(m_NewFirstName), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("newLastName"), QVariant(m_NewLastName), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("newEMail"), QVariant(m_NewEMail), CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("newFirstName"), QVariant(m_NewFirstName), CSerializeXmlFactory::ePlainValue,
+                        QString(), QString());
+    visitor->writeValue(QStringLiteral("newLastName"), QVariant(m_NewLastName), CSerializeXmlFactory::ePlainValue,
+                        QString(), QString());
+    visitor->writeValue(QStringLiteral("newEMail"), QVariant(m_NewEMail), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
 }
 
 QString CEventUserDataChangedOptData::getNewFirstName() const

@@ -67,13 +67,20 @@ void CEventUserJoined::serializeXml(CSerializeXmlFactory* visitor)
     CEventsUser::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("lastName"), QVariant(m_LastName), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("firstName"), QVariant(m_FirstName), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("eMail"), QVariant(m_EMail), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("userType"), QVariant(static_cast<int>(m_UserType)), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("ueviceName"), QVariant(m_DeviceName), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("deviceStatus"), QVariant(static_cast<uint>(m_DeviceStatus)), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("registrationEMail"), QVariant(m_RegistrationEMail), CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("lastName"), QVariant(m_LastName), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
+    visitor->writeValue(QStringLiteral("firstName"), QVariant(m_FirstName), CSerializeXmlFactory::ePlainValue,
+                        QString(), QString());
+    visitor->writeValue(QStringLiteral("eMail"), QVariant(m_EMail), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
+    visitor->writeValue(QStringLiteral("userType"), QVariant(static_cast<int>(m_UserType)),
+                        CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("ueviceName"), QVariant(m_DeviceName), CSerializeXmlFactory::ePlainValue,
+                        QString(), QString());
+    visitor->writeValue(QStringLiteral("deviceStatus"), QVariant(static_cast<uint>(m_DeviceStatus)),
+                        CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("registrationEMail"), QVariant(m_RegistrationEMail),
+                        CSerializeXmlFactory::ePlainValue, QString(), QString());
 }
 
 QString CEventUserJoined::getLastName() const

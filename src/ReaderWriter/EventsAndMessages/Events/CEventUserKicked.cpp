@@ -54,9 +54,12 @@ void CEventUserKicked::serializeXml(CSerializeXmlFactory* visitor)
     CEventsUser::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("toKickUserName"), QVariant(m_ToKickUserName), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("toKickUserRegServer"), QVariant(m_ToKickUserRegServer), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("toKickUserId"), QVariant(m_ToKickUserId), CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("toKickUserName"), QVariant(m_ToKickUserName), CSerializeXmlFactory::ePlainValue,
+                        QString(), QString());
+    visitor->writeValue(QStringLiteral("toKickUserRegServer"), QVariant(m_ToKickUserRegServer),
+                        CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("toKickUserId"), QVariant(m_ToKickUserId), CSerializeXmlFactory::ePlainValue,
+                        QString(), QString());
 }
 
 QString CEventUserKicked::getToKickUserName() const

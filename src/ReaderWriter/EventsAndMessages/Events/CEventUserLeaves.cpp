@@ -49,7 +49,8 @@ void CEventUserLeaves::serializeXml(CSerializeXmlFactory* visitor)
     CEventsUser::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("deleteLocaly"), QVariant(m_DeleteLocaly), CSerializeXmlFactory::eInternalValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("deleteLocaly"), QVariant(m_DeleteLocaly), CSerializeXmlFactory::eInternalValue,
+                        QString(), QString());
 }
 
 bool CEventUserLeaves::isDeleteLocaly() const

@@ -51,8 +51,10 @@ void CEventUserMarker::serializeXml(CSerializeXmlFactory* visitor)
     CEventsUser::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("markerGlobalID"), QVariant(m_MarkerGlobalID), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("userType"), QVariant(static_cast<int>(m_UserType)), CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("markerGlobalID"), QVariant(m_MarkerGlobalID), CSerializeXmlFactory::ePlainValue,
+                        QString(), QString());
+    visitor->writeValue(QStringLiteral("userType"), QVariant(static_cast<int>(m_UserType)),
+                        CSerializeXmlFactory::ePlainValue, QString(), QString());
 }
 
 QString CEventUserMarker::getMarkerGlobalID() const

@@ -57,10 +57,14 @@ void CEventUserMetaData::serializeXml(CSerializeXmlFactory* visitor)
     CEventsUser::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("globalSpaceID"), QVariant(m_GlobalSpaceID), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("type"), QVariant(m_Type), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("name"), QVariant(m_Name), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("value"), QVariant(m_Value), CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("globalSpaceID"), QVariant(m_GlobalSpaceID), CSerializeXmlFactory::ePlainValue,
+                        QString(), QString());
+    visitor->writeValue(QStringLiteral("type"), QVariant(m_Type), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
+    visitor->writeValue(QStringLiteral("name"), QVariant(m_Name), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
+    visitor->writeValue(QStringLiteral("value"), QVariant(m_Value), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
 }
 
 QString CEventUserMetaData::getGlobalSpaceID() const

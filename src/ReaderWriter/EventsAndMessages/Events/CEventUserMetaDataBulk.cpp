@@ -57,10 +57,14 @@ void CEventUserMetaDataBulk::serializeXml(CSerializeXmlFactory* visitor)
     CEventsUser::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("globalSpaceID"), QVariant(m_GlobalSpaceID), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("types"), QVariant(m_Types), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("names"), QVariant(m_Names), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("values"), QVariant(m_Values), CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("globalSpaceID"), QVariant(m_GlobalSpaceID), CSerializeXmlFactory::ePlainValue,
+                        QString(), QString());
+    visitor->writeValue(QStringLiteral("types"), QVariant(m_Types), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
+    visitor->writeValue(QStringLiteral("names"), QVariant(m_Names), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
+    visitor->writeValue(QStringLiteral("values"), QVariant(m_Values), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
 }
 
 QString CEventUserMetaDataBulk::getGlobalSpaceID() const

@@ -54,9 +54,12 @@ void CEventUserRightsChanged::serializeXml(CSerializeXmlFactory* visitor)
     CEventsUser::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("newRights"), QVariant(static_cast<int>(m_NewRights)), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("targetUserId"), QVariant(static_cast<uint>(m_TargetUserId)), CSerializeXmlFactory::eInternalValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("globalTargetUserId"), QVariant(m_GlobalTargetUserId), CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("newRights"), QVariant(static_cast<int>(m_NewRights)),
+                        CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("targetUserId"), QVariant(static_cast<uint>(m_TargetUserId)),
+                        CSerializeXmlFactory::eInternalValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("globalTargetUserId"), QVariant(m_GlobalTargetUserId),
+                        CSerializeXmlFactory::ePlainValue, QString(), QString());
 }
 
 qint32 CEventUserRightsChanged::getNewRights() const

@@ -61,17 +61,26 @@ void CEventVersionCreated::serializeXml(CSerializeXmlFactory* visitor)
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
     // The file-event values under the names the local API knows for versions.
-    visitor->writeValue(QStringLiteral("localFileID"), QVariant(static_cast<uint>(m_LocalID)), CSerializeXmlFactory::eLocalFileID, QString(), QString());
-    visitor->writeValue(QStringLiteral("fileId"), QVariant(m_FileGlobalID), CSerializeXmlFactory::eGlobalFileID, m_SpaceId, QString());
-    visitor->writeValue(QStringLiteral("parentFileId"), QVariant(m_ParentId), CSerializeXmlFactory::eGlobalParentID, m_SpaceId, QString());
-    visitor->writeValue(QStringLiteral("parentLocalID"), QVariant(static_cast<uint>(m_ParentLocalID)), CSerializeXmlFactory::eLocalParentID, QString(), QString());
+    visitor->writeValue(QStringLiteral("localFileID"), QVariant(static_cast<uint>(m_LocalID)),
+                        CSerializeXmlFactory::eLocalFileID, QString(), QString());
+    visitor->writeValue(QStringLiteral("fileId"), QVariant(m_FileGlobalID), CSerializeXmlFactory::eGlobalFileID,
+                        m_SpaceId, QString());
+    visitor->writeValue(QStringLiteral("parentFileId"), QVariant(m_ParentId), CSerializeXmlFactory::eGlobalParentID,
+                        m_SpaceId, QString());
+    visitor->writeValue(QStringLiteral("parentLocalID"), QVariant(static_cast<uint>(m_ParentLocalID)),
+                        CSerializeXmlFactory::eLocalParentID, QString(), QString());
     visitor->endObject();
-    visitor->writeValue(QStringLiteral("archived"), QVariant(m_Archived), CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("archived"), QVariant(m_Archived), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
     visitor->endObject();
-    visitor->writeValue(QStringLiteral("versionId"), QVariant(m_FileId), CSerializeXmlFactory::eGlobalVersionID, m_SpaceId, m_FileGlobalID);
-    visitor->writeValue(QStringLiteral("relatedFileLocalID"), QVariant(static_cast<uint>(m_RelatedFileLocalID)), CSerializeXmlFactory::eLocalFileID, QString(), QString());
-    visitor->writeValue(QStringLiteral("prevVersionLocalID"), QVariant(static_cast<uint>(m_PrevVersionLocalID)), CSerializeXmlFactory::eLocalVersionID, QString(), QString());
-    visitor->writeValue(QStringLiteral("prevVersionId"), QVariant(m_PrevVersionId), CSerializeXmlFactory::eGlobalVersionID, m_SpaceId, m_FileGlobalID);
+    visitor->writeValue(QStringLiteral("versionId"), QVariant(m_FileId), CSerializeXmlFactory::eGlobalVersionID,
+                        m_SpaceId, m_FileGlobalID);
+    visitor->writeValue(QStringLiteral("relatedFileLocalID"), QVariant(static_cast<uint>(m_RelatedFileLocalID)),
+                        CSerializeXmlFactory::eLocalFileID, QString(), QString());
+    visitor->writeValue(QStringLiteral("prevVersionLocalID"), QVariant(static_cast<uint>(m_PrevVersionLocalID)),
+                        CSerializeXmlFactory::eLocalVersionID, QString(), QString());
+    visitor->writeValue(QStringLiteral("prevVersionId"), QVariant(m_PrevVersionId),
+                        CSerializeXmlFactory::eGlobalVersionID, m_SpaceId, m_FileGlobalID);
 }
 
 QString CEventVersionCreated::getFileGlobalID() const

@@ -11,7 +11,8 @@ CEventVersionCreatedResolvingConflict::CEventVersionCreatedResolvingConflict(QOb
 {
 }
 
-CEventVersionCreatedResolvingConflict::CEventVersionCreatedResolvingConflict(const CEventVersionCreatedResolvingConflict& other)
+CEventVersionCreatedResolvingConflict::CEventVersionCreatedResolvingConflict(
+    const CEventVersionCreatedResolvingConflict& other)
     : CEventFileCreated(other)
     , m_FileGlobalID(other.m_FileGlobalID)
     , m_LocalFileID(other.m_LocalFileID)

@@ -57,10 +57,14 @@ void CEventVersionNewMeta::serializeXml(CSerializeXmlFactory* visitor)
     CEventsFile::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("type"), QVariant(m_Type), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("name"), QVariant(m_Name), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("value"), QVariant(m_Value), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("MetaId"), QVariant(m_MetaId), CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("type"), QVariant(m_Type), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
+    visitor->writeValue(QStringLiteral("name"), QVariant(m_Name), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
+    visitor->writeValue(QStringLiteral("value"), QVariant(m_Value), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
+    visitor->writeValue(QStringLiteral("MetaId"), QVariant(m_MetaId), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
 }
 
 QString CEventVersionNewMeta::getType() const

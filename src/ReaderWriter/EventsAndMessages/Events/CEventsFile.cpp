@@ -56,10 +56,14 @@ void CEventsFile::serializeXml(CSerializeXmlFactory* visitor)
     AEvent::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("localID"), QVariant(static_cast<uint>(m_LocalID)), CSerializeXmlFactory::eLocalFileID, QString(), QString());
-    visitor->writeValue(QStringLiteral("fileId"), QVariant(m_FileId), CSerializeXmlFactory::eGlobalFileID, m_SpaceId, QString());
-    visitor->writeValue(QStringLiteral("parentId"), QVariant(m_ParentId), CSerializeXmlFactory::eGlobalParentID, m_SpaceId, QString());
-    visitor->writeValue(QStringLiteral("parentLocalID"), QVariant(static_cast<uint>(m_ParentLocalID)), CSerializeXmlFactory::eLocalParentID, QString(), QString());
+    visitor->writeValue(QStringLiteral("localID"), QVariant(static_cast<uint>(m_LocalID)),
+                        CSerializeXmlFactory::eLocalFileID, QString(), QString());
+    visitor->writeValue(QStringLiteral("fileId"), QVariant(m_FileId), CSerializeXmlFactory::eGlobalFileID, m_SpaceId,
+                        QString());
+    visitor->writeValue(QStringLiteral("parentId"), QVariant(m_ParentId), CSerializeXmlFactory::eGlobalParentID,
+                        m_SpaceId, QString());
+    visitor->writeValue(QStringLiteral("parentLocalID"), QVariant(static_cast<uint>(m_ParentLocalID)),
+                        CSerializeXmlFactory::eLocalParentID, QString(), QString());
 }
 
 void CEventsFile::clearLocalIDs()

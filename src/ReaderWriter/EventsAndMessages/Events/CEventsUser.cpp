@@ -65,13 +65,20 @@ void CEventsUser::serializeXml(CSerializeXmlFactory* visitor)
     AEvent::serializeXml(visitor);
     visitor->endObject();
     QMutexLocker locker(&m_Mutex);
-    visitor->writeValue(QStringLiteral("localUserID"), QVariant(static_cast<int>(m_LocalUserID)), CSerializeXmlFactory::eInternalValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("userName"), QVariant(m_UserName), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("regServerName"), QVariant(m_RegServerName), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("globalUserId"), QVariant(m_GlobalUserId), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("globalDeviceId"), QVariant(m_GlobalDeviceId), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("regServerUserId"), QVariant(static_cast<int>(m_RegServerUserId)), CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("regServerDeviceId"), QVariant(static_cast<int>(m_RegServerDeviceId)), CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("localUserID"), QVariant(static_cast<int>(m_LocalUserID)),
+                        CSerializeXmlFactory::eInternalValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("userName"), QVariant(m_UserName), CSerializeXmlFactory::ePlainValue, QString(),
+                        QString());
+    visitor->writeValue(QStringLiteral("regServerName"), QVariant(m_RegServerName), CSerializeXmlFactory::ePlainValue,
+                        QString(), QString());
+    visitor->writeValue(QStringLiteral("globalUserId"), QVariant(m_GlobalUserId), CSerializeXmlFactory::ePlainValue,
+                        QString(), QString());
+    visitor->writeValue(QStringLiteral("globalDeviceId"), QVariant(m_GlobalDeviceId), CSerializeXmlFactory::ePlainValue,
+                        QString(), QString());
+    visitor->writeValue(QStringLiteral("regServerUserId"), QVariant(static_cast<int>(m_RegServerUserId)),
+                        CSerializeXmlFactory::ePlainValue, QString(), QString());
+    visitor->writeValue(QStringLiteral("regServerDeviceId"), QVariant(static_cast<int>(m_RegServerDeviceId)),
+                        CSerializeXmlFactory::ePlainValue, QString(), QString());
 }
 
 void CEventsUser::clearLocalIDs()

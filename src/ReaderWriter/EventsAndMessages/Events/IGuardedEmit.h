@@ -31,5 +31,5 @@ protected:
     IGuardedEmit& operator=(const IGuardedEmit&) = delete;
 
 private:
-    QAtomicInt m_connectionCount {1};
+    QAtomicInt m_connectionCount { 1 };
 };
