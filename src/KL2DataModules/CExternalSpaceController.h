@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+#include <QString>
+#include <QtGlobal>
+
+// The process-wide, locked query object over the known spaces, asked from any
+// thread. Each query answers false when it knows nothing of the space. The
+// space model keeps the entries current (setSpace, removeSpace).
+class CExternalSpaceController
+{
+public:
+    struct TSpaceData
+    {
+        QString globalID;
+        QByteArray spaceKey;
+        quint32 downloadContent = 0;
+        quint32 syncState = 0;
+        quint32 spaceError = 0;
+    };
+
+    static CExternalSpaceController* instance()
+    {
+        static CExternalSpaceController controller;
+        return &controller;
+    }
+
+    void setSpace(quint32 spaceID, const TSpaceData& data)
+    {
+        QMutexLocker locker(&m_Mutex);
+        m_Spaces.insert(spaceID, data);
+    }
+
+    void removeSpace(quint32 spaceID)
+    {
+        QMutexLocker locker(&m_Mutex);
+        m_Spaces.remove(spaceID);
+    }
+
+    bool getGlobalIDForSpace(quint32 spaceID, QString& globalID) const
+    {
+        QMutexLocker locker(&m_Mutex);
+        const auto it = m_Spaces.constFind(spaceID);
+        if (it == m_Spaces.constEnd() || it->globalID.isEmpty())
+            return false;
+        globalID = it->globalID;
+        return true;
+    }
+
+    bool getSpaceKeyForSpace(quint32 spaceID, QByteArray& spaceKey) const
+    {
+        QMutexLocker locker(&m_Mutex);
+        const auto it = m_Spaces.constFind(spaceID);
+        if (it == m_Spaces.constEnd() || it->spaceKey.isEmpty())
+            return false;
+        spaceKey = it->spaceKey;
+        return true;
+    }
+
+    bool getDownloadContentForSpace(quint32 spaceID, quint32& downloadContent) const
+    {
+        QMutexLocker locker(&m_Mutex);
+        const auto it = m_Spaces.constFind(spaceID);
+        if (it == m_Spaces.constEnd())
+            return false;
+        downloadContent = it->downloadContent;
+        return true;
+    }
+
+    bool getSpaceSyncStateForSpace(quint32 spaceID, quint32& syncState) const
+    {
+        QMutexLocker locker(&m_Mutex);
+        const auto it = m_Spaces.constFind(spaceID);
+        if (it == m_Spaces.constEnd())
+            return false;
+        syncState = it->syncState;
+        return true;
+    }
+
+    // The spaces whose space error is 5.
+    QSet<quint32> getExcludedSpaceIDs() const
+    {
+        QMutexLocker locker(&m_Mutex);
+        QSet<quint32> excluded;
+        for (auto it = m_Spaces.constBegin(); it != m_Spaces.constEnd(); ++it) {
+            if (it->spaceError == 5)
+                excluded.insert(it.key());
+        }
+        return excluded;
+    }
+
+private:
+    CExternalSpaceController() = default;
+
+    mutable QMutex m_Mutex;
+    QHash<quint32, TSpaceData> m_Spaces;
+};

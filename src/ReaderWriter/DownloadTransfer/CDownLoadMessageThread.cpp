@@ -1,0 +1,6 @@
+#include "ReaderWriter/DownloadTransfer/CDownLoadMessageThread.h"
+
+CDownLoadMessageThread::CDownLoadMessageThread(QObject* parent)
+    : CBasicThread(true, parent, "CDownLoadMessageThread")
+{
+}

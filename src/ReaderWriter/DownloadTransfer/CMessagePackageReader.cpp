@@ -1,0 +1,146 @@
+#include "ReaderWriter/DownloadTransfer/CMessagePackageReader.h"
+
+#include "ReaderWriter/EventsAndMessages/ClientMessages/AClientMessage.h"
+#include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
+#include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
+#include "ReaderWriter/EventsAndMessages/Events/CDeserializeException.h"
+#include "threading/logging/createLogStream.h"
+
+const QString CMessagePackageReader::kCryptVersion = QStringLiteral("VERSION_1000");
+
+CMessagePackageReader::CMessagePackageReader(quint32 spaceID, TDecrypt decrypt, TKeepGoing keepGoing)
+    : m_SpaceID(spaceID)
+    , m_Decrypt(std::move(decrypt))
+    , m_KeepGoing(std::move(keepGoing))
+{
+}
+
+CMessagePackageReader::~CMessagePackageReader()
+{
+    qDeleteAll(m_Messages);
+}
+
+int CMessagePackageReader::readMessages(QDataStream& file)
+{
+    ASerializeFactory::prepareStream(file);
+    qint32 messageCount = 0;
+    QString cryptVersion;
+    file >> m_Creator >> messageCount >> cryptVersion;
+    if (cryptVersion != kCryptVersion) {
+        KL_CRITICAL << "invalid DataStream. cryptVersion:" << cryptVersion << "creator:" << m_Creator
+                    << "msgCount:" << messageCount << "spaceID:" << m_SpaceID;
+        if (!cryptVersion.isEmpty() || !m_Creator.isEmpty() || messageCount != 0) {
+            m_NeedsNewerReader = true;
+            return eKept;
+        }
+        // An empty or unreadable file: its blob section is inconsistent as well,
+        // which drops it.
+        KL_CRITICAL << "Damaged Message --> Skipping";
+        return eRead;
+    }
+    QByteArray body;
+    file >> body;
+    QByteArray plainBody;
+    if (!m_Decrypt(body, plainBody)) {
+        KL_CRITICAL << "failed to decrypt messages ...";
+        return eKept;
+    }
+    QDataStream bodyStream(plainBody);
+    if (!readBodyMessages(bodyStream, messageCount)) {
+        KL_CRITICAL << "error restoring message packet ...";
+        return eKept;
+    }
+    if (m_Stopped)
+        return eStopped;
+    m_IncludedBlobIDs.sort(Qt::CaseSensitive);
+    return eRead;
+}
+
+bool CMessagePackageReader::readBodyMessages(QDataStream& body, qint32 count)
+{
+    ASerializeFactory codec;
+    while (count > 0) {
+        if (!m_KeepGoing()) {
+            m_Stopped = true;
+            return true;
+        }
+        --count;
+        ISerializable* object = nullptr;
+        try {
+            object = codec.getClassInstance(body);
+        } catch (Exceptions::CDeserializeException* exception) {
+            m_NeedsNewerReader = true;
+            KL_CRITICAL << exception->what();
+            delete exception;
+            return false;
+        } catch (CException* exception) {
+            KL_CRITICAL << "Failed to " << "processRestoreMessages failed." << "\n" << exception->what();
+            delete exception;
+        } catch (int value) {
+            KL_CRITICAL << "Failed to " << "processRestoreMessages failed." << "catched int:" << value;
+        } catch (...) {
+            KL_CRITICAL << "Failed to " << "processRestoreMessages failed." << "! Unkown exception.";
+        }
+        if (!object) {
+            KL_CRITICAL << "Failed to deserialize message";
+            return false;
+        }
+        AClientMessage* message = dynamic_cast<AClientMessage*>(object);
+        if (!message) {
+            KL_CRITICAL << "Failed to cast message";
+            ASerializeFactory::disposeObject(object);
+            return false;
+        }
+        if (!message->getRelatedEvent()) {
+            KL_CRITICAL << "no relatedEvent" << QStringLiteral("\"%1\"").arg(message->getExtendedGlobalID());
+            delete message;
+            return false;
+        }
+        message->getRelatedEvent()->setSpaceID(m_SpaceID);
+        message->setRelatedSpace(m_SpaceID);
+        m_Messages.append(message);
+        if (message->getBlobFlag() == AClientMessage::C_FLAG_INCLUDED_BLOB) {
+            const QString id = message->getExtendedGlobalID();
+            if (m_IncludedBlobIDs.contains(id)) {
+                KL_CRITICAL << "same global id twice in a packet." << QStringLiteral("\"%1\"").arg(id)
+                            << QStringLiteral("(%1)").arg(m_IncludedBlobIDs.join(QStringLiteral(", ")));
+            } else {
+                m_IncludedBlobIDs.append(id);
+            }
+        }
+    }
+    return true;
+}
+
+int CMessagePackageReader::readBlobs(QDataStream& file, const QString& fileName, quint32 rowID)
+{
+    if (!m_KeepGoing())
+        return eStopped;
+    qint32 blobCount = 0;
+    file >> blobCount;
+    QList<QByteArray> blobs;
+    while (blobs.size() < blobCount && !file.atEnd() && file.status() == QDataStream::Ok) {
+        if (!m_KeepGoing())
+            return eStopped;
+        QByteArray blob;
+        file >> blob;
+        if (file.status() != QDataStream::Ok)
+            break;
+        blobs.append(blob);
+    }
+    // A count that the section does not hold, or ids without blobs, drop the
+    // package: reading the same bytes again would fail the same way.
+    if (blobCount != blobs.size() || blobCount != m_IncludedBlobIDs.size() || file.status() != QDataStream::Ok) {
+        if (file.status() == QDataStream::ReadCorruptData) {
+            KL_CRITICAL << "Different filecount in Message or corrupt stream! removing msgDBEntry: " << fileName << rowID
+                        << "corrupted";
+        } else {
+            KL_CRITICAL << "Different filecount in Message or corrupt stream! removing msgDBEntry: " << fileName
+                        << rowID;
+        }
+        return eDropped;
+    }
+    for (const QString& id : qAsConst(m_IncludedBlobIDs))
+        m_Blobs.insert(id, blobs.takeFirst());
+    return eRead;
+}

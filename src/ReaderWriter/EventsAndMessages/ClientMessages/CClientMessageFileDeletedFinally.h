@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFileDeleted.h"
+
+// A file was deleted for good.
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFileDeletedFinally, CClientMessageFileDeleted, 37, false);

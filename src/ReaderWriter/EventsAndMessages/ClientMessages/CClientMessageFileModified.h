@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFile.h"
+
+// A file was modified.
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFileModified, CClientMessageFile, 32, false);

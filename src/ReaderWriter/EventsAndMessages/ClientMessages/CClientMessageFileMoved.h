@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFile.h"
+
+// A file was moved.
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFileMoved, CClientMessageFile, 35, false);

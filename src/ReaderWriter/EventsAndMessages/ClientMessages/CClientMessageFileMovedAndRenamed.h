@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFile.h"
+
+// A file was moved and renamed.
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFileMovedAndRenamed, CClientMessageFile, 36, false);

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFile.h"
+
+// A file was renamed.
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFileRenamed, CClientMessageFile, 33, false);

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFile.h"
+
+// A folder was moved to the trash with its content.
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFolderDeleted, CClientMessageFile, 39, false);

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFile.h"
+
+// A folder was moved.
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFolderMoved, CClientMessageFile, 41, false);

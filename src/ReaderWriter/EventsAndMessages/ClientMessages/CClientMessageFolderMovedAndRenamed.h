@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFile.h"
+
+// A folder was moved and renamed.
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFolderMovedAndRenamed, CClientMessageFile, 42, false);

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFile.h"
+
+// A folder was renamed.
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFolderRenamed, CClientMessageFile, 40, false);

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageUser.h"
+
+// A member joined the space.
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserJoined, CClientMessageUser, 43, false);

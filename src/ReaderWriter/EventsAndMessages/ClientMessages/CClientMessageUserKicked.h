@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageUser.h"
+
+// A member was removed from the space.
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserKicked, CClientMessageUser, 47, false);

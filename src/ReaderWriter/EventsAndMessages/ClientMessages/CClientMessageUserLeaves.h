@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageUser.h"
+
+// A member leaves the space.
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserLeaves, CClientMessageUser, 45, false);

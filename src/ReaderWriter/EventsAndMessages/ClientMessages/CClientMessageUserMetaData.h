@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageUser.h"
+
+// A meta value of a member.
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserMetaData, CClientMessageUser, 65, false);

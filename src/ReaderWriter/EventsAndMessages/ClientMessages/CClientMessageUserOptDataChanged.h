@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageUser.h"
+
+// A member's optional personal data changed.
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserOptDataChanged, CClientMessageUser, 49, false);

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFileCreated.h"
+
+// A conflict was dismissed; no new content.
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageVersionConflictIgnored, CClientMessageFileCreated, 56, false);

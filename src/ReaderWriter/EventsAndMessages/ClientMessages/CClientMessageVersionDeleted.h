@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFileDeleted.h"
+
+// A version was deleted.
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageVersionDeleted, CClientMessageFileDeleted, 51, false);

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFileDeleted.h"
+
+// A meta value of a version.
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageVersionMetaCreated, CClientMessageFileDeleted, 54, false);

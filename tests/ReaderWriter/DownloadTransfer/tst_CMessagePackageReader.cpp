@@ -1,0 +1,248 @@
+#include <QtTest>
+
+#include "CMessageCapture.h"
+#include "CMessagePackageBuilder.h"
+#include "IniFile/CGlobalData.h"
+#include "ReaderWriter/DownloadTransfer/CMessagePackageReader.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFolderCreated.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventVersionCreated.h"
+
+namespace
+{
+const auto kPlain = [](const QByteArray& body) { return body; };
+
+CEventVersionCreated* versionEvent(qint64 size)
+{
+    CEventVersionCreated* event = new CEventVersionCreated();
+    CEventFileInfo* info = new CEventFileInfo();
+    info->setFileName(QStringLiteral("a.txt"));
+    info->setArchiveSizeInBytes(size);
+    event->setFileInfo(info);
+    return event;
+}
+
+struct TRead
+{
+    int messages = 0;
+    int blobs = 0;
+    bool newer = false;
+};
+
+// Reads a package with the identity as encryption; `decrypts` false makes every body undecryptable.
+class CReading
+{
+public:
+    explicit CReading(const QByteArray& file, bool decrypts = true, int keepGoingCalls = -1)
+        : m_File(file)
+        , m_Stream(m_File)
+        , m_Reader(
+              9,
+              [decrypts](const QByteArray& body, QByteArray& plain) {
+                  plain = body;
+                  return decrypts;
+              },
+              [this, keepGoingCalls] { return keepGoingCalls < 0 || m_Calls++ < keepGoingCalls; })
+    {
+    }
+    int readMessages() { return m_Reader.readMessages(m_Stream); }
+    int readBlobs() { return m_Reader.readBlobs(m_Stream, QStringLiteral("PKG"), 17); }
+    CMessagePackageReader& reader() { return m_Reader; }
+
+private:
+    QByteArray m_File;
+    QDataStream m_Stream;
+    int m_Calls = 0;
+    CMessagePackageReader m_Reader;
+};
+} // namespace
+
+class tst_CMessagePackageReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { CGlobalData::instance()->setGlobalDeviceID(QStringLiteral("DEV-A")); }
+
+    void aPackageWithAnIncludedBlob()
+    {
+        CMessagePackageBuilder package(QStringLiteral("DEV-A"));
+        package.add(new CEventFolderCreated());
+        package.add(versionEvent(3), AClientMessage::C_FLAG_INCLUDED_BLOB, "abc");
+        package.add(versionEvent(9), AClientMessage::C_FLAG_EXTERNAL_BLOB);
+        CReading reading(package.build(kPlain));
+        QCOMPARE(reading.readMessages(), int(CMessagePackageReader::eRead));
+        QCOMPARE(reading.readBlobs(), int(CMessagePackageReader::eRead));
+        CMessagePackageReader& reader = reading.reader();
+        QCOMPARE(reader.getCreator(), QStringLiteral("DEV-A"));
+        QCOMPARE(reader.getMessages().size(), 3);
+        for (AClientMessage* message : reader.getMessages()) {
+            QCOMPARE(message->getSpaceID(), 9u);
+            QCOMPARE(message->getRelatedEvent()->getSpaceID(), 9u);
+        }
+        QCOMPARE(reader.getIncludedBlobIDs(), QStringList {QStringLiteral("7C19A0_2")});
+        QCOMPARE(reader.getBlobs().value(QStringLiteral("7C19A0_2")), QByteArray("abc"));
+    }
+
+    void blobsPairWithTheIdsInStringOrder()
+    {
+        CMessagePackageBuilder package(QStringLiteral("DEV-A"));
+        for (int i = 1; i <= 12; ++i)
+            package.add(versionEvent(1), AClientMessage::C_FLAG_INCLUDED_BLOB, QByteArray(1, char('a' + i)));
+        const QByteArray file = package.build(kPlain);
+        CReading reading(file);
+        QCOMPARE(reading.readMessages(), int(CMessagePackageReader::eRead));
+        QCOMPARE(reading.reader().getIncludedBlobIDs().mid(0, 5),
+                 (QStringList {QStringLiteral("7C19A0_1"), QStringLiteral("7C19A0_10"), QStringLiteral("7C19A0_11"),
+                               QStringLiteral("7C19A0_12"), QStringLiteral("7C19A0_2")}));
+        QCOMPARE(reading.readBlobs(), int(CMessagePackageReader::eRead));
+        for (int i = 1; i <= 12; ++i)
+            QCOMPARE(reading.reader().getBlobs().value(QStringLiteral("7C19A0_%1").arg(i)), QByteArray(1, char('a' + i)));
+    }
+
+    void anEmptyPackage()
+    {
+        CMessagePackageBuilder package(QStringLiteral("DEV-A"));
+        CReading reading(package.build(kPlain));
+        QCOMPARE(reading.readMessages(), int(CMessagePackageReader::eRead));
+        QCOMPARE(reading.readBlobs(), int(CMessagePackageReader::eRead));
+        QVERIFY(reading.reader().getMessages().isEmpty());
+    }
+
+    void aBodyThatDoesNotDecryptIsKept()
+    {
+        CMessageCapture capture;
+        CMessagePackageBuilder package(QStringLiteral("DEV-A"));
+        package.add(new CEventFolderCreated());
+        CReading reading(package.build(kPlain), false);
+        QCOMPARE(reading.readMessages(), int(CMessagePackageReader::eKept));
+        QVERIFY(!reading.reader().needsNewerReader());
+        QVERIFY(capture.contains(QStringLiteral("failed to decrypt messages ...")));
+    }
+
+    void anotherCryptVersionNeedsANewerReader()
+    {
+        CMessageCapture capture;
+        CMessagePackageBuilder package(QStringLiteral("DEV-A"));
+        package.m_CryptVersion = QStringLiteral("VERSION_1001");
+        CReading reading(package.build(kPlain));
+        QCOMPARE(reading.readMessages(), int(CMessagePackageReader::eKept));
+        QVERIFY(reading.reader().needsNewerReader());
+        QVERIFY(capture.contains(QStringLiteral("invalid DataStream. cryptVersion: VERSION_1001 creator: DEV-A")));
+    }
+
+    void aZeroLengthFileIsDropped()
+    {
+        CMessageCapture capture;
+        CReading reading {QByteArray()};
+        QCOMPARE(reading.readMessages(), int(CMessagePackageReader::eRead));
+        QCOMPARE(reading.readBlobs(), int(CMessagePackageReader::eDropped));
+        QVERIFY(!reading.reader().needsNewerReader());
+        const QStringList lines = capture.messages(QtCriticalMsg);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[0].endsWith(QStringLiteral("invalid DataStream. cryptVersion:  creator:  msgCount: 0 spaceID: 9")));
+        QVERIFY(lines[1].endsWith(QStringLiteral("Damaged Message --> Skipping")));
+        QVERIFY(lines[2].endsWith(
+            QStringLiteral("Different filecount in Message or corrupt stream! removing msgDBEntry:  PKG 17")));
+    }
+
+    void inconsistentBlobSectionsAreDropped_data()
+    {
+        QTest::addColumn<qint32>("blobCount");
+        QTest::addColumn<int>("truncate");
+        QTest::newRow("count above the blobs") << 3 << 0;
+        QTest::newRow("count below the ids") << 1 << 0;
+        QTest::newRow("truncated blob") << -1 << 2;
+    }
+
+    void inconsistentBlobSectionsAreDropped()
+    {
+        QFETCH(qint32, blobCount);
+        QFETCH(int, truncate);
+        CMessagePackageBuilder package(QStringLiteral("DEV-A"));
+        package.add(versionEvent(4), AClientMessage::C_FLAG_INCLUDED_BLOB, "blob");
+        package.add(versionEvent(4), AClientMessage::C_FLAG_INCLUDED_BLOB, "more");
+        package.m_BlobCount = blobCount;
+        QByteArray file = package.build(kPlain);
+        file.chop(truncate);
+        CMessageCapture capture;
+        CReading reading(file);
+        QCOMPARE(reading.readMessages(), int(CMessagePackageReader::eRead));
+        QCOMPARE(reading.readBlobs(), int(CMessagePackageReader::eDropped));
+        QVERIFY(reading.reader().getBlobs().isEmpty());
+        QVERIFY(capture.contains(QStringLiteral("Different filecount in Message or corrupt stream!")));
+    }
+
+    void theSameIdTwiceExpectsOneBlob()
+    {
+        CMessagePackageBuilder package(QStringLiteral("DEV-A"));
+        package.add(versionEvent(1), AClientMessage::C_FLAG_INCLUDED_BLOB, "x");
+        AClientMessage* second = package.add(versionEvent(1), AClientMessage::C_FLAG_INCLUDED_BLOB, "y");
+        second->setExtendedGlobalID(package.m_PackageID, 1);
+        package.m_BlobCount = 2;
+        CMessageCapture capture;
+        CReading reading(package.build(kPlain));
+        QCOMPARE(reading.readMessages(), int(CMessagePackageReader::eRead));
+        QVERIFY(capture.contains(QStringLiteral("same global id twice in a packet. \"7C19A0_1\" (7C19A0_1)")));
+        QCOMPARE(reading.reader().getIncludedBlobIDs().size(), 1);
+        QCOMPARE(reading.readBlobs(), int(CMessagePackageReader::eDropped));
+    }
+
+    void bodiesThatCannotBeRead_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qint32>("count");
+        QTest::addColumn<bool>("newer");
+        QTest::addColumn<QString>("log");
+        QByteArray newerClass;
+        {
+            QDataStream stream(&newerClass, QIODevice::WriteOnly);
+            stream << qint32(1001) << quint8(0x41) << quint8(30);
+        }
+        QByteArray fileInfo;
+        {
+            CEventFileInfo info;
+            ASerializeFactory().serializeToByteArray(&info, &fileInfo);
+        }
+        QByteArray withoutEvent;
+        {
+            CMessagePackageBuilder package(QStringLiteral("DEV-A"));
+            package.add(new CEventFolderCreated())->setRelatedEvent(nullptr);
+            withoutEvent = package.plainBody();
+        }
+        QTest::newRow("newer class") << newerClass << 1 << true << QStringLiteral("stream is newer version");
+        QTest::newRow("not a message") << fileInfo << 1 << false << QStringLiteral("Failed to cast message");
+        QTest::newRow("message without event") << withoutEvent << 1 << false << QStringLiteral("no relatedEvent");
+        QTest::newRow("null object") << QByteArray::fromHex("FFFFFFFFFF00") << 1 << false
+                                     << QStringLiteral("Failed to deserialize message");
+    }
+
+    void bodiesThatCannotBeRead()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(qint32, count);
+        QFETCH(bool, newer);
+        QFETCH(QString, log);
+        CMessagePackageBuilder package(QStringLiteral("DEV-A"));
+        package.m_MessageCount = count;
+        CMessageCapture capture;
+        CReading reading(package.build([&body](const QByteArray&) { return body; }));
+        QCOMPARE(reading.readMessages(), int(CMessagePackageReader::eKept));
+        QCOMPARE(reading.reader().needsNewerReader(), newer);
+        QVERIFY2(capture.contains(log), qPrintable(capture.messages().join(QLatin1Char('\n'))));
+        QVERIFY(capture.contains(QStringLiteral("error restoring message packet ...")));
+    }
+
+    void aStopBetweenTwoMessages()
+    {
+        CMessagePackageBuilder package(QStringLiteral("DEV-A"));
+        package.add(new CEventFolderCreated());
+        package.add(new CEventFolderCreated());
+        CReading reading(package.build(kPlain), true, 1);
+        QCOMPARE(reading.readMessages(), int(CMessagePackageReader::eStopped));
+        QCOMPARE(reading.reader().getMessages().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_CMessagePackageReader)
+#include "tst_CMessagePackageReader.moc"
