@@ -327,7 +327,7 @@ public:
     // ---- schema upgrade ----------------------------------------------------------------------------
     // Each runs one ALTER IGNORE statement built from the caller's own names
     // (never outside input); false when it could not be prepared or did not run.
-    bool alterTable(const QString& table, const QString& specification);
+    bool alterTable(const QString& table, const QString& clauses);
     bool alterTableChangeColumnAfterColumn(const QString& table, const QString& column, const QString& newName,
                                            const QString& definition, const QString& afterColumn);
     bool alterTableAlterColumn(const QString& table, const QString& column, const QString& alteration);

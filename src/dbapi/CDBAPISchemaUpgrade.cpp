@@ -47,9 +47,9 @@ bool CDBAPI::runAlterStatement(const QString& text)
     return false;
 }
 
-bool CDBAPI::alterTable(const QString& table, const QString& specification)
+bool CDBAPI::alterTable(const QString& table, const QString& clauses)
 {
-    return runAlterStatement(QStringLiteral("ALTER IGNORE TABLE %1 %2").arg(table, specification));
+    return runAlterStatement(QStringLiteral("ALTER IGNORE TABLE %1 %2").arg(table, clauses));
 }
 
 bool CDBAPI::alterTableChangeColumnAfterColumn(const QString& table, const QString& column, const QString& newName,
