@@ -181,15 +181,6 @@ public:
     bool getInvitations(QList<CInvitationEntry*>& invitations, const QList<EInvitationType>& types);
     bool setPollInterval(quint32 pollInterval);
 
-    // ---- queue rows of the transfer side (CDBAPITransferRowOperations.cpp) ------------------------
-    // Exactly one row, else Exceptions::CDBAPIException (20/203).
-    bool updateTransferInState(quint32 spaceID, quint32 rowID, int status);
-    // False when the statement did not run; not exactly one row deleted throws (20/203).
-    bool deleteTransferIn(quint32 spaceID, quint32 rowID);
-    bool deleteTransferOut(quint32 spaceID, quint32 rowID);
-    // The space's marker id of a pending join; empty when there is none.
-    QString getSpaceDataForTransfer(quint32 spaceID);
-
     // ---- event queues -----------------------------------------------------------------------------
     // Every queued event starts in state 1; the new row's ID is handed back.
     bool insertEventIn(quint32 spaceID, const QByteArray& event, quint32& eventID, quint32 flags,
