@@ -1,0 +1,268 @@
+#include "app/CDataBase.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QSqlQuery>
+#include <QThread>
+
+#include "IniFile/CDatabaseIniFile.h"
+#include "IniFile/CGlobalData.h"
+#include "IniFile/CIniFileSettings.h"
+#include "app/linux/CDataBasePrivate.h"
+#include "app/runLoggingFailure.h"
+#include "dbapi/CDBConnection.h"
+#include "dbapi/CDataBaseConnectionError.h"
+#include "system/CProcess.h"
+#include "threading/logging/createLogStream.h"
+
+namespace
+{
+QString quoted(const QString& text)
+{
+    return QStringLiteral("\"%1\"").arg(text);
+}
+
+// "10.11.19" as numbers; missing parts count as 0, a part's trailing letters are ignored.
+QList<int> versionParts(const QString& version)
+{
+    QList<int> parts;
+    for (const QString& part : version.split(QLatin1Char('.'))) {
+        int digits = 0;
+        while (digits < part.size() && part.at(digits).isDigit())
+            ++digits;
+        parts << part.left(digits).toInt();
+    }
+    while (parts.size() < 3)
+        parts << 0;
+    return parts;
+}
+
+bool versionAtLeast(const QString& version, const QString& minimum)
+{
+    const QList<int> have = versionParts(version);
+    const QList<int> need = versionParts(minimum);
+    for (int i = 0; i < 3; ++i) {
+        if (have.at(i) != need.at(i))
+            return have.at(i) > need.at(i);
+    }
+    return true;
+}
+} // namespace
+
+CDataBase::CDataBase()
+    : QObject(nullptr)
+    , m_Private(new CDataBasePrivate(this))
+{
+}
+
+CDataBase::~CDataBase()
+{
+    delete m_Private;
+}
+
+// ---- whether a server of this installation runs ------------------------------------
+
+bool CDataBase::isRunning()
+{
+    CGlobalData* data = CGlobalData::instance();
+    const QString pidFile = data->getDatabasePidFile(true);
+    QFile file(pidFile);
+    if (file.exists() && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QString line = QString::fromLatin1(file.readLine()).trimmed();
+        file.close();
+        bool ok = false;
+        const qint64 pid = line.toLongLong(&ok, 10);
+        // Only a server of this installation counts: the program is named by
+        // its full path, so that a server of another installation does not.
+        if (ok && pid > 0 && CProcess::isProcessRunning(pid, m_Private->m_MysqlProgram, data->getSystemUserName()))
+            return true;
+        // The server removes its pid file when it stops in order: one that
+        // names an ended process was left by a server that was killed.
+        if (ok && pid > 0)
+            writeRepairMarkerAfterKill();
+        if (!QFile::remove(pidFile)) {
+            KL_WARNING << "failed to remove old pid file:" << pidFile;
+        }
+    }
+    QList<qint64> pids;
+    return CProcess::getProcessIDs(CGlobalData::getDatabaseServerProgram(false), pids, data->getSystemUserName(),
+                                   data->getDatabaseBinPath(true));
+}
+
+// ---- start ---------------------------------------------------------------------------
+
+bool CDataBase::startUp()
+{
+    if (CIniFileSettings::instance()->getBackupDBAtStartUp() && !m_BackupDone) {
+        m_BackupDone = backupDB(QStringLiteral("mysql.zip"), true);
+        if (!m_BackupDone) {
+            KL_CRITICAL << "failed to backup db at startup, aborting startUp ...";
+            return false;
+        }
+    }
+    // A server whose shutdown this process has just launched still answers for
+    // a moment; it is not taken for a running one.
+    if (m_ShutdownLaunched)
+        waitForStoppingServer();
+    if (isRunning())
+        return true;
+    return runLoggingFailure("startUp", false, [this] { return startServer(); });
+}
+
+bool CDataBase::startServer()
+{
+    {
+        CDatabaseIniFile optionFile;
+        optionFile.checkSettings();
+    }
+    if (!checkDataBaseInit()) {
+        KL_CRITICAL << "check database init returned false, aborting ...";
+        return false;
+    }
+    const QFileInfo errorLog(CGlobalData::instance()->getDatabaseErrorLogFile(true));
+    m_ErrorLogOffset = errorLog.exists() ? errorLog.size() : 0;
+
+    qint64 pid = 0;
+    if (!CProcess::startDetached(m_Private->m_MysqlSafeProgram, m_Private->m_MysqlParams, m_Private->m_MysqlWorkingDir,
+                                 pid))
+        return false;
+    m_ShutdownLaunched = false;
+    const bool started = CProcess::waitForProcessStarted(pid, m_Timings.m_LaunchWaitMs);
+    QThread::msleep(ulong(m_Timings.m_PauseAfterLaunchMs));
+    if (started)
+        checkForRecovery(m_Timings.m_RecoveryWaitMs);
+
+    bool lastResult = started;
+    bool answered = false;
+    for (int attempt = 0; attempt < m_Timings.m_VersionAttempts && !answered; ++attempt) {
+        if (!CProcess::isProcessRunning(pid, QString(), QString())) {
+            if (!lastResult)
+                return false;
+            answered = true;
+            break;
+        }
+        QString version;
+        lastResult = getServerVersion(version);
+        if (lastResult) {
+            answered = true;
+            break;
+        }
+        QThread::msleep(ulong(m_Timings.m_VersionIntervalMs));
+        QCoreApplication::processEvents();
+    }
+    if (!answered)
+        return false;
+    if (checkForRepairPending())
+        return true;
+    shutDown(true);
+    return false;
+}
+
+bool CDataBase::waitForStoppingServer()
+{
+    const int polls = qMax(1, m_Timings.m_StoppingServerWaitMs / 100);
+    for (int poll = 0; poll < polls; ++poll) {
+        if (!isRunning()) {
+            m_ShutdownLaunched = false;
+            return true;
+        }
+        QThread::msleep(100);
+        QCoreApplication::processEvents();
+    }
+    KL_WARNING << "database server still running after its shutdown";
+    return false;
+}
+
+// ---- stop ----------------------------------------------------------------------------
+
+bool CDataBase::shutDown(bool wait)
+{
+    if (!isRunning())
+        return true;
+    QStringList arguments = m_Private->m_MysqlAdminParams;
+    const QString passwordFile = m_Private->writeAdminPasswordFile();
+    if (!passwordFile.isEmpty())
+        arguments.prepend(QStringLiteral("--defaults-extra-file=%1").arg(passwordFile));
+    qint64 pid = 0;
+    if (!CProcess::startDetached(m_Private->m_MysqlAdminProgram, arguments, m_Private->m_MysqlAdminWorkingDir, pid)) {
+        KL_CRITICAL << "failed to startProcessDetached" << quoted(m_Private->m_MysqlAdminWorkingDir)
+                    << quoted(m_Private->m_MysqlAdminProgram) << arguments.join(QLatin1Char(' '));
+        return false;
+    }
+    m_ShutdownLaunched = true;
+    if (wait && !CProcess::waitForProcessStopped(pid, m_Timings.m_AdminWaitMs))
+        return false;
+    m_BackupDone = false;
+    return true;
+}
+
+// ---- versions ------------------------------------------------------------------------
+
+bool CDataBase::getClientVersion(QString& version)
+{
+    version.clear();
+    m_ClientIsConnectorC = false;
+    QStringList tried;
+    for (int i = 0; i < m_Private->m_ClientLibraries.size(); ++i) {
+        const QPair<QString, int>& candidate = m_Private->m_ClientLibraries.at(i);
+        QLibrary library(candidate.first, candidate.second);
+        typedef const char* (*TClientInfo)();
+        const TClientInfo clientInfo = reinterpret_cast<TClientInfo>(library.resolve("mysql_get_client_info"));
+        if (!clientInfo) {
+            library.unload();
+            tried << candidate.first;
+            continue;
+        }
+        version = QString::fromLocal8Bit(clientInfo());
+        KL_DEBUG << quoted(version);
+        library.unload();
+        // Only the first library is the server's own client.
+        m_ClientIsConnectorC = i > 0;
+        return !version.isEmpty();
+    }
+    for (const QString& path : tried)
+        KL_CRITICAL << QStringLiteral("failed to resolve: %1 from %2").arg(QStringLiteral("mysql_get_client_info"), path);
+    return false;
+}
+
+bool CDataBase::getServerVersion(QString& version)
+{
+    version.clear();
+    CDBConnection* connection = nullptr;
+    const bool result = runLoggingFailure("getServerVersion", false, [&] {
+        try {
+            connection = new CDBConnection(QStringLiteral("testKL"), QString());
+            if (!connection->aquireConnection()) {
+                KL_CRITICAL << "failed to aquire connection";
+                return false;
+            }
+            bool executed = false;
+            {
+                QSqlQuery query(connection->getConnection());
+                query.prepare(QStringLiteral("SHOW variables where VARIABLE_NAME = 'version'"));
+                executed = connection->executeQuery(query);
+                if (executed && query.first())
+                    version = query.value(1).toString().split(QLatin1Char('-')).first();
+                connection->forgetQuery(&query);
+                query.clear();
+            }
+            connection->releaseConnection();
+            return executed;
+        } catch (Exceptions::CDataBaseConnectionError* exception) {
+            // The start polls until the server answers; no line per attempt.
+            delete exception;
+            return false;
+        }
+    });
+    delete connection;
+    return result;
+}
+
+bool CDataBase::versionsMatch(const QString& clientVersion, const QString& serverVersion, bool clientIsConnectorC)
+{
+    if (!clientIsConnectorC)
+        return clientVersion == serverVersion;
+    return versionAtLeast(clientVersion, QStringLiteral("3.0.0")) && versionAtLeast(serverVersion, minimumServerVersion());
+}

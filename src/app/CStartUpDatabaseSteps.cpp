@@ -1,0 +1,150 @@
+#include "app/CStartUpDatabaseSteps.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include "IniFile/CGlobalData.h"
+#include "IniFile/CIniFileSettings.h"
+#include "app/CDataBase.h"
+#include "app/CRevisionUpdates.h"
+#include "app/runLoggingFailure.h"
+#include "threading/assertions/assertion.h"
+#include "threading/logging/createLogStream.h"
+
+namespace
+{
+QString upToDash(const QString& version)
+{
+    return version.split(QLatin1Char('-')).first();
+}
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("CStartUp", text);
+}
+} // namespace
+
+CStartUpDatabaseSteps::CStartUpDatabaseSteps(CDataBase* dataBase, QObject* parent)
+    : QObject(parent)
+    , m_DataBase(dataBase ? dataBase : CDataBase::instance())
+{
+}
+
+CStartUpDatabaseSteps::~CStartUpDatabaseSteps() = default;
+
+bool CStartUpDatabaseSteps::checkMySqlClientVersion()
+{
+    QString version;
+    if (!m_DataBase->getClientVersion(version))
+        return false;
+    KL_DEBUG << QStringLiteral("\"%1\"").arg(version);
+    m_ClientVersion = upToDash(version);
+    m_ClientIsConnectorC = m_DataBase->isClientConnectorC();
+    return true;
+}
+
+bool CStartUpDatabaseSteps::checkForRestoreDB()
+{
+    const QString marker = CGlobalData::instance()->getRestoreDBMarkerFile();
+    if (!QFile::exists(marker))
+        return true;
+    if (!m_DataBase->restoreDB(QStringLiteral("mysql.zip"), true)) {
+        KL_CRITICAL << "failed to restore db ...";
+        return false;
+    }
+    if (!QFile::remove(marker)) {
+        KL_CRITICAL << "failed to remove" << marker;
+    }
+    return true;
+}
+
+bool CStartUpDatabaseSteps::checkForUpdates(const TMessageCallback& showCriticalMessage)
+{
+    CIniFileSettings::instance()->setBackupDBAtRevisionUpdate(true);
+    quint32 code = CRevisionUpdates::eNoCode;
+    bool result = false;
+    {
+        CRevisionUpdates updates;
+        result = updates.executeVersionUpdate(m_DataBaseRunning, &code);
+        m_RevisionChanged = updates.hasRevisionChanged();
+    }
+    m_UpdateDone = result;
+    if (!result && showCriticalMessage)
+        showCriticalMessage(updateFailureTitle(), updateFailureText(code));
+    return result;
+}
+
+bool CStartUpDatabaseSteps::startDataBase(const TProgressCallback& showProgress)
+{
+    if (m_DataBaseRunning)
+        return true;
+    return runLoggingFailure("startDataBase", false, [&] {
+        if (showProgress) {
+            disconnect(m_DataBase, &CDataBase::recoveryProgress, nullptr, nullptr);
+            disconnect(m_DataBase, &CDataBase::repairProgress, nullptr, nullptr);
+            const bool connectionRes =
+                connect(m_DataBase, &CDataBase::recoveryProgress, this, [showProgress](const QString& text) {
+                    showProgress(text);
+                }) &&
+                connect(m_DataBase, &CDataBase::repairProgress, this,
+                        [showProgress](const QString& text) { showProgress(text); });
+            KL_THROW_ASSERT(connectionRes);
+        }
+        m_DataBaseRunning = m_DataBase->startUp();
+        if (m_DataBase->getServerVersion(m_ServerVersion))
+            return true;
+        m_DataBaseRunning = false;
+        return false;
+    });
+}
+
+bool CStartUpDatabaseSteps::checkClientServerVersion()
+{
+    return CDataBase::versionsMatch(m_ClientVersion, m_ServerVersion, m_ClientIsConnectorC);
+}
+
+void CStartUpDatabaseSteps::resetSpacesAfterUpdate()
+{
+    CRevisionUpdates updates;
+    updates.resetSpacesUpdate();
+}
+
+bool CStartUpDatabaseSteps::checkConsistency()
+{
+    return checkAutostartSettings();
+}
+
+bool CStartUpDatabaseSteps::checkAutostartSettings()
+{
+    const int autoStart = CIniFileSettings::instance()->getAutoStart();
+    KL_DEBUG << "autoStart" << autoStart;
+    return true;
+}
+
+QString CStartUpDatabaseSteps::updateFailureTitle()
+{
+    return translated("Update fehlgeschlagen!");
+}
+
+QString CStartUpDatabaseSteps::updateFailureText(quint32 code)
+{
+    switch (code) {
+    case CRevisionUpdates::eRestartForUpdate:
+        return translated("Beim Update von Korvalune ist ein Fehler aufgetreten. Bitte starten Sie KL fuer ein erneutes "
+                          "Update noch einmal oder wenden Sie sich an den Support!");
+    case 4:
+        return translated("Beim Update von Korvalune ist ein Fehler aufgetreten. Sie haben mehrer identische "
+                          "Depotfiles fuer Ihre WebDAV-Zugaenge. Bitte loeschen Sie die doppelten DODU-Files und "
+                          "starten Sie das Update erneut!");
+    case 8:
+        return translated("Beim Update von Korvalune ist ein Fehler aufgetreten. Die Datenbank konnte nicht gestartet "
+                          "werden. Bitte starten Sie KL noch einmal!");
+    case CRevisionUpdates::eVersionTooOld:
+        return translated("Beim Update von Korvalune ist ein Fehler aufgetreten. Ihre Version ist zu alt. Bitte machen "
+                          "Sie erst ein Update auf die Version 2.1.xxx!");
+    case CRevisionUpdates::eDatabaseDamaged:
+        return translated("Ihre Datenbank ist beschädigt. Bitte wenden Sie sich an den Support!");
+    default:
+        return translated("Beim Update von Korvalune ist ein Fehler aufgetreten. Bitte wenden Sie sich an den Support!");
+    }
+}

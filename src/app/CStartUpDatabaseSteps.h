@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class CDataBase;
+
+// The database steps of the start-up sequence, in the order the sequence runs
+// them: the client library's version, a pending restore, the revision
+// upgrade, the server start, the version rule of client and server, and the
+// consistency step (preceded, after an upgrade, by the reset of the spaces).
+// Each returns the step's result; the sequence shows its own failure message
+// where the step does not. Main thread only.
+class CStartUpDatabaseSteps : public QObject
+{
+    Q_OBJECT
+
+public:
+    // showCriticalMessage(title, text) of the start-up sequence.
+    using TMessageCallback = std::function<void(const QString& title, const QString& text)>;
+    // The splash screen's onShowMessage(text).
+    using TProgressCallback = std::function<void(const QString& text)>;
+
+    // The server control defaults to the process-wide one.
+    explicit CStartUpDatabaseSteps(CDataBase* dataBase = nullptr, QObject* parent = nullptr);
+    ~CStartUpDatabaseSteps() override;
+
+    bool checkMySqlClientVersion();
+    bool checkForRestoreDB();
+    // Shows the failure message for the upgrade's result code through the callback.
+    bool checkForUpdates(const TMessageCallback& showCriticalMessage);
+    // With a callback, the recovery and repair progress lines of the server
+    // control go to it (and to nothing else) from now on.
+    bool startDataBase(const TProgressCallback& showProgress = TProgressCallback());
+    bool checkClientServerVersion();
+    // The reset of the spaces after an upgrade; the sequence runs it before
+    // checkConsistency when getUpdateDone() is true.
+    void resetSpacesAfterUpdate();
+    bool checkConsistency();
+    bool checkAutostartSettings();
+
+    QString getClientVersion() const { return m_ClientVersion; }
+    QString getServerVersion() const { return m_ServerVersion; }
+    bool getUpdateDone() const { return m_UpdateDone; }
+    // Whether this process holds the server; the termination updates it after
+    // its shutdown.
+    bool isDataBaseRunning() const { return m_DataBaseRunning; }
+    void setDataBaseRunning(bool running) { m_DataBaseRunning = running; }
+    // Whether the upgrade step found the data folder at a lower revision.
+    bool hasRevisionChanged() const { return m_RevisionChanged; }
+
+    // The text of the upgrade failure message for a result code (title
+    // "Update fehlgeschlagen!").
+    static QString updateFailureTitle();
+    static QString updateFailureText(quint32 code);
+
+private:
+    CDataBase* m_DataBase;
+    QString m_ClientVersion;
+    QString m_ServerVersion;
+    bool m_ClientIsConnectorC = false;
+    bool m_UpdateDone = false;
+    bool m_DataBaseRunning = false;
+    bool m_RevisionChanged = false;
+};

@@ -1,0 +1,177 @@
+#include "system/CProcess_unix.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "threading/assertions/assertion.h"
+#include "threading/logging/createLogStream.h"
+
+namespace
+{
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(::strerror(error));
+}
+} // namespace
+
+bool CProcessUnix::startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                                 qint64& pid)
+{
+    if (program.isEmpty())
+        return false;
+    return QProcess::startDetached(program, arguments, workingFolder, &pid);
+}
+
+bool CProcessUnix::start(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                         qint64& pid)
+{
+    if (program.isEmpty())
+        return false;
+    QProcess* process = new QProcess();
+    if (!workingFolder.isEmpty())
+        process->setWorkingDirectory(workingFolder);
+    // Deleting a QProcess kills its program: the object goes once the program
+    // has ended (or could not start).
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+                     &QObject::deleteLater);
+    QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            process->deleteLater();
+    });
+    process->start(program, arguments, QIODevice::ReadWrite);
+    if (!process->waitForStarted(30000))
+        return false;
+    pid = process->processId();
+    return true;
+}
+
+void CProcessUnix::runThroughProc(QList<QPair<int, QString>>& processes, int pidFilter, const QString& nameFilter)
+{
+    processes.clear();
+    const QDir proc(QStringLiteral("/proc"));
+    const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        pidFilter == 0 ? QStringLiteral("\\d+") : QString::number(pidFilter)));
+    QStringList found;
+    for (const QString& entry : entries) {
+        if (!pattern.match(entry).hasMatch())
+            continue;
+        const QString entryPath = proc.absoluteFilePath(entry);
+        const QString link = entryPath + QStringLiteral("/exe");
+        const QByteArray linkBytes = QFile::encodeName(link);
+        struct stat status;
+        if (::lstat(linkBytes.constData(), &status) != 0) {
+            const int error = errno;
+            // A process that ended between the listing and now.
+            if (error != ENOENT) {
+                KL_CRITICAL << QStringLiteral("lstat64 pid:%1 err: %4").arg(link, errorText(error));
+            }
+            continue;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            KL_CRITICAL << "is no symink" << link;
+            continue;
+        }
+        // Paths may be as long as the system allows, not only 255 bytes.
+        char buffer[PATH_MAX];
+        const ssize_t length = ::readlink(linkBytes.constData(), buffer, sizeof(buffer));
+        if (length <= 0) {
+            const int error = errno;
+            // Kernel threads have no program; other users' processes are
+            // passed over silently.
+            if (error != EACCES && error != ENOENT) {
+                KL_CRITICAL << "unable to readlink" << link << error << errorText(error);
+            }
+            continue;
+        }
+        if (size_t(length) >= sizeof(buffer)) {
+            KL_CRITICAL << "unable to readlink (trunkated)" << link << errorText(errno);
+            continue;
+        }
+        QString target = QString::fromLocal8Bit(buffer, int(length));
+        if (!nameFilter.isEmpty() && !target.contains(nameFilter, Qt::CaseInsensitive)) {
+            const QString command = commandName(entryPath);
+            if (!command.contains(nameFilter, Qt::CaseInsensitive))
+                continue;
+            target = command;
+        }
+        bool ok = false;
+        const int pid = entry.toInt(&ok);
+        KL_CRITICAL_ASSERT(ok);
+        processes.append(qMakePair(pid, target));
+        found << QStringLiteral("QPair(%1 , \"%2\")").arg(pid).arg(target);
+    }
+    KL_DEBUG << QStringLiteral("(%1)").arg(found.join(QStringLiteral(", ")));
+}
+
+QString CProcessUnix::commandName(const QString& procEntry)
+{
+    QFile file(procEntry + QStringLiteral("/cmdline"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray line = file.read(PATH_MAX + 1);
+    const int end = line.indexOf('\0');
+    return QString::fromLocal8Bit(end < 0 ? line : line.left(end));
+}
+
+bool CProcessUnix::getProcessIDs(const QString& programName, QList<qint64>& pids, const QString&,
+                                 const QString& folder)
+{
+    if (programName.isEmpty())
+        return false;
+    pids.clear();
+    QList<QPair<int, QString>> processes;
+    runThroughProc(processes, 0, folder + programName);
+    for (const QPair<int, QString>& process : processes)
+        pids.append(process.first);
+    return !pids.isEmpty();
+}
+
+bool CProcessUnix::isProcessRunning(qint64 pid, const QString& programName, const QString& userName)
+{
+    if (pid <= 0)
+        return false;
+    const int result = ::kill(pid_t(pid), 0);
+    const int error = result == 0 ? 0 : errno;
+    KL_DEBUG << QStringLiteral("kill pid:%1 signal:%2 returned %3 err: %4")
+                    .arg(pid)
+                    .arg(0)
+                    .arg(result)
+                    .arg(errorText(error));
+    if (result != 0) {
+        if (error != EPERM)
+            return false;
+        const pid_t session = ::getsid(pid_t(pid));
+        KL_DEBUG << QStringLiteral("getsid pid:%1 returned %2 err: %3").arg(pid).arg(session).arg(session < 0 ? errno : 0);
+        if (session == -1)
+            return false;
+    }
+    if (programName.isEmpty() && userName.isEmpty())
+        return true;
+    if (programName.isEmpty())
+        return false;
+    QList<QPair<int, QString>> processes;
+    runThroughProc(processes, 0, programName);
+    return !processes.isEmpty();
+}
+
+bool CProcessUnix::stopProcess(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    const int result = ::kill(pid_t(pid), SIGTERM);
+    KL_DEBUG << QStringLiteral("kill pid:%1 signal:%2 returned %3 err: %4")
+                    .arg(pid)
+                    .arg(SIGTERM)
+                    .arg(result)
+                    .arg(result == 0 ? 0 : errno);
+    return result >= 0;
+}

@@ -1,0 +1,70 @@
+#include <QtTest>
+
+#include "CMessageCapture.h"
+#include "IniFile/CGlobalData.h"
+#include "IniFile/CIniFileSettings.h"
+#include "app/linux/CDataBasePrivate.h"
+
+// The command lines of the database server for a program folder and a data
+// folder of the test.
+class tst_CDataBasePrivate : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_Home{QStringLiteral("/tmp/klhome-XXXXXX")};
+    QTemporaryDir m_Program{QStringLiteral("/tmp/klapp-XXXXXX")};
+    QString m_App;
+    QString m_Data;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("HOME", m_Home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (m_Home.path() + QStringLiteral("/config")).toLocal8Bit());
+        QVERIFY(QDir::setCurrent(m_Program.path()));
+        m_App = m_Program.path() + QLatin1Char('/');
+        m_Data = m_Home.path() + QStringLiteral("/.kl2/");
+        QCOMPARE(CGlobalData::instance()->getApplicationPath(), m_App);
+    }
+
+    void withoutPort()
+    {
+        CIniFileSettings::instance()->setStartDBWithPort(false);
+        CMessageCapture capture;
+        const CDataBasePrivate lines;
+        QCOMPARE(lines.m_MysqlProgram, m_App + QStringLiteral("mysql/bin/Korvalune2Database"));
+        QCOMPARE(lines.m_MysqlSafeProgram, m_App + QStringLiteral("mysql/bin/mysqld_safe"));
+        QCOMPARE(lines.m_MysqlWorkingDir, m_App + QStringLiteral("mysql/"));
+        // As the system's own example start line, element by element.
+        const QString start = QStringLiteral("--defaults-file=%2mysql/klstart.ini --mysqld=Korvalune2Database "
+                                             "--skip-networking --log-error=Korvalune2DataBase.err "
+                                             "--ledir=%1mysql/bin --datadir=%2mysql/data --basedir=%1mysql")
+                                  .arg(m_App, m_Data);
+        QCOMPARE(lines.m_MysqlParams, start.split(QLatin1Char(' ')));
+        QCOMPARE(lines.m_MysqlAdminProgram, m_App + QStringLiteral("mysql/bin/mysqladmin"));
+        QCOMPARE(lines.m_MysqlAdminWorkingDir, m_App + QStringLiteral("mysql/bin/"));
+        QCOMPARE(lines.m_MysqlAdminParams,
+                 (QStringList{QStringLiteral("-u"), QStringLiteral("root"), QStringLiteral("-S"),
+                              m_Data + QStringLiteral("mysql/data/mysql.sock"), QStringLiteral("shutdown")}));
+        for (const char* label : {"m_MysqlProgram:", "m_MysqlWorkingDir:", "m_MysqlParams:", "m_MysqlAdminProgram:",
+                                  "m_MysqlAdminWorkingDir:", "m_MysqlAdminParams:"})
+            QVERIFY2(capture.contains(QLatin1String(label)), label);
+        QVERIFY(capture.contains(QStringLiteral("m_MysqlProgram: \"%1mysql/bin/Korvalune2Database\"").arg(m_App)));
+        // No password: nothing for the admin program to read.
+        QVERIFY(lines.writeAdminPasswordFile().isEmpty());
+    }
+
+    void withPort()
+    {
+        CIniFileSettings::instance()->setStartDBWithPort(true);
+        const CDataBasePrivate lines;
+        QCOMPARE(lines.m_MysqlParams.size(), 7);
+        QCOMPARE(lines.m_MysqlParams.at(2), QStringLiteral("--port=3333"));
+        QVERIFY(!lines.m_MysqlParams.contains(QStringLiteral("--skip-networking")));
+        CIniFileSettings::instance()->setStartDBWithPort(false);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_CDataBasePrivate)
+#include "tst_CDataBasePrivate.moc"

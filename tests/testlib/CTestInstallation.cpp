@@ -1,0 +1,172 @@
+#include "CTestInstallation.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <csignal>
+
+namespace
+{
+QString buildProgramFolder()
+{
+    return QProcessEnvironment::systemEnvironment().value(QStringLiteral("KL_TEST_BINARY_DIR")) +
+           QStringLiteral("/bin/");
+}
+
+bool alive(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+} // namespace
+
+CTestInstallation::CTestInstallation()
+    : m_Home(QStringLiteral("/tmp/klh-XXXXXX"))
+    , m_Program(QStringLiteral("/tmp/klp-XXXXXX"))
+{
+}
+
+CTestInstallation::~CTestInstallation()
+{
+    if (alive(serverPid()) || alive(startScriptPid()))
+        stopServer();
+    if (alive(serverPid()) || alive(startScriptPid()))
+        killServer();
+}
+
+bool CTestInstallation::prepare(const QString& revision)
+{
+    if (!m_Home.isValid() || !m_Program.isValid()) {
+        m_LastError = QStringLiteral("no temporary folders");
+        return false;
+    }
+    const QString source = buildProgramFolder() + QStringLiteral("mysql/");
+    const QString target = programPath() + QStringLiteral("mysql/");
+    if (!QDir().mkpath(target + QStringLiteral("bin"))) {
+        m_LastError = QStringLiteral("cannot create ") + target;
+        return false;
+    }
+    // The links of the build's program folder, to the same programs.
+    const QFileInfoList programs = QDir(source + QStringLiteral("bin")).entryInfoList(QDir::Files | QDir::System);
+    for (const QFileInfo& program : programs) {
+        if (!QFile::link(program.symLinkTarget(), target + QStringLiteral("bin/") + program.fileName())) {
+            m_LastError = QStringLiteral("cannot link ") + program.fileName();
+            return false;
+        }
+    }
+    if (programs.size() < 3 || !QFile::link(QFileInfo(source + QStringLiteral("share")).symLinkTarget(),
+                                            target + QStringLiteral("share"))) {
+        m_LastError = QStringLiteral("no database programs in ") + source;
+        return false;
+    }
+    if (!QFile::copy(source + QStringLiteral("data_template.zip"), templateZip())) {
+        m_LastError = QStringLiteral("no data template in ") + source;
+        return false;
+    }
+    if (!writeRevision(revision))
+        return false;
+    qputenv("HOME", m_Home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (homePath() + QStringLiteral("config")).toLocal8Bit());
+    if (!QDir::setCurrent(m_Program.path())) {
+        m_LastError = QStringLiteral("cannot enter ") + programPath();
+        return false;
+    }
+    return true;
+}
+
+bool CTestInstallation::writeRevision(const QString& revision) const
+{
+    QFile file(programPath() + QStringLiteral("VERSION"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_LastError = QStringLiteral("cannot write the revision file");
+        return false;
+    }
+    file.write(revision.toLatin1() + "\n");
+    return true;
+}
+
+bool CTestInstallation::runSql(const QString& sql, QString* output) const
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("mysql"), {QStringLiteral("--socket=%1").arg(socketPath()), QStringLiteral("-uroot"),
+                                            QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("-N"),
+                                            QStringLiteral("-B"), QStringLiteral("kl2")});
+    if (!process.waitForStarted(10000)) {
+        m_LastError = QStringLiteral("mysql did not start");
+        return false;
+    }
+    process.write(sql.toUtf8());
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    const QString text = QString::fromUtf8(process.readAll());
+    if (output)
+        *output = text;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        m_LastError = QStringLiteral("mysql: ") + text;
+        return false;
+    }
+    return true;
+}
+
+qint64 CTestInstallation::serverPid() const
+{
+    QFile file(serverDataPath() + QStringLiteral("Korvalune2Database.pid"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readLine().trimmed().toLongLong();
+}
+
+qint64 CTestInstallation::startScriptPid() const
+{
+    // The start script runs in a shell; its command line names this data folder.
+    const QByteArray dataFolder = QFile::encodeName(serverDataPath());
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+        if (arguments.size() > 1 && arguments.at(1).endsWith("mysqld_safe") &&
+            arguments.join(' ').contains("--datadir=" + dataFolder.left(dataFolder.size() - 1)))
+            return pid;
+    }
+    return 0;
+}
+
+bool CTestInstallation::killServer() const
+{
+    const qint64 script = startScriptPid();
+    const qint64 server = serverPid();
+    // The script first: it would start the server again.
+    if (script > 0)
+        ::kill(pid_t(script), SIGKILL);
+    if (server > 0)
+        ::kill(pid_t(server), SIGKILL);
+    QDeadlineTimer deadline(10000);
+    while ((alive(script) || alive(server)) && !deadline.hasExpired())
+        QThread::msleep(20);
+    return !alive(script) && !alive(server);
+}
+
+bool CTestInstallation::stopServer() const
+{
+    if (QFileInfo::exists(socketPath())) {
+        QProcess process;
+        process.start(QStringLiteral("mysqladmin"),
+                      {QStringLiteral("--socket=%1").arg(socketPath()), QStringLiteral("-uroot"), QStringLiteral("shutdown")});
+        process.waitForFinished(60000);
+    }
+    const qint64 script = startScriptPid();
+    QDeadlineTimer deadline(30000);
+    while ((alive(serverPid()) || alive(script)) && !deadline.hasExpired())
+        QThread::msleep(20);
+    return !alive(serverPid()) && !alive(script);
+}
