@@ -5,6 +5,7 @@
 CStandInReaderWriter::CStandInReaderWriter()
     : m_State(0)
     , m_IgnoreTermination(0)
+    , m_ReportReady(1)
     , m_LastSlotThread(nullptr)
 {
     setObjectName(QStringLiteral("rw"));
@@ -22,7 +23,8 @@ void CStandInReaderWriter::onStart()
     if (m_State.loadAcquire() == 2)
         return;
     m_State.storeRelease(2);
-    emit doReady();
+    if (m_ReportReady.loadAcquire())
+        emit doReady();
 }
 
 void CStandInReaderWriter::onTermination()

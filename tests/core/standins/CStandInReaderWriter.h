@@ -28,6 +28,8 @@ public:
     IEventProducer* getEventProducer() override { return this; }
 
     void setIgnoreTermination(bool ignore) { m_IgnoreTermination.storeRelease(ignore ? 1 : 0); }
+    // Without, onStart reports nothing and the test emits doReady itself.
+    void setReportReady(bool report) { m_ReportReady.storeRelease(report ? 1 : 0); }
     // The thread the last slot call ran in.
     QThread* lastSlotThread() const { return m_LastSlotThread.loadAcquire(); }
 
@@ -110,5 +112,6 @@ private:
 
     QAtomicInt m_State;
     QAtomicInt m_IgnoreTermination;
+    QAtomicInt m_ReportReady;
     QAtomicPointer<QThread> m_LastSlotThread;
 };
