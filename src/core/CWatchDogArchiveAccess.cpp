@@ -1,0 +1,233 @@
+// Stopping and restarting every module's archive access around archive
+// maintenance, and the archive cache's progress reports.
+
+#include <QThread>
+
+#include "KL2Interfaces/CModuleTypes.h"
+#include "core/CWatchDog.h"
+#include "core/IArchiverModule.h"
+#include "core/IReaderWriterMain.h"
+#include "core/IScannerModule.h"
+#include "core/ISynchronizerModule.h"
+#include "core/IWatcherModule.h"
+#include "threading/logging/createLogStream.h"
+#include "threading/threads/CBasicThread.h"
+
+void CWatchDog::onStopArchiveAccess()
+{
+    QMutexLocker lock(&m_Mutex);
+    if (m_ArchiveAccessStopping)
+        return;
+    m_ArchiveAccessStopping = true;
+    m_ArchiveAccessStopAborted = false;
+
+    KL_DEBUG << "Oberflaeche reseten";
+    emit doResetSpaces();
+    for (const quint32 id : getSpaceIDs()) {
+        KL_DEBUG << "Deaktiviere Space " << id;
+        if (m_Fsscanner)
+            m_Fsscanner->deactivateSpace(id);
+        if (m_Fsarchiver)
+            m_Fsarchiver->deactivateSpace(id);
+        if (m_Fssynchronizer)
+            m_Fssynchronizer->deactivateSpace(id);
+        if (m_FsWatcher)
+            m_FsWatcher->shutDownWatcher(id);
+    }
+    KL_DEBUG << "RW aus";
+    emit endRW();
+    stopReaderWriter("waiting for RW-Shutdown", true);
+    removeModuleFromAllSpaces(CModuleTypes::eReaderWriter);
+    processEventsFor(m_WaitTimes.eventProcessingMs);
+
+    // No limit: only all spaces down or the archive manager's abort end the wait.
+    forever {
+        bool allDown = true;
+        {
+            QMutexLocker guard(&m_SpacesMutex);
+            for (const TSpacePointer& space : m_Spaces) {
+                if (!space->isRWDown(spaceQuery(), presentModules()))
+                    allDown = false;
+                KL_DEBUG << space->toLogString();
+            }
+        }
+        if (allDown)
+            break;
+        KL_DEBUG << "waiting for shutdown ...";
+        processEventsFor(m_WaitTimes.eventProcessingMs);
+        if (m_ArchiveAccessStopAborted)
+            break;
+        // The reports come from other threads: spinning would only fill the log.
+        QThread::msleep(m_WaitTimes.passPauseMs);
+    }
+
+    if (!m_ArchiveAccessStopAborted) {
+        KL_DEBUG << "all down!";
+        emit doStoppedArchiveAccess();
+        m_ArchiveAccessStopping = false;
+        if (m_ArchiveAccessStartPending) {
+            m_ArchiveAccessStartPending = false;
+            onStartArchiveAccess();
+        }
+    } else {
+        KL_CRITICAL << "stop archive access aborted ...";
+        m_ArchiveAccessStopping = false;
+        if (m_ArchiveAccessStartPending) {
+            onStartArchiveAccess();
+            m_ArchiveAccessStartPending = false;
+        }
+    }
+}
+
+void CWatchDog::onStartArchiveAccess()
+{
+    QMutexLocker lock(&m_Mutex);
+    if (m_ArchiveAccessStopping) {
+        m_ArchiveAccessStartPending = true;
+        return;
+    }
+    if (m_ArchiveAccessStarting)
+        return;
+    m_ArchiveAccessStarting = true;
+    m_ArchiveAccessStopAborted = false;
+
+    const QList<quint32> ids = getSpaceIDs();
+    KL_DEBUG << "current thread" << QThread::currentThread() << "spaces" << ids.size();
+    for (const quint32 id : ids) {
+        KL_DEBUG << "Aktiviere Space " << id;
+        if (m_Fsscanner)
+            m_Fsscanner->activateSpace(id);
+        if (m_Fsarchiver)
+            m_Fsarchiver->activateSpace(id);
+        if (m_Fssynchronizer)
+            m_Fssynchronizer->activateSpace(id);
+        if (m_FsWatcher)
+            m_FsWatcher->startUpWatcher(id);
+    }
+    if (m_ReaderWriterMain) {
+        KL_DEBUG << "current thread" << QThread::currentThread() << "reader/writer main object's thread"
+                 << m_ReaderWriterMain->getQObject()->thread();
+        m_ReaderWriterThread->startThread(m_ReaderWriterMain->getQObject(), CBasicThread::eInheritPriority);
+    }
+    m_ArchiveAccessStarting = false;
+}
+
+void CWatchDog::onStopArchiveAccessAborted()
+{
+    // Runs inside the event processing of a stop, in the same thread.
+    m_ArchiveAccessStopAborted = true;
+}
+
+void CWatchDog::onArchiveProcessingStarted()
+{
+    KL_DEBUG << "";
+}
+
+void CWatchDog::onArchiveProcessingFinished()
+{
+    KL_DEBUG << "";
+}
+
+void CWatchDog::onCheckArchiveStarted()
+{
+    KL_DEBUG << "";
+}
+
+void CWatchDog::onCheckArchiveFinished()
+{
+    KL_DEBUG << "";
+}
+
+void CWatchDog::onCleanUpFragmentsStarted()
+{
+    KL_DEBUG << "";
+}
+
+void CWatchDog::onCleanUpFragmentsFinished()
+{
+    KL_DEBUG << "";
+}
+
+void CWatchDog::onCheckArchiveProgress(quint32, quint32, qint64) {}
+
+void CWatchDog::onCleanUpArchiveCacheStarted(qint64 archiveSize)
+{
+    KL_DEBUG << "ArchiveSize:" << archiveSize;
+}
+
+void CWatchDog::onCleanUpArchiveCacheFinished(qint64 archiveSize)
+{
+    KL_DEBUG << "ArchiveSize:" << archiveSize;
+}
+
+void CWatchDog::onCleanUpArchiveCacheProgress(quint32, quint32, qint64) {}
+
+void CWatchDog::onScanArchiveStarted(quint32 type)
+{
+    KL_DEBUG << "type" << type;
+}
+
+void CWatchDog::onScanArchiveFinished(quint32 type)
+{
+    KL_DEBUG << "type" << type;
+}
+
+void CWatchDog::onMoveArchiveStarted(quint32 type, qint64 size)
+{
+    KL_DEBUG << "Size:" << size << "type" << type;
+}
+
+void CWatchDog::onMoveArchiveFinished(quint32 type, qint64 size)
+{
+    KL_DEBUG << "Size:" << size << "type" << type;
+}
+
+void CWatchDog::onMoveArchiveProgress(quint32, quint32, quint32, qint64) {}
+
+void CWatchDog::onSafeMoveArchiveStarted(quint32 type, qint64 size)
+{
+    KL_DEBUG << "Size:" << size << "type" << type;
+}
+
+void CWatchDog::onSafeMoveArchiveFinished(quint32 type, qint64 size)
+{
+    KL_DEBUG << "Size:" << size << "type" << type;
+}
+
+void CWatchDog::onSafeMoveArchiveProgress(quint32, quint32, quint32, qint64) {}
+
+void CWatchDog::onExportArchiveStarted(quint32 type, qint64 size)
+{
+    KL_DEBUG << "Size:" << size << "type" << type;
+}
+
+void CWatchDog::onExportArchiveFinished(quint32 type, qint64 size)
+{
+    KL_DEBUG << "Size:" << size << "type" << type;
+}
+
+void CWatchDog::onExportArchiveProgress(quint32, quint32, quint32, qint64) {}
+
+void CWatchDog::onImportArchiveStarted(quint32 type, qint64 size)
+{
+    KL_DEBUG << "Size:" << size << "type" << type;
+}
+
+void CWatchDog::onImportArchiveFinished(quint32 type, qint64 size)
+{
+    KL_DEBUG << "Size:" << size << "type" << type;
+}
+
+void CWatchDog::onImportArchiveProgress(quint32, quint32, quint32, qint64) {}
+
+void CWatchDog::onDeleteArchiveStarted(quint32 type, qint64 size)
+{
+    KL_DEBUG << "Size:" << size << "type" << type;
+}
+
+void CWatchDog::onDeleteArchiveFinished(quint32 type, qint64 size)
+{
+    KL_DEBUG << "Size:" << size << "type" << type;
+}
+
+void CWatchDog::onDeleteArchiveProgress(quint32, quint32, quint32, qint64) {}

@@ -1,0 +1,6 @@
+#include "core/CWatchDogThread.h"
+
+CWatchDogThread::CWatchDogThread()
+    : CBasicThread(true, nullptr, "CWatchDogThread")
+{
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+
+class CStandInFactory;
+class CWatchDog;
+
+// One fresh module supervisor per test with a factory of stand-in modules,
+// in a process whose home and preferences are temporary.
+class CWatchDogFixture
+{
+public:
+    // Before the preferences are first used: a temporary home for the process.
+    static void prepareProcess();
+    // Writes a preference ("general/startGUI") as another process would, then re-reads it.
+    static void setPreference(const QString& key, const QVariant& value);
+
+    // Drops the supervisor and stand-ins of the previous test; the new
+    // factory has the given modules missing (names of CStandInFactory).
+    CWatchDog* create(const QStringList& missing = QStringList());
+    void destroy();
+    CStandInFactory* factory() const { return m_Factory; }
+
+private:
+    CStandInFactory* m_Factory = nullptr;
+};
