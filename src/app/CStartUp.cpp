@@ -320,7 +320,8 @@ bool CStartUp::saveOldLogs()
         // Not the getter: it creates the folder, and a missing one means there
         // is nothing to keep.
         const QString logPath = dataPath + data->getLogPath(false);
-        if (!QFileInfo(logPath).isDir())
+        // The runtime data creates the folder: an empty one is no previous run's.
+        if (!QFileInfo(logPath).isDir() || QDir(logPath).isEmpty())
             return false;
 
         try {

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "threading/logging/createLogStream.h"
+
 CKL2SplashScreen::CKL2SplashScreen(const QPixmap& pixmap)
     : QSplashScreen(pixmap)
 {
@@ -11,6 +13,7 @@ CKL2SplashScreen::~CKL2SplashScreen() = default;
 
 void CKL2SplashScreen::onShowMessage(const QString& text)
 {
+    KL_DEBUG << "splash:" << text.trimmed();
     m_Text += text;
     showMessage(m_Text, Qt::AlignLeft | Qt::AlignBottom, Qt::black);
     // The start runs in the main thread before the event loop: paint now.
