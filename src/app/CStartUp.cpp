@@ -16,8 +16,10 @@
 #include "IniFile/CGlobalData.h"
 #include "IniFile/CIniFileSettings.h"
 #include "IniFile/CServerAccessKeyFile.h"
-#include "IniFile/CVersionNumber.h"
 #include "RegServerCom/CRegistration.h"
+#include "app/CDataBase.h"
+#include "app/CRevisionUpdates.h"
+#include "app/CStartUpDatabaseSteps.h"
 #include "app/CStartUpEvent.h"
 #include "core/CCore.h"
 #include "gui/forms/CKL2SplashScreen.h"
@@ -93,6 +95,7 @@ CStartUp::CStartUp()
     qRegisterMetaType<quint8>("quint8");
 
     m_RegistrationFactory = []() { return std::unique_ptr<CRegistration>(new CRegistration()); };
+    m_DataBaseSteps = new CStartUpDatabaseSteps(nullptr, this);
 }
 
 CStartUp::~CStartUp()
@@ -421,25 +424,22 @@ void CStartUp::checkRemovableDevice()
 
 bool CStartUp::checkMySqlClientVersion()
 {
-    KL_DEBUG << "database server control not part of this build: client version not read";
-    m_ClientVersion.clear();
+    if (!m_DataBaseSteps->checkMySqlClientVersion())
+        return false;
+    m_ClientVersion = m_DataBaseSteps->getClientVersion();
     return true;
 }
 
 bool CStartUp::checkForRestoreDB()
 {
-    KL_DEBUG << "database server control not part of this build: no restore";
-    return true;
+    return m_DataBaseSteps->checkForRestoreDB();
 }
 
 bool CStartUp::checkForUpdates()
 {
-    m_RevisionBeforeUpdate = QString();
-    CVersionNumber before;
-    if (before.readFromFile(CGlobalData::instance()->getLastVersionFile(), QLatin1Char('.')))
-        m_RevisionBeforeUpdate = before.toString(QLatin1Char('.'));
-    KL_DEBUG << "revision upgrades not part of this build";
-    m_UpdateDone = true;
+    m_DataBaseSteps->setDataBaseRunning(m_DataBaseRunning);
+    m_UpdateDone = m_DataBaseSteps->checkForUpdates(
+        [this](const QString& title, const QString& text) { showCriticalMessage(title, text); });
     return m_UpdateDone;
 }
 
@@ -451,10 +451,7 @@ bool CStartUp::checkVersionExpired()
     // The flag says the registration server no longer serves this revision.
     // A start that has just brought the data folder to a new revision runs
     // a new program: the flag is the old one's and goes.
-    CVersionNumber after;
-    after.readFromFile(CGlobalData::instance()->getLastVersionFile(), QLatin1Char('.'));
-    const QString revisionAfter = after.isNull() ? QString() : after.toString(QLatin1Char('.'));
-    if (m_UpdateDone && revisionAfter != m_RevisionBeforeUpdate) {
+    if (m_UpdateDone && m_DataBaseSteps->hasRevisionChanged()) {
         settings->setVersionExpired(false);
         settings->setUpdateUrl(QString());
         settings->sync();
@@ -487,34 +484,40 @@ void CStartUp::openUrlWithCleanEnvironment(const QString& url)
 
 bool CStartUp::startDataBase()
 {
-    KL_DEBUG << "database server control not part of this build: no server started";
-    m_ServerVersion = m_ClientVersion;
-    return true;
+    if (m_DataBaseRunning)
+        return true;
+    CStartUpDatabaseSteps::TProgressCallback progress;
+    if (isGuiEnabled() && m_SplashScreen) {
+        CKL2SplashScreen* splash = m_SplashScreen;
+        progress = [splash](const QString& text) { splash->onShowMessage(text); };
+    }
+    m_DataBaseSteps->setDataBaseRunning(m_DataBaseRunning);
+    const bool started = m_DataBaseSteps->startDataBase(progress);
+    m_DataBaseRunning = m_DataBaseSteps->isDataBaseRunning();
+    m_ServerVersion = m_DataBaseSteps->getServerVersion();
+    return started;
 }
 
 bool CStartUp::checkClientServerVersion()
 {
-    return m_ClientVersion == m_ServerVersion;
+    return m_DataBaseSteps->checkClientServerVersion();
 }
 
 void CStartUp::resetSpacesAfterUpdate()
 {
+    m_DataBaseSteps->resetSpacesAfterUpdate();
 }
 
 bool CStartUp::shutDownDataBase()
 {
-    return true;
+    const bool launched = CDataBase::instance()->shutDown(false);
+    m_DataBaseSteps->setDataBaseRunning(!launched);
+    return launched;
 }
 
 bool CStartUp::checkConsistency()
 {
-    return checkAutostartSettings();
-}
-
-bool CStartUp::checkAutostartSettings()
-{
-    KL_DEBUG << "autostart:" << CIniFileSettings::instance()->getAutoStart();
-    return true;
+    return m_DataBaseSteps->checkConsistency();
 }
 
 // ---- Server access key and WebDAV settings --------------------------------------------
@@ -586,7 +589,10 @@ bool CStartUp::initDataModels()
 
 void CStartUp::checkSpaceFolders(bool interactive)
 {
-    KL_DEBUG << "space folder check not part of this build, interactive:" << interactive;
+    CRevisionUpdates updates;
+    updates.checkSpacesPathAndResetTraffic(interactive);
+    // The space model, once it exists, is loaded again here so that it shows
+    // the folders and states as the check left them.
 }
 
 bool CStartUp::initApplication()

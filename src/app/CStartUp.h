@@ -16,6 +16,7 @@ class CLogBackupThread;
 class CMainFormLinux;
 class CRegistration;
 class CSpaceController;
+class CStartUpDatabaseSteps;
 class CStartUpEventListener;
 class CUserModelController;
 class CVersionModelController;
@@ -76,7 +77,6 @@ private:
     // Launches the server's shutdown without waiting; false when it could not be launched.
     bool shutDownDataBase();
     bool checkConsistency();
-    bool checkAutostartSettings();
     bool checkSAK();
     bool checkWebDAVSettings();
     bool initDataModels();
@@ -105,7 +105,7 @@ private:
     bool m_ShowSplash = false;
     bool m_UpdateDone = false;
     bool m_DataBaseRunning = false;
-    // The revision the data folder had before the upgrade step.
-    QString m_RevisionBeforeUpdate;
     TRegistrationFactory m_RegistrationFactory;
+    // The database steps of the sequence and the server control behind them.
+    CStartUpDatabaseSteps* m_DataBaseSteps = nullptr;
 };
