@@ -16,4 +16,11 @@ public:
     // Language code to display name, from the encrypted "Languages.ini" beside
     // the program; only codes whose translation file exists are kept.
     static QMap<QString, QString> initLanguageMap();
+    // Whether the encrypted "LangForDist.ini" beside the program offers the
+    // language to this installation's distributor.
+    static bool isDistAllowed(const QString& language);
+    // Sets each language to the user's one when it is allowed and its
+    // translation file exists in the program folder; otherwise it stays as preset.
+    static void chooseLanguage(const QString& programFolder, const QString& dataFolder, QString& programLanguage,
+                               QString& libraryLanguage);
 };

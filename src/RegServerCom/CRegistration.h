@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// The client of the registration server: requests in the service's envelope,
+// sent to the registration-server URL of the start-up settings.
+//
+// This build has no transport to the registration server yet: every request
+// is answered as one the server did not serve (an empty answer), which the
+// callers already handle.
+class CRegistration
+{
+public:
+    CRegistration();
+    virtual ~CRegistration();
+    CRegistration(const CRegistration&) = delete;
+    CRegistration& operator=(const CRegistration&) = delete;
+
+    virtual void setRegServerURL(const QString& url);
+    QString getRegServerURL() const { return m_RegServerURL; }
+
+    // The account's default depot ("getrepository") as the text of a server
+    // access key document; empty when the server gives none or the request fails.
+    virtual QString getDepot(int deviceId, const QString& passwordDigest, const QString& programVersion);
+
+private:
+    QString m_RegServerURL;
+};

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "threading/logging/CLog.h"
+
+class CCore;
+class CFileModelController;
+class CHistoryModelController;
+class CKL2SplashScreen;
+class CLogBackup;
+class CLogBackupThread;
+class CMainFormLinux;
+class CRegistration;
+class CSpaceController;
+class CStartUpDatabaseSteps;
+class CStartUpEventListener;
+class CUserModelController;
+class CVersionModelController;
+
+// Brings a prepared process to the point where the event loop can run, and
+// takes it down again: a fixed list of steps in the main thread, each
+// announced on the splash screen; the first step that fails ends the start
+// after telling the user why.
+class CStartUp : public QObject
+{
+    Q_OBJECT
+    friend class tst_CStartUp;
+
+public:
+    CStartUp();
+    ~CStartUp() override;
+
+    bool startUp(bool showSplash);
+
+    CMainFormLinux* getMainForm() const { return m_MainForm; }
+    CStartUpEventListener* getStartUpEventListener() const { return m_StartUpEventListener; }
+    CCore* getCore() const { return m_Core; }
+    bool isDataBaseRunning() const { return m_DataBaseRunning; }
+
+    bool startLogging(const QString& logPath, quint32 defaultLevel, quint32 fileMode, quint32 namingMode,
+                      bool shortTags);
+    void stopLogging();
+
+signals:
+    void doNewStep(const QString& text);
+
+public slots:
+    void onTermination();
+    void onReadyToStartCore();
+
+private:
+    using TRegistrationFactory = std::function<std::unique_ptr<CRegistration>()>;
+
+    void createSplashScreen();
+    void hideSplashScreen();
+    void showCriticalMessage(const QString& title, const QString& text);
+    void newStep(const char* text);
+    bool isGuiEnabled() const;
+
+    bool saveOldLogs();
+    static quint32 logLevelFromMarkers(const QString& dataPath, quint32 defaultLevel);
+
+    bool checkStartupSettings();
+    bool checkRegistration();
+    void checkRemovableDevice();
+    bool checkMySqlClientVersion();
+    bool checkForRestoreDB();
+    bool checkForUpdates();
+    bool checkVersionExpired();
+    bool startDataBase();
+    bool checkClientServerVersion();
+    void resetSpacesAfterUpdate();
+    // Launches the server's shutdown without waiting; false when it could not be launched.
+    bool shutDownDataBase();
+    bool checkConsistency();
+    bool checkSAK();
+    bool checkWebDAVSettings();
+    bool initDataModels();
+    void checkSpaceFolders(bool interactive);
+    bool initApplication();
+    void cleanUpFragments();
+    // Empties a folder, its subfolders included, and keeps the folder.
+    static bool cleanDirectory(const QString& path);
+    static QString getToDeletePath();
+    static void openUrlWithCleanEnvironment(const QString& url);
+
+    CKL2SplashScreen* m_SplashScreen = nullptr;
+    CMainFormLinux* m_MainForm = nullptr;
+    CCore* m_Core = nullptr;
+    CSpaceController* m_SpaceController = nullptr;
+    CFileModelController* m_FileModelController = nullptr;
+    CUserModelController* m_UserModelController = nullptr;
+    CVersionModelController* m_VersionModelController = nullptr;
+    CHistoryModelController* m_HistoryModelController = nullptr;
+    CLog m_Log;
+    CLogBackup* m_LogBackup = nullptr;
+    CLogBackupThread* m_LogBackupThread = nullptr;
+    CStartUpEventListener* m_StartUpEventListener = nullptr;
+    QString m_ServerVersion;
+    QString m_ClientVersion;
+    bool m_ShowSplash = false;
+    bool m_UpdateDone = false;
+    bool m_DataBaseRunning = false;
+    TRegistrationFactory m_RegistrationFactory;
+    // The database steps of the sequence and the server control behind them.
+    CStartUpDatabaseSteps* m_DataBaseSteps = nullptr;
+};
