@@ -106,8 +106,16 @@ bool CDataBase::startUp()
     // a moment; it is not taken for a running one.
     if (m_ShutdownLaunched)
         waitForStoppingServer();
-    if (isRunning())
-        return true;
+    if (isRunning()) {
+        QString version;
+        if (getServerVersion(version))
+            return true;
+        // A server that runs and does not answer is on its way down: the
+        // earlier process quit just now. Once it has gone a fresh one starts;
+        // one that stays is reported as running, as before.
+        if (!waitForStoppingServer())
+            return true;
+    }
     return runLoggingFailure("startUp", false, [this] { return startServer(); });
 }
 

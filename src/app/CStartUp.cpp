@@ -22,6 +22,8 @@
 #include "app/CStartUpDatabaseSteps.h"
 #include "app/CStartUpEvent.h"
 #include "core/CCore.h"
+#include "dbapi/CDBSpaceSecrets.h"
+#include "core/CWatchDog.h"
 #include "gui/forms/CKL2SplashScreen.h"
 #include "gui/forms/CMainFormLinux.h"
 #include "threading/assertions/assertion.h"
@@ -493,7 +495,9 @@ bool CStartUp::startDataBase()
     }
     m_DataBaseSteps->setDataBaseRunning(m_DataBaseRunning);
     const bool started = m_DataBaseSteps->startDataBase(progress);
-    m_DataBaseRunning = m_DataBaseSteps->isDataBaseRunning();
+    // A server that came up but never answered is still this start's own:
+    // the run that gives up stops it instead of leaving it behind.
+    m_DataBaseRunning = m_DataBaseSteps->isDataBaseRunning() || (!started && CDataBase::instance()->isRunning());
     m_ServerVersion = m_DataBaseSteps->getServerVersion();
     return started;
 }
@@ -581,6 +585,9 @@ bool CStartUp::checkWebDAVSettings()
 
 bool CStartUp::initDataModels()
 {
+    // The space keys and passwords in the database are sealed for the
+    // registered user: from here on the space rows can be read and written.
+    CDBSpaceSecrets::setAccountName(CGlobalData::instance()->getUserName());
     // The model controllers of the user interface are not part of this
     // build; the core and the modules do without them.
     KL_DEBUG << "no data models in this build";
@@ -599,6 +606,7 @@ bool CStartUp::initApplication()
 {
     if (isGuiEnabled() && !m_MainForm)
         m_MainForm = CMainFormLinux::create();
+    CWatchDog::instance();
     if (m_Core)
         return true;
     m_Core = new CCore(m_MainForm, m_ShowSplash, m_FileModelController, m_SpaceController, m_UserModelController,

@@ -1,6 +1,8 @@
 #include "core/CCore.h"
 
+#include "core/CWatchDog.h"
 #include "threading/logging/createLogStream.h"
+#include "threading/assertions/assertion.h"
 
 CCore::CCore(QWidget* mainForm, bool showSplash, CFileModelController*, CSpaceController*, CUserModelController*,
              CVersionModelController*, CHistoryModelController*)
@@ -8,6 +10,13 @@ CCore::CCore(QWidget* mainForm, bool showSplash, CFileModelController*, CSpaceCo
     , m_MainForm(mainForm)
     , m_ShowSplash(showSplash)
 {
+    CWatchDog* watchDog = CWatchDog::instance();
+    watchDog->setSplashFlag(showSplash ? 1 : 0);
+    const bool connres = connect(this, &CCore::doEnd, watchDog, &CWatchDog::onShutdown);
+    KL_THROW_ASSERT(connres);
+    // The supervisor starts the modules from the event loop, once the
+    // start-up sequence that creates the core has finished.
+    QMetaObject::invokeMethod(watchDog, "onStartUp", Qt::QueuedConnection);
 }
 
 CCore::~CCore()

@@ -38,7 +38,7 @@ private:
     CWatchDog* m_WatchDog = nullptr;
 
     // A supervisor without modules whose spaces kSpace and kOtherSpace are
-    // ready (and so lockable); space 9 is known but inactive.
+    // ready (and so lockable); space 9 is known but stays inactive.
     void startWithSpaces()
     {
         m_WatchDog = m_Fixture.create({QStringLiteral("filter"), QStringLiteral("scanner"),
@@ -51,6 +51,8 @@ private:
             CStandInSpaceQuery::TSpace space;
             space.rootPath = QStringLiteral("/spaces/%1/").arg(id);
             space.globalID = QStringLiteral("G%1").arg(id);
+            // The model cannot answer for space 9, so it never becomes ready.
+            space.hasSyncState = id != 9;
             m_Fixture.factory()->m_Query.setSpace(id, space);
         }
         m_WatchDog->onStartUp();

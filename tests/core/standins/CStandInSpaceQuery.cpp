@@ -92,7 +92,7 @@ bool CStandInSpaceQuery::getSpaceSyncStateForSpace(quint32 spaceID, quint32& syn
 {
     QMutexLocker lock(&m_Mutex);
     const auto it = m_Spaces.constFind(spaceID);
-    if (m_Failing || it == m_Spaces.constEnd())
+    if (m_Failing || it == m_Spaces.constEnd() || !it->hasSyncState)
         return false;
     syncState = it->syncState;
     return true;

@@ -18,6 +18,8 @@ public:
         quint32 deleted = 0;
         bool active = true;
         bool hasRootPath = true;
+        // False: the model cannot tell the space's sync state.
+        bool hasSyncState = true;
     };
 
     void setSpace(quint32 spaceID, const TSpace& space);
