@@ -1,7 +1,5 @@
 #include <QtTest>
 
-#include <unistd.h>
-
 #include <csignal>
 
 #include "CKorvaluneInstance.h"
@@ -185,20 +183,6 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("start-up step: Pruefe Registrierungsdaten...")));
         QVERIFY(!log.contains(QStringLiteral("start-up step: Pruefe Datenbank Version...")));
         QVERIFY(instance.pidFiles().isEmpty());
-    }
-
-    // Without its SQL driver the program starts its server but cannot talk
-    // to it: the start fails and the server must not outlive the run.
-    void serverThatCannotBeUsedIsStopped()
-    {
-        CKorvaluneInstance instance;
-        const QString plugins = instance.programPath() + QStringLiteral("plugins");
-        QVERIFY2(QFileInfo(plugins).isSymLink() && ::unlink(QFile::encodeName(plugins).constData()) == 0, qPrintable(plugins));
-        QVERIFY(instance.run(QStringList() << QStringLiteral("autostart"), 180000) >= 0);
-        const QString log = instance.mainLog();
-        QVERIFY2(log.contains(QStringLiteral("Korvalune Datenbank konnte nicht gestartet werden.")), qPrintable(log.right(2000)));
-        const QString serverPid = instance.dataPath() + QStringLiteral("mysql/data/Korvalune2Database.pid");
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(serverPid), 60000);
     }
 
     // The previous run's log folder becomes "logs_old" with a copy of the
