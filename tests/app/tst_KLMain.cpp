@@ -196,6 +196,9 @@ private slots:
         QVERIFY(QDir(instance.dataPath() + QStringLiteral("logs_backup")).entryList(QDir::Files).isEmpty());
         QCOMPARE(instance.stop(first), 0);
         const QString firstLog = instance.mainLog();
+        // The server's own shutdown writes to its error log until it has gone.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(instance.dataPath() + QStringLiteral("mysql/data/Korvalune2Database.pid")),
+                                 60000);
         QDir().mkpath(instance.dataPath() + QStringLiteral("mysql/data"));
         QFile errorLog(instance.dataPath() + QStringLiteral("mysql/data/Korvalune2DataBase.err"));
         QVERIFY(errorLog.open(QIODevice::WriteOnly));
@@ -215,7 +218,8 @@ private slots:
         for (const QString& entry : zipEntries(archive))
             entries.insert(QFileInfo(entry).fileName(), unzipEntry(archive, entry));
         QCOMPARE(entries.value(QStringLiteral("MainThread_log.log")), firstLog);
-        QCOMPARE(entries.value(QStringLiteral("Korvalune2DataBase.err")), QStringLiteral("server said something\n"));
+        // The server's start script may still add its last line after the server has gone.
+        QVERIFY(entries.value(QStringLiteral("Korvalune2DataBase.err")).startsWith(QStringLiteral("server said something\n")));
         QVERIFY(!QFileInfo::exists(instance.dataPath() + QStringLiteral("logs_old")));
     }
 };
