@@ -36,6 +36,32 @@ private:
         return tool(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, entry});
     }
 
+    // Processes whose command line names the folder: the server of a data
+    // folder and its start script both carry it. A zombie nobody reaps has
+    // ended all the same.
+    static QList<qint64> processesNaming(const QString& folder)
+    {
+        QList<qint64> pids;
+        const QByteArray name = QFile::encodeName(QDir::cleanPath(folder));
+        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& entry : entries) {
+            bool ok = false;
+            const qint64 pid = entry.toLongLong(&ok);
+            if (!ok || !isRunning(pid))
+                continue;
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+            if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(name))
+                pids << pid;
+        }
+        return pids;
+    }
+
+    static bool isRunning(qint64 pid)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        return pid > 0 && status.open(QIODevice::ReadOnly) && !status.readAll().contains("State:\tZ");
+    }
+
     static QStringList splashTexts(const QString& log)
     {
         QStringList texts;
@@ -93,11 +119,20 @@ private slots:
 
         // "shutdown" in any letter case signals the instance and ends with 1;
         // the instance ends with 0 and takes its pid file along.
+        const QString serverPidFile = instance.dataPath() + QStringLiteral("mysql/data/Korvalune2Database.pid");
+        const qint64 server = readAll(serverPidFile).trimmed().toLongLong();
+        QVERIFY2(isRunning(server), qPrintable(serverPidFile));
         QCOMPARE(instance.run(QStringList() << QStringLiteral("ShutDown")), 1);
         QVERIFY(first->waitForFinished(60000));
         QCOMPARE(first->exitStatus(), QProcess::NormalExit);
         QCOMPARE(first->exitCode(), 0);
         QVERIFY(instance.pidFiles().isEmpty());
+        // The run took its database server down (launched, not awaited, at
+        // its end): no process of the data folder is left, and this is
+        // checked before the instance's own clean-up would stop one.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(serverPidFile) && !isRunning(server), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(processesNaming(instance.dataPath() + QStringLiteral("mysql/data")),
+                                  QList<qint64>(), 30000);
         QCOMPARE(instance.mainLog().count(QStringLiteral("no registration-server threads")), 1);
         QVERIFY(instance.mainLog().contains(QStringLiteral("Stop logging")));
     }
