@@ -474,7 +474,9 @@ private slots:
         const qint64 secondServer = m_Installation.serverPid();
         QVERIFY(secondServer != firstServer);
         QVERIFY(alive(secondServer));
-        QTest::qWait(500);
+        // A shutdown launched by the destructor ends the server within a moment.
+        QTest::qWait(1000);
+        QVERIFY(alive(secondServer));
         QVERIFY(CDataBase::instance()->isRunning());
     }
 
