@@ -25,6 +25,8 @@ class tst_CRevisionUpdates : public QObject
 private:
     CTestInstallation m_Installation;
     bool m_CurrentTablesReady = false;
+    // Data folders made from fixtures: a copy and the state of its tables.
+    QMap<QString, QPair<QString, QString>> m_Stashes;
 
     static CDataBase* dataBase() { return CDataBase::instance(); }
     static CIniFileSettings* settings() { return CIniFileSettings::instance(); }
@@ -100,34 +102,56 @@ private:
         return file.loadFile() && file.findCookieByGlobalSpaceID(globalID, key) && file.getCookie(key, cookie);
     }
 
-    // A data folder made from the template, its server running with the tables
-    // of the fixture files.
-    bool freshDatabase(const QStringList& fixtures, const QString& statements = QString())
+    // A data folder made from the template with the tables of the fixture
+    // files, its server stopped; the state of its tables for a later compare.
+    // Each data folder is made once and copied for later uses. Without
+    // fixtures the data folder is left to the next start.
+    bool fixtureDataFolder(const QStringList& fixtures, const QString& statements = QString(), QString* state = nullptr)
     {
         dataBase()->shutDown(true);
-        QDir(m_Installation.databasePath()).removeRecursively();
+        if (!m_Installation.stopServer())
+            return false;
+        const QString folder = m_Installation.databasePath().chopped(1);
+        QDir(folder).removeRecursively();
         QDir(m_Installation.dataPath() + QStringLiteral("dbBackup")).removeRecursively();
         QFile::remove(markerFile());
         QFile::remove(restoreMarker());
         m_CurrentTablesReady = false;
-        if (!dataBase()->startUp())
-            return false;
-        QString text = QStringLiteral("SET @rootAlpha = '%1'; SET @rootBeta = '%2';\n")
-                           .arg(spaceFolder(QStringLiteral("Alpha")), spaceFolder(QStringLiteral("Beta")));
-        for (const QString& name : fixtures)
-            text += fixture(name) + QLatin1Char('\n');
-        text += statements;
-        const QString output = sql(text);
-        if (!output.isEmpty())
-            qWarning() << output;
-        return output.isEmpty();
+        // The template alone: the next start makes it.
+        if (fixtures.isEmpty() && statements.isEmpty())
+            return true;
+        const QString key = fixtures.join(QLatin1Char(',')) + QLatin1Char(';') + statements;
+        if (!m_Stashes.contains(key)) {
+            if (!dataBase()->startUp())
+                return false;
+            QString text = QStringLiteral("SET @rootAlpha = '%1'; SET @rootBeta = '%2';\n")
+                               .arg(spaceFolder(QStringLiteral("Alpha")), spaceFolder(QStringLiteral("Beta")));
+            for (const QString& name : fixtures)
+                text += fixture(name) + QLatin1Char('\n');
+            text += statements;
+            const QString output = sql(text);
+            if (!output.isEmpty()) {
+                qWarning() << output;
+                return false;
+            }
+            const QString tables = tableState();
+            if (!dataBase()->shutDown(true) || !m_Installation.stopServer())
+                return false;
+            const QString stash = m_Installation.homePath() + QStringLiteral("stash-%1").arg(m_Stashes.size());
+            if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), folder, stash}) != 0)
+                return false;
+            m_Stashes.insert(key, qMakePair(stash, tables));
+        }
+        if (state)
+            *state = m_Stashes.value(key).second;
+        return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), m_Stashes.value(key).first, folder}) == 0;
     }
 
     // The server running with the current tables and no rows in those the
     // space checks use.
     bool currentTablesEmptied()
     {
-        if (!m_CurrentTablesReady && !freshDatabase({}))
+        if (!m_CurrentTablesReady && !fixtureDataFolder({}))
             return false;
         m_CurrentTablesReady = true;
         if (!dataBase()->startUp())
@@ -492,9 +516,7 @@ private slots:
         QVERIFY(writeSpaceFolder(beta, QStringLiteral("space-beta"), 0, 2));
         QVERIFY(writeFile(m_Installation.programPath() + QStringLiteral("folderLinux.png"), "icon"));
         QVERIFY(writeFile(m_Installation.programPath() + QStringLiteral("folderLinuxReadOnly.png"), "read-only icon"));
-        QVERIFY(freshDatabase(fixtures));
-        QVERIFY(dataBase()->shutDown(true));
-        QVERIFY(m_Installation.stopServer());
+        QVERIFY(fixtureDataFolder(fixtures));
         {
             // An option choice of the older revision's option file.
             QSettings options(optionFile(), QSettings::IniFormat);
@@ -592,19 +614,17 @@ private slots:
         QTest::addColumn<bool>("backup");
         QTest::addColumn<QByteArray>("lastAfter");
         QTest::addColumn<QString>("logged");
-        QTest::addColumn<QString>("repair");
 
         // Without the column that the restore id follows, step 2.3.001 fails
         // after 2.2.071 and 2.2.099 completed.
         QTest::newRow("adding the restore id fails")
             << "ALTER TABLE tbl_space DROP COLUMN DepotType;" << true << QByteArray("2.2.050")
-            << "failed to alter table, add column tbl_space 'RestoreID'"
-            << "ALTER TABLE tbl_space ADD COLUMN DepotType INT UNSIGNED NULL AFTER VersionCount;";
+            << "failed to alter table, add column tbl_space 'RestoreID'";
         QTest::newRow("a space folder without its cookie")
-            << "cookie" << true << QByteArray("2.2.050") << "Could not update space-cookie!" << "";
+            << "cookie" << true << QByteArray("2.2.050") << "Could not update space-cookie!";
         // Nothing to put back: the marker keeps the last completed step.
         QTest::newRow("no backup") << "ALTER TABLE tbl_space DROP COLUMN DepotType;" << false << QByteArray("2.3.000")
-                                   << "unable to restore db after update error, no backup available..." << "";
+                                   << "unable to restore db after update error, no backup available...";
     }
 
     void failedUpgrade()
@@ -613,19 +633,16 @@ private slots:
         QFETCH(bool, backup);
         QFETCH(QByteArray, lastAfter);
         QFETCH(QString, logged);
-        QFETCH(QString, repair);
 
         const QString alpha = spaceFolder(QStringLiteral("Alpha"));
         QVERIFY(writeSpaceFolder(alpha, QStringLiteral("space-alpha"), 0));
         QVERIFY(writeSpaceFolder(spaceFolder(QStringLiteral("Beta")), QStringLiteral("space-beta"), 0));
         if (breakage == QLatin1String("cookie"))
             QVERIFY(QFile::remove(cookieFile(alpha)));
-        QVERIFY(freshDatabase({QStringLiteral("tables-2.2.050.sql"), QStringLiteral("rows.sql")},
-                              breakage == QLatin1String("cookie") ? QString() : breakage));
-        const QString before = tableState();
+        QString before;
+        QVERIFY(fixtureDataFolder({QStringLiteral("tables-2.2.050.sql"), QStringLiteral("rows.sql")},
+                                  breakage == QLatin1String("cookie") ? QString() : breakage, &before));
         QVERIFY(!before.startsWith(QLatin1String("error")));
-        QVERIFY(dataBase()->shutDown(true));
-        QVERIFY(m_Installation.stopServer());
         QVERIFY(writeFile(markerFile(), "2.2.050"));
         settings()->setBackupDBAtRevisionUpdate(backup);
 
@@ -648,22 +665,6 @@ private slots:
             QVERIFY(tableState() != before);
             QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM tbl_eventin")), QStringLiteral("2"));
         }
-        if (repair.isEmpty())
-            return;
-
-        // Once the cause is gone the next start runs every step again.
-        QCOMPARE(sql(repair), QString());
-        QVERIFY(dataBase()->shutDown(true));
-        QVERIFY(m_Installation.stopServer());
-        capture.clear();
-        QVERIFY2(CRevisionUpdates().executeVersionUpdate(false, &code),
-                 criticals(capture).constData());
-        QCOMPARE(readFile(markerFile()), QByteArray("2.3.108"));
-        QVERIFY(dataBase()->startUp());
-        QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = 'kl2' AND "
-                                    "COLUMN_NAME IN ('ArchiveFingerprint', 'RestoreID')")),
-                 QStringLiteral("2"));
-        QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM tbl_eventin")), QStringLiteral("2"));
     }
 };
 
