@@ -159,7 +159,8 @@ bool CRevisionUpdates::updateTo22071(bool& dataBaseRunning)
             if (checks.indexExists(fileTable, QLatin1String(index.m_Name)))
                 clauses << QStringLiteral("DROP INDEX ") + QLatin1String(index.m_Name);
         }
-        if (!clauses.isEmpty() && !statementRan("alterTable", [&] { return api->alterTable(fileTable, clauses.join(kClauseSeparator)); })) {
+        if (!clauses.isEmpty() &&
+            !statementRan("alterTable", [&] { return api->alterTable(fileTable, clauses.join(kClauseSeparator)); })) {
             KL_CRITICAL << "failed to alter table";
             return false;
         }
@@ -169,7 +170,8 @@ bool CRevisionUpdates::updateTo22071(bool& dataBaseRunning)
             if (checks.columnExists(fileTable, column))
                 clauses << QStringLiteral("CHANGE COLUMN %1 %1 %2").arg(column, kNameColumnType);
         }
-        if (!clauses.isEmpty() && !statementRan("alterTable", [&] { return api->alterTable(fileTable, clauses.join(kClauseSeparator)); })) {
+        if (!clauses.isEmpty() &&
+            !statementRan("alterTable", [&] { return api->alterTable(fileTable, clauses.join(kClauseSeparator)); })) {
             KL_CRITICAL << "failed to alter table";
             return false;
         }
@@ -187,7 +189,8 @@ bool CRevisionUpdates::updateTo22071(bool& dataBaseRunning)
             if (!checks.indexExists(fileTable, QLatin1String(index.m_Name)))
                 clauses << QStringLiteral("ADD INDEX %1 %2").arg(QLatin1String(index.m_Name), QLatin1String(index.m_Columns));
         }
-        if (!clauses.isEmpty() && !statementRan("alterTable", [&] { return api->alterTable(fileTable, clauses.join(kClauseSeparator)); })) {
+        if (!clauses.isEmpty() &&
+            !statementRan("alterTable", [&] { return api->alterTable(fileTable, clauses.join(kClauseSeparator)); })) {
             KL_CRITICAL << "failed to alter table";
             return false;
         }

@@ -35,8 +35,14 @@ private:
     QString backupArchive() const { return m_Installation.dataPath() + QStringLiteral("dbBackup/mysql.zip"); }
     QString optionFile() const { return m_Installation.databasePath() + QStringLiteral("klstart.ini"); }
     QString updateFolder() const { return m_Installation.dataPath() + QStringLiteral("update/"); }
-    QString spaceFolder(const QString& name) const { return m_Installation.homePath() + QStringLiteral("spaces/") + name + QLatin1Char('/'); }
-    static QString cookieFile(const QString& folder) { return folder + QStringLiteral(".korvalune/.korvalune.spacecookie"); }
+    QString spaceFolder(const QString& name) const
+    {
+        return m_Installation.homePath() + QStringLiteral("spaces/") + name + QLatin1Char('/');
+    }
+    static QString cookieFile(const QString& folder)
+    {
+        return folder + QStringLiteral(".korvalune/.korvalune.spacecookie");
+    }
 
     static bool writeFile(const QString& path, const QByteArray& bytes)
     {
