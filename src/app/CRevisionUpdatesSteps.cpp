@@ -4,6 +4,7 @@
 
 #include <QSqlQuery>
 #include <QStringList>
+#include <utility>
 
 #include "IniFile/CGlobalData.h"
 #include "IniFile/CSpaceCookie.h"
@@ -54,6 +55,14 @@ const QString kNameColumnType =
 
 // The right of a member to change files.
 const qint32 kRightFileChange = 1024;
+
+// A schema statement that fails throws or answers false, depending on where
+// the server refused it; either way the step fails with its own log line.
+template <class TStatement>
+bool statementRan(const char* operation, TStatement&& statement)
+{
+    return runLoggingFailure(operation, false, std::forward<TStatement>(statement));
+}
 
 QString cookieFilePath(const QString& spaceRoot)
 {
@@ -150,7 +159,8 @@ bool CRevisionUpdates::updateTo22071(bool& dataBaseRunning)
             if (checks.indexExists(fileTable, QLatin1String(index.m_Name)))
                 clauses << QStringLiteral("DROP INDEX ") + QLatin1String(index.m_Name);
         }
-        if (!clauses.isEmpty() && !api->alterTable(fileTable, clauses.join(kClauseSeparator))) {
+        if (!clauses.isEmpty() &&
+            !statementRan("alterTable", [&] { return api->alterTable(fileTable, clauses.join(kClauseSeparator)); })) {
             KL_CRITICAL << "failed to alter table";
             return false;
         }
@@ -160,13 +170,16 @@ bool CRevisionUpdates::updateTo22071(bool& dataBaseRunning)
             if (checks.columnExists(fileTable, column))
                 clauses << QStringLiteral("CHANGE COLUMN %1 %1 %2").arg(column, kNameColumnType);
         }
-        if (!clauses.isEmpty() && !api->alterTable(fileTable, clauses.join(kClauseSeparator))) {
+        if (!clauses.isEmpty() &&
+            !statementRan("alterTable", [&] { return api->alterTable(fileTable, clauses.join(kClauseSeparator)); })) {
             KL_CRITICAL << "failed to alter table";
             return false;
         }
 
-        if (!checks.updateTableWithCondition(fileTable, QStringLiteral("CurrentVersionInFSID"),
-                                           QStringLiteral("4294967295"), QStringLiteral("Flags IN(1,5)"))) {
+        if (!statementRan("updateTableWithCondition", [&] {
+                return checks.updateTableWithCondition(fileTable, QStringLiteral("CurrentVersionInFSID"),
+                                                       QStringLiteral("4294967295"), QStringLiteral("Flags IN(1,5)"));
+            })) {
             KL_CRITICAL << "failed to update tbl_file CurrentVersionInFSID";
             return false;
         }
@@ -176,15 +189,18 @@ bool CRevisionUpdates::updateTo22071(bool& dataBaseRunning)
             if (!checks.indexExists(fileTable, QLatin1String(index.m_Name)))
                 clauses << QStringLiteral("ADD INDEX %1 %2").arg(QLatin1String(index.m_Name), QLatin1String(index.m_Columns));
         }
-        if (!clauses.isEmpty() && !api->alterTable(fileTable, clauses.join(kClauseSeparator))) {
+        if (!clauses.isEmpty() &&
+            !statementRan("alterTable", [&] { return api->alterTable(fileTable, clauses.join(kClauseSeparator)); })) {
             KL_CRITICAL << "failed to alter table";
             return false;
         }
 
         if (!checks.columnExists(QStringLiteral("tbl_version"), QStringLiteral("ArchiveFingerprint")) &&
-            !api->alterTable(QStringLiteral("tbl_version"),
-                             QStringLiteral("ADD COLUMN ArchiveFingerprint VARBINARY(32)") + QLatin1Char('\t') +
-                                 QStringLiteral("NULL AFTER Fingerprint"))) {
+            !statementRan("alterTable", [&] {
+                return api->alterTable(QStringLiteral("tbl_version"),
+                                       QStringLiteral("ADD COLUMN ArchiveFingerprint VARBINARY(32)") +
+                                           QLatin1Char('\t') + QStringLiteral("NULL AFTER Fingerprint"));
+            })) {
             KL_CRITICAL << "failed to alter table";
             return false;
         }
@@ -248,21 +264,33 @@ bool CRevisionUpdates::updateTo23001(bool& dataBaseRunning)
         CDBSpaceModelAPI* api = getDBSpaceModelAPI();
         CUpgradeSchemaChecks checks(*api);
         if (!checks.columnExists(QStringLiteral("tbl_space"), QStringLiteral("RestoreID")) &&
-            !api->alterTableAddColumnAfterColumn(QStringLiteral("tbl_space"), QStringLiteral("RestoreID"),
-                                                 QStringLiteral("BIGINT UNSIGNED NOT NULL DEFAULT 1"),
-                                                 QStringLiteral("DepotType"))) {
+            !statementRan("alterTableAddColumnAfterColumn", [&] {
+                return api->alterTableAddColumnAfterColumn(QStringLiteral("tbl_space"), QStringLiteral("RestoreID"),
+                                                           QStringLiteral("BIGINT UNSIGNED NOT NULL DEFAULT 1"),
+                                                           QStringLiteral("DepotType"));
+            })) {
             KL_CRITICAL << "failed to alter table, add column tbl_space 'RestoreID'";
             return false;
         }
         if (checks.defaultExists(QStringLiteral("tbl_transferin"), QStringLiteral("Status")) &&
-            !api->alterTableAlterColumn(QStringLiteral("tbl_transferin"), QStringLiteral("Status"),
-                                        QStringLiteral("DROP DEFAULT"))) {
+            !statementRan("alterTableAlterColumn", [&] {
+                return api->alterTableAlterColumn(QStringLiteral("tbl_transferin"), QStringLiteral("Status"),
+                                                  QStringLiteral("DROP DEFAULT"));
+            })) {
             KL_CRITICAL << "failed to alter table, alterTable space AlterColumn status drop default";
             return false;
         }
 
+        // Spaces that cannot be read only go without their decorations.
         CSpaceList spaces;
-        api->getSpaces(spaces.m_Spaces);
+        if (!runLoggingFailure("getSpaces", false, [&] {
+                api->getSpaces(spaces.m_Spaces);
+                return true;
+            })) {
+            KL_CRITICAL << "getSpaces failed";
+            qDeleteAll(spaces.m_Spaces);
+            spaces.m_Spaces.clear();
+        }
         CFolderDecoration decoration;
         for (const CSpaceEntry* space : qAsConst(spaces.m_Spaces)) {
             const QString root = space->getSpaceRoot();
