@@ -312,6 +312,9 @@ private:
     void processEventsFor(int milliseconds);
     // Ends the reader/writer and its thread; processes events while it waits.
     void stopReaderWriter(const char* waitText, bool logThreadEnd);
+    // Ends the reader/writer, takes it off every space and lets the reports
+    // its end causes come in.
+    void takeDownReaderWriter(const char* waitText, bool logThreadEnd);
     void connectOrThrow(QObject* sender, const char* signal, QObject* receiver, const char* slot,
                         Qt::ConnectionType type = Qt::AutoConnection);
     void obtainModules();

@@ -36,9 +36,7 @@ void CWatchDog::onStopArchiveAccess()
     }
     KL_DEBUG << "RW aus";
     emit endRW();
-    stopReaderWriter("waiting for RW-Shutdown", true);
-    removeModuleFromAllSpaces(CModuleTypes::eReaderWriter);
-    processEventsFor(m_WaitTimes.eventProcessingMs);
+    takeDownReaderWriter("waiting for RW-Shutdown", true);
 
     // No limit: only all spaces down or the archive manager's abort end the wait.
     forever {

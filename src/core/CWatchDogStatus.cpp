@@ -312,6 +312,13 @@ void CWatchDog::stopReaderWriter(const char* waitText, bool logThreadEnd)
         m_ReaderWriterThread->terminateThread(-1, true);
 }
 
+void CWatchDog::takeDownReaderWriter(const char* waitText, bool logThreadEnd)
+{
+    stopReaderWriter(waitText, logThreadEnd);
+    removeModuleFromAllSpaces(CModuleTypes::eReaderWriter);
+    processEventsFor(m_WaitTimes.eventProcessingMs);
+}
+
 void CWatchDog::detachConsumers()
 {
     IScanJobConsumer* scanJobs = m_Fsscanner ? m_Fsscanner->getScanJobConsumer() : nullptr;
@@ -394,9 +401,7 @@ void CWatchDog::onShutdown()
     emit endRW();
 
     detachConsumers();
-    stopReaderWriter("waiting for shutdown", false);
-    removeModuleFromAllSpaces(CModuleTypes::eReaderWriter);
-    processEventsFor(m_WaitTimes.eventProcessingMs);
+    takeDownReaderWriter("waiting for shutdown", false);
 
     // No limit: every module reports its "shut down", which clears its bit.
     forever {
