@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -305,6 +307,10 @@ private:
     void addModuleToAllSpaces(quint32 moduleType, bool check);
     void removeModuleFromAllSpaces(quint32 moduleType);
     void setPeerState(quint32 peerID, int state);
+    // Lets change alter the space's state under the table lock; when change
+    // reports a change, emits doSpaceStateChanged with the new state. False
+    // for a space the table does not hold (change is not called then).
+    bool changeSpaceState(quint32 spaceID, const std::function<bool(int& state)>& change);
     void logSpaceRecords() const;
     bool lookUpRootPath(quint32 spaceID, QString& rootPath) const;
     bool lookUpGlobalID(quint32 spaceID, QString& globalID) const;
