@@ -315,6 +315,9 @@ private:
     bool lookUpRootPath(quint32 spaceID, QString& rootPath) const;
     bool lookUpGlobalID(quint32 spaceID, QString& globalID) const;
     bool lookUpRights(quint32 spaceID, CRightMap::ERightFlags& rights) const;
+    // The active spaces with their root paths and global ids, one list entry
+    // per space; false when the space model cannot answer or the lists differ in length.
+    bool lookUpActiveSpaces(QList<quint32>& ids, QStringList& roots, QStringList& globalIDs) const;
     void processEventsFor(int milliseconds);
     // Ends the reader/writer and its thread; processes events while it waits.
     void stopReaderWriter(const char* waitText, bool logThreadEnd);
