@@ -304,6 +304,9 @@ private:
     TSpacePointer findSpace(quint32 spaceID) const;
     // Emits doSpaceReady for the space when every module it needs is up.
     void readyCheck(quint32 spaceID);
+    // Under the table lock: a space whose modules are all up starts afresh
+    // (state 0); true then.
+    bool markReadyIfActive(CWatchDogSpace& space) const;
     void addModuleToAllSpaces(quint32 moduleType, bool check);
     void removeModuleFromAllSpaces(quint32 moduleType);
     void setPeerState(quint32 peerID, int state);

@@ -59,13 +59,18 @@ void CWatchDog::readyCheck(quint32 spaceID)
     {
         QMutexLocker guard(&m_SpacesMutex);
         const TSpacePointer space = findSpace(spaceID);
-        if (space && space->isActive(spaceQuery(), presentModules())) {
-            space->m_State = 0;
-            ready = true;
-        }
+        ready = space && markReadyIfActive(*space);
     }
     if (ready)
         emit doSpaceReady(spaceID);
+}
+
+bool CWatchDog::markReadyIfActive(CWatchDogSpace& space) const
+{
+    if (!space.isActive(spaceQuery(), presentModules()))
+        return false;
+    space.m_State = 0;
+    return true;
 }
 
 void CWatchDog::addModuleToAllSpaces(quint32 moduleType, bool check)
@@ -131,10 +136,7 @@ void CWatchDog::onStarted(const quint32 type, const quint32 spaceID)
             const TSpacePointer space = findSpace(spaceID);
             if (space && !(space->m_Modules & CModuleTypes::eWatcher)) {
                 space->m_Modules |= CModuleTypes::eWatcher;
-                if (space->isActive(spaceQuery(), presentModules())) {
-                    space->m_State = 0;
-                    ready = true;
-                }
+                ready = markReadyIfActive(*space);
             }
         }
         if (ready)
@@ -276,10 +278,8 @@ void CWatchDog::onReaderWriterReady()
             if (!space)
                 continue;
             space->m_Modules |= CModuleTypes::eReaderWriter;
-            ready = space->isActive(spaceQuery(), presentModules());
+            ready = markReadyIfActive(*space);
             KL_DEBUG << id << (ready ? "true" : "false");
-            if (ready)
-                space->m_State = 0;
         }
         if (ready)
             emit doSpaceReady(id);
