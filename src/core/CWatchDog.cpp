@@ -426,6 +426,13 @@ bool CWatchDog::lookUpGlobalID(quint32 spaceID, QString& globalID) const
     return query && query->getGlobalIDForSpace(spaceID, globalID);
 }
 
+bool CWatchDog::lookUpActiveSpaces(QList<quint32>& ids, QStringList& roots, QStringList& globalIDs) const
+{
+    ISpaceQuery* query = spaceQuery();
+    return query && query->getActiveSpaces(ids, roots, globalIDs) && ids.size() == roots.size() &&
+           ids.size() == globalIDs.size();
+}
+
 bool CWatchDog::lookUpRights(quint32 spaceID, CRightMap::ERightFlags& rights) const
 {
     rights = CRightMap::ERightFlags(0);
@@ -452,9 +459,7 @@ void CWatchDog::loadFSSpaceFilters()
     QList<quint32> ids;
     QStringList roots;
     QStringList globalIDs;
-    ISpaceQuery* query = spaceQuery();
-    if (!query || !query->getActiveSpaces(ids, roots, globalIDs) || ids.size() != roots.size() ||
-        ids.size() != globalIDs.size()) {
+    if (!lookUpActiveSpaces(ids, roots, globalIDs)) {
         KL_CRITICAL << "error retrieving active spaceIDs and roots";
         return;
     }

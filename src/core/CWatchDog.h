@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -302,16 +304,29 @@ private:
     TSpacePointer findSpace(quint32 spaceID) const;
     // Emits doSpaceReady for the space when every module it needs is up.
     void readyCheck(quint32 spaceID);
+    // Under the table lock: a space whose modules are all up starts afresh
+    // (state 0); true then.
+    bool markReadyIfActive(CWatchDogSpace& space) const;
     void addModuleToAllSpaces(quint32 moduleType, bool check);
     void removeModuleFromAllSpaces(quint32 moduleType);
     void setPeerState(quint32 peerID, int state);
+    // Lets change alter the space's state under the table lock; when change
+    // reports a change, emits doSpaceStateChanged with the new state. False
+    // for a space the table does not hold (change is not called then).
+    bool changeSpaceState(quint32 spaceID, const std::function<bool(int& state)>& change);
     void logSpaceRecords() const;
     bool lookUpRootPath(quint32 spaceID, QString& rootPath) const;
     bool lookUpGlobalID(quint32 spaceID, QString& globalID) const;
     bool lookUpRights(quint32 spaceID, CRightMap::ERightFlags& rights) const;
+    // The active spaces with their root paths and global ids, one list entry
+    // per space; false when the space model cannot answer or the lists differ in length.
+    bool lookUpActiveSpaces(QList<quint32>& ids, QStringList& roots, QStringList& globalIDs) const;
     void processEventsFor(int milliseconds);
     // Ends the reader/writer and its thread; processes events while it waits.
     void stopReaderWriter(const char* waitText, bool logThreadEnd);
+    // Ends the reader/writer, takes it off every space and lets the reports
+    // its end causes come in.
+    void takeDownReaderWriter(const char* waitText, bool logThreadEnd);
     void connectOrThrow(QObject* sender, const char* signal, QObject* receiver, const char* slot,
                         Qt::ConnectionType type = Qt::AutoConnection);
     void obtainModules();

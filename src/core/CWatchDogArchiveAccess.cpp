@@ -36,9 +36,7 @@ void CWatchDog::onStopArchiveAccess()
     }
     KL_DEBUG << "RW aus";
     emit endRW();
-    stopReaderWriter("waiting for RW-Shutdown", true);
-    removeModuleFromAllSpaces(CModuleTypes::eReaderWriter);
-    processEventsFor(m_WaitTimes.eventProcessingMs);
+    takeDownReaderWriter("waiting for RW-Shutdown", true);
 
     // No limit: only all spaces down or the archive manager's abort end the wait.
     forever {
@@ -172,62 +170,27 @@ void CWatchDog::onScanArchiveFinished(quint32 type)
     KL_DEBUG << "type" << type;
 }
 
-void CWatchDog::onMoveArchiveStarted(quint32 type, qint64 size)
-{
-    KL_DEBUG << "Size:" << size << "type" << type;
-}
+// Every archive step's start and end are logged under the handler's own
+// name, which tells the steps apart in the log: hence a macro that spells the
+// three handlers of a step out, not a shared function that would log under
+// its own name.
+#define KL_ARCHIVE_STEP_HANDLERS(step)                                         \
+    void CWatchDog::on##step##Started(quint32 type, qint64 size)              \
+    {                                                                          \
+        KL_DEBUG << "Size:" << size << "type" << type;                        \
+    }                                                                          \
+                                                                               \
+    void CWatchDog::on##step##Finished(quint32 type, qint64 size)             \
+    {                                                                          \
+        KL_DEBUG << "Size:" << size << "type" << type;                        \
+    }                                                                          \
+                                                                               \
+    void CWatchDog::on##step##Progress(quint32, quint32, quint32, qint64) {}
 
-void CWatchDog::onMoveArchiveFinished(quint32 type, qint64 size)
-{
-    KL_DEBUG << "Size:" << size << "type" << type;
-}
+KL_ARCHIVE_STEP_HANDLERS(MoveArchive)
+KL_ARCHIVE_STEP_HANDLERS(SafeMoveArchive)
+KL_ARCHIVE_STEP_HANDLERS(ExportArchive)
+KL_ARCHIVE_STEP_HANDLERS(ImportArchive)
+KL_ARCHIVE_STEP_HANDLERS(DeleteArchive)
 
-void CWatchDog::onMoveArchiveProgress(quint32, quint32, quint32, qint64) {}
-
-void CWatchDog::onSafeMoveArchiveStarted(quint32 type, qint64 size)
-{
-    KL_DEBUG << "Size:" << size << "type" << type;
-}
-
-void CWatchDog::onSafeMoveArchiveFinished(quint32 type, qint64 size)
-{
-    KL_DEBUG << "Size:" << size << "type" << type;
-}
-
-void CWatchDog::onSafeMoveArchiveProgress(quint32, quint32, quint32, qint64) {}
-
-void CWatchDog::onExportArchiveStarted(quint32 type, qint64 size)
-{
-    KL_DEBUG << "Size:" << size << "type" << type;
-}
-
-void CWatchDog::onExportArchiveFinished(quint32 type, qint64 size)
-{
-    KL_DEBUG << "Size:" << size << "type" << type;
-}
-
-void CWatchDog::onExportArchiveProgress(quint32, quint32, quint32, qint64) {}
-
-void CWatchDog::onImportArchiveStarted(quint32 type, qint64 size)
-{
-    KL_DEBUG << "Size:" << size << "type" << type;
-}
-
-void CWatchDog::onImportArchiveFinished(quint32 type, qint64 size)
-{
-    KL_DEBUG << "Size:" << size << "type" << type;
-}
-
-void CWatchDog::onImportArchiveProgress(quint32, quint32, quint32, qint64) {}
-
-void CWatchDog::onDeleteArchiveStarted(quint32 type, qint64 size)
-{
-    KL_DEBUG << "Size:" << size << "type" << type;
-}
-
-void CWatchDog::onDeleteArchiveFinished(quint32 type, qint64 size)
-{
-    KL_DEBUG << "Size:" << size << "type" << type;
-}
-
-void CWatchDog::onDeleteArchiveProgress(quint32, quint32, quint32, qint64) {}
+#undef KL_ARCHIVE_STEP_HANDLERS

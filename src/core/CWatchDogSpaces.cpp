@@ -252,9 +252,7 @@ void CWatchDog::startWatchers()
     QList<quint32> ids;
     QStringList roots;
     QStringList globalIDs;
-    ISpaceQuery* query = spaceQuery();
-    if (!query || !query->getActiveSpaces(ids, roots, globalIDs) || ids.size() != roots.size() ||
-        ids.size() != globalIDs.size()) {
+    if (!lookUpActiveSpaces(ids, roots, globalIDs)) {
         KL_CRITICAL << "error retrieving active spaceIDs and roots";
         return;
     }

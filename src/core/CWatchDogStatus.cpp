@@ -33,6 +33,24 @@ QString quotedModuleName(quint32 type)
 {
     return QLatin1Char('"') + CModuleTypes::moduleTypeName(CModuleTypes::toModuleType(type)) + QLatin1Char('"');
 }
+
+// The bit a module sets in a space's state while it works on the space; 0 for
+// a module that marks no space busy.
+int busyStateBit(quint32 type)
+{
+    switch (CModuleTypes::toModuleType(type)) {
+    case CModuleTypes::eScanner:
+        return 2;
+    case CModuleTypes::eArchiver:
+        return 1;
+    case CModuleTypes::eSynchronizer:
+        return 4;
+    case CModuleTypes::eSpaceDeleter:
+        return 16;
+    default:
+        return 0;
+    }
+}
 } // namespace
 
 void CWatchDog::readyCheck(quint32 spaceID)
@@ -41,13 +59,18 @@ void CWatchDog::readyCheck(quint32 spaceID)
     {
         QMutexLocker guard(&m_SpacesMutex);
         const TSpacePointer space = findSpace(spaceID);
-        if (space && space->isActive(spaceQuery(), presentModules())) {
-            space->m_State = 0;
-            ready = true;
-        }
+        ready = space && markReadyIfActive(*space);
     }
     if (ready)
         emit doSpaceReady(spaceID);
+}
+
+bool CWatchDog::markReadyIfActive(CWatchDogSpace& space) const
+{
+    if (!space.isActive(spaceQuery(), presentModules()))
+        return false;
+    space.m_State = 0;
+    return true;
 }
 
 void CWatchDog::addModuleToAllSpaces(quint32 moduleType, bool check)
@@ -113,10 +136,7 @@ void CWatchDog::onStarted(const quint32 type, const quint32 spaceID)
             const TSpacePointer space = findSpace(spaceID);
             if (space && !(space->m_Modules & CModuleTypes::eWatcher)) {
                 space->m_Modules |= CModuleTypes::eWatcher;
-                if (space->isActive(spaceQuery(), presentModules())) {
-                    space->m_State = 0;
-                    ready = true;
-                }
+                ready = markReadyIfActive(*space);
             }
         }
         if (ready)
@@ -197,73 +217,54 @@ void CWatchDog::onBusy(const quint32 type, const quint32 spaceID)
 {
     if (spaceID == 0)
         return;
-    int state = 0;
-    {
-        QMutexLocker guard(&m_SpacesMutex);
-        const TSpacePointer space = findSpace(spaceID);
-        if (!space) {
-            KL_CRITICAL << "Couldnt find " << spaceID;
-            return;
-        }
-        switch (CModuleTypes::toModuleType(type)) {
-        case CModuleTypes::eScanner:
-            space->m_State |= 2;
-            break;
-        case CModuleTypes::eArchiver:
-            space->m_State |= 1;
-            break;
-        case CModuleTypes::eSynchronizer:
-            space->m_State |= 4;
-            break;
-        case CModuleTypes::eSpaceDeleter:
-            space->m_State |= 16;
-            break;
-        default:
-            return;
-        }
-        state = space->m_State;
+    const int bit = busyStateBit(type);
+    const bool found = changeSpaceState(spaceID, [bit](int& state) {
+        if (bit == 0)
+            return false;
+        state |= bit;
+        return true;
+    });
+    if (!found) {
+        KL_CRITICAL << "Couldnt find " << spaceID;
     }
-    emit doSpaceStateChanged(spaceID, quint32(state));
 }
 
 void CWatchDog::onReady(const quint32 type, const quint32 spaceID)
 {
     if (spaceID == 0)
         return;
+    const int bit = busyStateBit(type);
+    // The space deleter's space stays marked until the space is gone.
+    const bool staysMarked = CModuleTypes::toModuleType(type) == CModuleTypes::eSpaceDeleter;
+    const bool found = changeSpaceState(spaceID, [bit, staysMarked](int& state) {
+        if (staysMarked) {
+            state |= bit;
+            return true;
+        }
+        if (!(state & bit))
+            return false;
+        state &= ~bit;
+        return true;
+    });
+    if (!found) {
+        KL_CRITICAL << "Couldnt find " << spaceID;
+    }
+}
+
+bool CWatchDog::changeSpaceState(quint32 spaceID, const std::function<bool(int& state)>& change)
+{
     int state = 0;
     {
         QMutexLocker guard(&m_SpacesMutex);
         const TSpacePointer space = findSpace(spaceID);
-        if (!space) {
-            KL_CRITICAL << "Couldnt find " << spaceID;
-            return;
-        }
-        int bit = 0;
-        switch (CModuleTypes::toModuleType(type)) {
-        case CModuleTypes::eScanner:
-            bit = 2;
-            break;
-        case CModuleTypes::eArchiver:
-            bit = 1;
-            break;
-        case CModuleTypes::eSynchronizer:
-            bit = 4;
-            break;
-        case CModuleTypes::eSpaceDeleter:
-            // The space deleter's space stays marked until the space is gone.
-            space->m_State |= 16;
-            break;
-        default:
-            return;
-        }
-        if (bit != 0) {
-            if (!(space->m_State & bit))
-                return;
-            space->m_State &= ~bit;
-        }
+        if (!space)
+            return false;
+        if (!change(space->m_State))
+            return true;
         state = space->m_State;
     }
     emit doSpaceStateChanged(spaceID, quint32(state));
+    return true;
 }
 
 void CWatchDog::onReaderWriterReady()
@@ -277,10 +278,8 @@ void CWatchDog::onReaderWriterReady()
             if (!space)
                 continue;
             space->m_Modules |= CModuleTypes::eReaderWriter;
-            ready = space->isActive(spaceQuery(), presentModules());
+            ready = markReadyIfActive(*space);
             KL_DEBUG << id << (ready ? "true" : "false");
-            if (ready)
-                space->m_State = 0;
         }
         if (ready)
             emit doSpaceReady(id);
@@ -310,6 +309,13 @@ void CWatchDog::stopReaderWriter(const char* waitText, bool logThreadEnd)
     m_ReaderWriterThread->exitThread(0, m_WaitTimes.readerWriterExitMs, true);
     if (!m_ReaderWriterThread->wait(m_WaitTimes.readerWriterFinishMs))
         m_ReaderWriterThread->terminateThread(-1, true);
+}
+
+void CWatchDog::takeDownReaderWriter(const char* waitText, bool logThreadEnd)
+{
+    stopReaderWriter(waitText, logThreadEnd);
+    removeModuleFromAllSpaces(CModuleTypes::eReaderWriter);
+    processEventsFor(m_WaitTimes.eventProcessingMs);
 }
 
 void CWatchDog::detachConsumers()
@@ -394,9 +400,7 @@ void CWatchDog::onShutdown()
     emit endRW();
 
     detachConsumers();
-    stopReaderWriter("waiting for shutdown", false);
-    removeModuleFromAllSpaces(CModuleTypes::eReaderWriter);
-    processEventsFor(m_WaitTimes.eventProcessingMs);
+    takeDownReaderWriter("waiting for shutdown", false);
 
     // No limit: every module reports its "shut down", which clears its bit.
     forever {

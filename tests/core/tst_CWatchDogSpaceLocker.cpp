@@ -48,9 +48,7 @@ private:
                                        QStringLiteral("generator"), QStringLiteral("rw"), QStringLiteral("api"),
                                        QStringLiteral("ruleEngineTrigger"), QStringLiteral("scanTrigger")});
         for (const quint32 id : {kSpace, kOtherSpace, quint32(9)}) {
-            CStandInSpaceQuery::TSpace space;
-            space.rootPath = QStringLiteral("/spaces/%1/").arg(id);
-            space.globalID = QStringLiteral("G%1").arg(id);
+            CStandInSpaceQuery::TSpace space = CWatchDogFixture::spaceRecord(id);
             // The model cannot answer for space 9, so it never becomes ready.
             space.hasSyncState = id != 9;
             m_Fixture.factory()->m_Query.setSpace(id, space);
@@ -63,8 +61,7 @@ private:
 private slots:
     void initTestCase()
     {
-        CWatchDogFixture::prepareProcess();
-        CWatchDogFixture::setPreference(QStringLiteral("general/startGUI"), false);
+        CWatchDogFixture::prepareProcessWithoutGui();
     }
 
     void init()

@@ -47,10 +47,9 @@ private:
 
     void addSpace(quint32 id, qint32 rights = CRightMap::eFileChange)
     {
-        CStandInSpaceQuery::TSpace space;
+        CStandInSpaceQuery::TSpace space = CWatchDogFixture::spaceRecord(id);
         // Stored without the trailing slash, to see who adds one.
         space.rootPath = QStringLiteral("/spaces/%1").arg(id);
-        space.globalID = QStringLiteral("G%1").arg(id);
         space.rights = rights;
         factory()->m_Query.setSpace(id, space);
     }
@@ -69,8 +68,7 @@ private:
 private slots:
     void initTestCase()
     {
-        CWatchDogFixture::prepareProcess();
-        CWatchDogFixture::setPreference(QStringLiteral("general/startGUI"), false);
+        CWatchDogFixture::prepareProcessWithoutGui();
         CWatchDogFixture::setPreference(QStringLiteral("general/scannStart"), 2);
     }
 

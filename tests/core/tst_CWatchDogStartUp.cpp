@@ -108,9 +108,7 @@ private:
 
     void addSpace(quint32 id, bool active = true, bool hasRoot = true)
     {
-        CStandInSpaceQuery::TSpace space;
-        space.rootPath = QStringLiteral("/spaces/%1/").arg(id);
-        space.globalID = QStringLiteral("G%1").arg(id);
+        CStandInSpaceQuery::TSpace space = CWatchDogFixture::spaceRecord(id);
         space.active = active;
         space.hasRootPath = hasRoot;
         factory()->m_Query.setSpace(id, space);
@@ -126,8 +124,7 @@ private:
 private slots:
     void initTestCase()
     {
-        CWatchDogFixture::prepareProcess();
-        CWatchDogFixture::setPreference(QStringLiteral("general/startGUI"), false);
+        CWatchDogFixture::prepareProcessWithoutGui();
     }
 
     void init() { m_WatchDog = m_Fixture.create(); }

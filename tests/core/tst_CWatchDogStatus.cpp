@@ -43,9 +43,7 @@ private:
 
     void addSpace(quint32 id, quint32 syncState = 0, quint32 deleted = 0, qint32 rights = CRightMap::eFileChange)
     {
-        CStandInSpaceQuery::TSpace space;
-        space.rootPath = QStringLiteral("/spaces/%1/").arg(id);
-        space.globalID = QStringLiteral("G%1").arg(id);
+        CStandInSpaceQuery::TSpace space = CWatchDogFixture::spaceRecord(id);
         space.syncState = syncState;
         space.deleted = deleted;
         space.rights = rights;
@@ -75,17 +73,10 @@ private:
 private slots:
     void initTestCase()
     {
-        CWatchDogFixture::prepareProcess();
-        CWatchDogFixture::setPreference(QStringLiteral("general/startGUI"), false);
+        CWatchDogFixture::prepareProcessWithoutGui();
     }
 
-    void init()
-    {
-        m_WatchDog = m_Fixture.create();
-        CWatchDog::TWaitTimes times;
-        times.passPauseMs = 20;
-        m_WatchDog->setWaitTimes(times);
-    }
+    void init() { m_WatchDog = m_Fixture.createWithShortPauses(); }
 
     void cleanupTestCase() { m_Fixture.destroy(); }
 

@@ -14,15 +14,6 @@
 #include "KL2Interfaces/ISpaceObserverNotificationConsumer.h"
 #include "KL2Interfaces/IStatusInfoConsumer.h"
 
-namespace
-{
-template <class T>
-QString nameOf(T* part)
-{
-    return part ? partName(part->getQObject()) : QStringLiteral("null");
-}
-} // namespace
-
 // ---- CStandInModule ---------------------------------------------------------------
 
 CStandInModule::CStandInModule(const QString& name, quint32 type, QObject* parent)
@@ -58,13 +49,13 @@ void CStandInModule::reply(const char* status, quint32 type, quint32 id)
 
 bool CStandInModule::registerStatusInfoConsumer(IStatusInfoConsumer* consumer)
 {
-    log(QStringLiteral("registerStatusInfoConsumer"), nameOf(consumer));
+    log(QStringLiteral("registerStatusInfoConsumer"), partNameOf(consumer));
     return connectConsumer(consumer);
 }
 
 bool CStandInModule::unregisterStatusInfoConsumer(IStatusInfoConsumer* consumer)
 {
-    log(QStringLiteral("unregisterStatusInfoConsumer"), nameOf(consumer));
+    log(QStringLiteral("unregisterStatusInfoConsumer"), partNameOf(consumer));
     return disconnectConsumer(consumer);
 }
 
@@ -83,52 +74,32 @@ void CStandInModule::shutDown()
 // ---- Scanner ----------------------------------------------------------------------
 
 CStandInScanner::CStandInScanner()
-    : CStandInModule(QStringLiteral("scanner"), CModuleTypes::eScanner)
+    : CStandInSpaceModule(QStringLiteral("scanner"), CModuleTypes::eScanner)
     , m_ScanJobs(new CStandInPart(QStringLiteral("scanner.scanJobs"), this))
 {
 }
 
-void CStandInScanner::activateSpace(quint32 spaceID)
-{
-    log(QStringLiteral("activateSpace"), QString::number(spaceID));
-}
-
-void CStandInScanner::deactivateSpace(quint32 spaceID)
-{
-    log(QStringLiteral("deactivateSpace"), QString::number(spaceID));
-}
-
-bool CStandInScanner::registerStatusInfoConsumer(IStatusInfoConsumer* consumer)
-{
-    return CStandInModule::registerStatusInfoConsumer(consumer);
-}
-
-bool CStandInScanner::unregisterStatusInfoConsumer(IStatusInfoConsumer* consumer)
-{
-    return CStandInModule::unregisterStatusInfoConsumer(consumer);
-}
-
 bool CStandInScanner::registerArchiveJobConsumer(IArchiveJobConsumer* consumer)
 {
-    log(QStringLiteral("registerArchiveJobConsumer"), nameOf(consumer));
+    log(QStringLiteral("registerArchiveJobConsumer"), partNameOf(consumer));
     return true;
 }
 
 bool CStandInScanner::unregisterArchiveJobConsumer(IArchiveJobConsumer* consumer)
 {
-    log(QStringLiteral("unregisterArchiveJobConsumer"), nameOf(consumer));
+    log(QStringLiteral("unregisterArchiveJobConsumer"), partNameOf(consumer));
     return true;
 }
 
 bool CStandInScanner::registerScanJobProducer(IScanJobProducer* producer)
 {
-    log(QStringLiteral("registerScanJobProducer"), nameOf(producer));
+    log(QStringLiteral("registerScanJobProducer"), partNameOf(producer));
     return true;
 }
 
 bool CStandInScanner::unregisterScanJobProducer(IScanJobProducer* producer)
 {
-    log(QStringLiteral("unregisterScanJobProducer"), nameOf(producer));
+    log(QStringLiteral("unregisterScanJobProducer"), partNameOf(producer));
     return true;
 }
 
@@ -140,104 +111,21 @@ IScanJobConsumer* CStandInScanner::getScanJobConsumer()
 // ---- Archiver ---------------------------------------------------------------------
 
 CStandInArchiver::CStandInArchiver()
-    : CStandInModule(QStringLiteral("archiver"), CModuleTypes::eArchiver)
+    : CStandInSpaceWorker(QStringLiteral("archiver"), CModuleTypes::eArchiver)
     , m_ArchiveJobs(new CStandInPart(QStringLiteral("archiver.archiveJobs"), this))
 {
 }
 
-void CStandInArchiver::activateSpace(quint32 spaceID)
-{
-    log(QStringLiteral("activateSpace"), QString::number(spaceID));
-}
-
-void CStandInArchiver::deactivateSpace(quint32 spaceID)
-{
-    log(QStringLiteral("deactivateSpace"), QString::number(spaceID));
-}
-
-void CStandInArchiver::removeAllJobs(quint32 spaceID)
-{
-    log(QStringLiteral("removeAllJobs"), QString::number(spaceID));
-}
-
-void CStandInArchiver::addReadOnlySpace(quint32 spaceID)
-{
-    log(QStringLiteral("addReadOnlySpace"), QString::number(spaceID));
-}
-
-void CStandInArchiver::removeReadOnlySpace(quint32 spaceID)
-{
-    log(QStringLiteral("removeReadOnlySpace"), QString::number(spaceID));
-}
-
-bool CStandInArchiver::registerStatusInfoConsumer(IStatusInfoConsumer* consumer)
-{
-    return CStandInModule::registerStatusInfoConsumer(consumer);
-}
-
-bool CStandInArchiver::unregisterStatusInfoConsumer(IStatusInfoConsumer* consumer)
-{
-    return CStandInModule::unregisterStatusInfoConsumer(consumer);
-}
-
-bool CStandInArchiver::registerScanJobConsumer(IScanJobConsumer* consumer)
-{
-    log(QStringLiteral("registerScanJobConsumer"), nameOf(consumer));
-    return true;
-}
-
-bool CStandInArchiver::unregisterScanJobConsumer(IScanJobConsumer* consumer)
-{
-    log(QStringLiteral("unregisterScanJobConsumer"), nameOf(consumer));
-    return true;
-}
-
 bool CStandInArchiver::registerDelayedFileInfoConsumer(IDelayedFileInfoConsumer* consumer)
 {
-    log(QStringLiteral("registerDelayedFileInfoConsumer"), nameOf(consumer));
+    log(QStringLiteral("registerDelayedFileInfoConsumer"), partNameOf(consumer));
     return true;
 }
 
 bool CStandInArchiver::unregisterDelayedFileInfoConsumer(IDelayedFileInfoConsumer* consumer)
 {
-    log(QStringLiteral("unregisterDelayedFileInfoConsumer"), nameOf(consumer));
+    log(QStringLiteral("unregisterDelayedFileInfoConsumer"), partNameOf(consumer));
     return true;
-}
-
-bool CStandInArchiver::registerHistoryEventConsumer(IHistoryEventConsumer* consumer)
-{
-    log(QStringLiteral("registerHistoryEventConsumer"), nameOf(consumer));
-    return true;
-}
-
-bool CStandInArchiver::unregisterHistoryEventConsumer(IHistoryEventConsumer* consumer)
-{
-    log(QStringLiteral("unregisterHistoryEventConsumer"), nameOf(consumer));
-    return true;
-}
-
-bool CStandInArchiver::registerEventConsumer(IEventConsumer* consumer)
-{
-    log(QStringLiteral("registerEventConsumer"), nameOf(consumer));
-    return true;
-}
-
-bool CStandInArchiver::unregisterEventConsumer(IEventConsumer* consumer)
-{
-    log(QStringLiteral("unregisterEventConsumer"), nameOf(consumer));
-    return true;
-}
-
-bool CStandInArchiver::registerGuiNotificationConsumer(IGuiNotificationConsumer* consumer)
-{
-    log(QStringLiteral("registerGuiNotificationConsumer"), nameOf(consumer));
-    return consumer != nullptr;
-}
-
-bool CStandInArchiver::unregisterGuiNotificationConsumer(IGuiNotificationConsumer* consumer)
-{
-    log(QStringLiteral("unregisterGuiNotificationConsumer"), nameOf(consumer));
-    return consumer != nullptr;
 }
 
 IArchiveJobConsumer* CStandInArchiver::getArchiveJobConsumer()
@@ -248,156 +136,63 @@ IArchiveJobConsumer* CStandInArchiver::getArchiveJobConsumer()
 // ---- Synchronizer -----------------------------------------------------------------
 
 CStandInSynchronizer::CStandInSynchronizer()
-    : CStandInModule(QStringLiteral("synchronizer"), CModuleTypes::eSynchronizer)
+    : CStandInSpaceWorker(QStringLiteral("synchronizer"), CModuleTypes::eSynchronizer)
 {
-}
-
-void CStandInSynchronizer::activateSpace(quint32 spaceID)
-{
-    log(QStringLiteral("activateSpace"), QString::number(spaceID));
-}
-
-void CStandInSynchronizer::deactivateSpace(quint32 spaceID)
-{
-    log(QStringLiteral("deactivateSpace"), QString::number(spaceID));
-}
-
-void CStandInSynchronizer::removeAllJobs(quint32 spaceID)
-{
-    log(QStringLiteral("removeAllJobs"), QString::number(spaceID));
-}
-
-void CStandInSynchronizer::addReadOnlySpace(quint32 spaceID)
-{
-    log(QStringLiteral("addReadOnlySpace"), QString::number(spaceID));
-}
-
-void CStandInSynchronizer::removeReadOnlySpace(quint32 spaceID)
-{
-    log(QStringLiteral("removeReadOnlySpace"), QString::number(spaceID));
-}
-
-bool CStandInSynchronizer::registerStatusInfoConsumer(IStatusInfoConsumer* consumer)
-{
-    return CStandInModule::registerStatusInfoConsumer(consumer);
-}
-
-bool CStandInSynchronizer::unregisterStatusInfoConsumer(IStatusInfoConsumer* consumer)
-{
-    return CStandInModule::unregisterStatusInfoConsumer(consumer);
-}
-
-bool CStandInSynchronizer::registerScanJobConsumer(IScanJobConsumer* consumer)
-{
-    log(QStringLiteral("registerScanJobConsumer"), nameOf(consumer));
-    return true;
-}
-
-bool CStandInSynchronizer::unregisterScanJobConsumer(IScanJobConsumer* consumer)
-{
-    log(QStringLiteral("unregisterScanJobConsumer"), nameOf(consumer));
-    return true;
-}
-
-bool CStandInSynchronizer::registerHistoryEventConsumer(IHistoryEventConsumer* consumer)
-{
-    log(QStringLiteral("registerHistoryEventConsumer"), nameOf(consumer));
-    return true;
-}
-
-bool CStandInSynchronizer::unregisterHistoryEventConsumer(IHistoryEventConsumer* consumer)
-{
-    log(QStringLiteral("unregisterHistoryEventConsumer"), nameOf(consumer));
-    return true;
 }
 
 bool CStandInSynchronizer::registerDelayedFileEventInfoConsumer(IDelayedFileEventInfoConsumer* consumer)
 {
-    log(QStringLiteral("registerDelayedFileEventInfoConsumer"), nameOf(consumer));
+    log(QStringLiteral("registerDelayedFileEventInfoConsumer"), partNameOf(consumer));
     return true;
 }
 
 bool CStandInSynchronizer::unregisterDelayedFileEventInfoConsumer(IDelayedFileEventInfoConsumer* consumer)
 {
-    log(QStringLiteral("unregisterDelayedFileEventInfoConsumer"), nameOf(consumer));
-    return true;
-}
-
-bool CStandInSynchronizer::registerEventConsumer(IEventConsumer* consumer)
-{
-    log(QStringLiteral("registerEventConsumer"), nameOf(consumer));
-    return true;
-}
-
-bool CStandInSynchronizer::unregisterEventConsumer(IEventConsumer* consumer)
-{
-    log(QStringLiteral("unregisterEventConsumer"), nameOf(consumer));
+    log(QStringLiteral("unregisterDelayedFileEventInfoConsumer"), partNameOf(consumer));
     return true;
 }
 
 bool CStandInSynchronizer::registerEventProducer(IEventProducer* producer)
 {
-    log(QStringLiteral("registerEventProducer"), nameOf(producer));
+    log(QStringLiteral("registerEventProducer"), partNameOf(producer));
     return true;
 }
 
 bool CStandInSynchronizer::unregisterEventProducer(IEventProducer* producer)
 {
-    log(QStringLiteral("unregisterEventProducer"), nameOf(producer));
+    log(QStringLiteral("unregisterEventProducer"), partNameOf(producer));
     return true;
-}
-
-bool CStandInSynchronizer::registerGuiNotificationConsumer(IGuiNotificationConsumer* consumer)
-{
-    log(QStringLiteral("registerGuiNotificationConsumer"), nameOf(consumer));
-    return consumer != nullptr;
-}
-
-bool CStandInSynchronizer::unregisterGuiNotificationConsumer(IGuiNotificationConsumer* consumer)
-{
-    log(QStringLiteral("unregisterGuiNotificationConsumer"), nameOf(consumer));
-    return consumer != nullptr;
 }
 
 // ---- Rule engine and its trigger -----------------------------------------------------
 
 CStandInRuleEngine::CStandInRuleEngine()
-    : CStandInModule(QStringLiteral("ruleEngine"), CModuleTypes::eRuleEngine)
+    : CStandInModuleOf(QStringLiteral("ruleEngine"), CModuleTypes::eRuleEngine)
     , m_Notifications(new CStandInPart(QStringLiteral("ruleEngine.notifications"), this))
 {
 }
 
-bool CStandInRuleEngine::registerStatusInfoConsumer(IStatusInfoConsumer* consumer)
-{
-    return CStandInModule::registerStatusInfoConsumer(consumer);
-}
-
-bool CStandInRuleEngine::unregisterStatusInfoConsumer(IStatusInfoConsumer* consumer)
-{
-    return CStandInModule::unregisterStatusInfoConsumer(consumer);
-}
-
 bool CStandInRuleEngine::registerArchiveJobConsumer(IArchiveJobConsumer* consumer)
 {
-    log(QStringLiteral("registerArchiveJobConsumer"), nameOf(consumer));
+    log(QStringLiteral("registerArchiveJobConsumer"), partNameOf(consumer));
     return true;
 }
 
 bool CStandInRuleEngine::unregisterArchiveJobConsumer(IArchiveJobConsumer* consumer)
 {
-    log(QStringLiteral("unregisterArchiveJobConsumer"), nameOf(consumer));
+    log(QStringLiteral("unregisterArchiveJobConsumer"), partNameOf(consumer));
     return true;
 }
 
 bool CStandInRuleEngine::registerFSRuleEngineJobProducer(IFSRuleEngineJobProducer* producer)
 {
-    log(QStringLiteral("registerFSRuleEngineJobProducer"), nameOf(producer));
+    log(QStringLiteral("registerFSRuleEngineJobProducer"), partNameOf(producer));
     return true;
 }
 
 bool CStandInRuleEngine::unregisterFSRuleEngineJobProducer(IFSRuleEngineJobProducer* producer)
 {
-    log(QStringLiteral("unregisterFSRuleEngineJobProducer"), nameOf(producer));
+    log(QStringLiteral("unregisterFSRuleEngineJobProducer"), partNameOf(producer));
     return true;
 }
 
@@ -407,19 +202,9 @@ IFSNotificationConsumer* CStandInRuleEngine::getFSNotificationConsumer()
 }
 
 CStandInRuleEngineTrigger::CStandInRuleEngineTrigger(QObject* parent)
-    : CStandInModule(QStringLiteral("ruleEngineTrigger"), CModuleTypes::eRuleEngineTrigger, parent)
+    : CStandInModuleOf(QStringLiteral("ruleEngineTrigger"), CModuleTypes::eRuleEngineTrigger, parent)
     , m_Jobs(new CStandInPart(QStringLiteral("ruleEngineTrigger.jobs"), this))
 {
-}
-
-bool CStandInRuleEngineTrigger::registerStatusInfoConsumer(IStatusInfoConsumer* consumer)
-{
-    return CStandInModule::registerStatusInfoConsumer(consumer);
-}
-
-bool CStandInRuleEngineTrigger::unregisterStatusInfoConsumer(IStatusInfoConsumer* consumer)
-{
-    return CStandInModule::unregisterStatusInfoConsumer(consumer);
 }
 
 IFSRuleEngineJobProducer* CStandInRuleEngineTrigger::getFSRuleEngineJobProducer()
@@ -442,18 +227,8 @@ void CStandInRuleEngineTrigger::stopTrigger()
 // ---- Watcher -------------------------------------------------------------------------
 
 CStandInWatcher::CStandInWatcher()
-    : CStandInModule(QStringLiteral("watcher"), CModuleTypes::eWatcherDeamon)
+    : CStandInModuleOf(QStringLiteral("watcher"), CModuleTypes::eWatcherDeamon)
 {
-}
-
-bool CStandInWatcher::registerStatusInfoConsumer(IStatusInfoConsumer* consumer)
-{
-    return CStandInModule::registerStatusInfoConsumer(consumer);
-}
-
-bool CStandInWatcher::unregisterStatusInfoConsumer(IStatusInfoConsumer* consumer)
-{
-    return CStandInModule::unregisterStatusInfoConsumer(consumer);
 }
 
 bool CStandInWatcher::addWatcher(quint32 spaceID, const QList<CWatcherSettings>& settings)
@@ -491,14 +266,14 @@ bool CStandInWatcher::removeWatcher(quint32 spaceID)
 
 bool CStandInWatcher::registerFSNotificationConsumer(IFSNotificationConsumer* consumer, quint32 spaceID)
 {
-    log(QStringLiteral("registerFSNotificationConsumer"), QStringLiteral("%1,%2").arg(nameOf(consumer)).arg(spaceID));
+    log(QStringLiteral("registerFSNotificationConsumer"), QStringLiteral("%1,%2").arg(partNameOf(consumer)).arg(spaceID));
     return consumer && m_Settings.contains(spaceID);
 }
 
 bool CStandInWatcher::unregisterFSNotificationConsumer(IFSNotificationConsumer* consumer, quint32 spaceID)
 {
     log(QStringLiteral("unregisterFSNotificationConsumer"),
-        QStringLiteral("%1,%2").arg(nameOf(consumer)).arg(spaceID));
+        QStringLiteral("%1,%2").arg(partNameOf(consumer)).arg(spaceID));
     return consumer && m_Settings.contains(spaceID);
 }
 
@@ -511,13 +286,13 @@ CStandInArchiveManager::CStandInArchiveManager()
 
 bool CStandInArchiveManager::registerArchiveCacheProgressInfoConsumer(IArchiveCacheProgressInfoConsumer* consumer)
 {
-    log(QStringLiteral("registerArchiveCacheProgressInfoConsumer"), nameOf(consumer));
+    log(QStringLiteral("registerArchiveCacheProgressInfoConsumer"), partNameOf(consumer));
     return true;
 }
 
 bool CStandInArchiveManager::unregisterArchiveCacheProgressInfoConsumer(IArchiveCacheProgressInfoConsumer* consumer)
 {
-    log(QStringLiteral("unregisterArchiveCacheProgressInfoConsumer"), nameOf(consumer));
+    log(QStringLiteral("unregisterArchiveCacheProgressInfoConsumer"), partNameOf(consumer));
     return true;
 }
 
@@ -575,14 +350,14 @@ bool CStandInSpaceObserver::removeSpace(quint32 spaceID)
 
 bool CStandInSpaceObserver::registerSpaceObserverNotificationConsumer(ISpaceObserverNotificationConsumer* consumer)
 {
-    CStandInLog::add(QStringLiteral("spaceObserver.registerSpaceObserverNotificationConsumer(%1)").arg(nameOf(consumer)));
+    CStandInLog::add(QStringLiteral("spaceObserver.registerSpaceObserverNotificationConsumer(%1)").arg(partNameOf(consumer)));
     return true;
 }
 
 bool CStandInSpaceObserver::unregisterSpaceObserverNotificationConsumer(ISpaceObserverNotificationConsumer* consumer)
 {
     CStandInLog::add(
-        QStringLiteral("spaceObserver.unregisterSpaceObserverNotificationConsumer(%1)").arg(nameOf(consumer)));
+        QStringLiteral("spaceObserver.unregisterSpaceObserverNotificationConsumer(%1)").arg(partNameOf(consumer)));
     return true;
 }
 

@@ -8,9 +8,12 @@
 #include <QObject>
 #include <QSet>
 
+#include "CStandInPart.h"
 #include "KL2Interfaces/IArchiveManagerStatusProducer.h"
 #include "KL2Interfaces/IEventConsumer.h"
 #include "KL2Interfaces/IGuiNotificationConsumer.h"
+#include "KL2Interfaces/IHistoryEventConsumer.h"
+#include "KL2Interfaces/IScanJobConsumer.h"
 #include "KL2Interfaces/IStatusInfoProducer.h"
 #include "core/IApiModule.h"
 #include "core/IArchiveJobGenerator.h"
@@ -24,8 +27,6 @@
 #include "core/ISpaceObserverModule.h"
 #include "core/ISynchronizerModule.h"
 #include "core/IWatcherModule.h"
-
-class CStandInPart;
 
 // A module that reports its status. Its answer to startUp()/shutDown() is
 // "started"/"shut down" with (type, 0): at once, after replyDelayMs, or never
@@ -73,16 +74,100 @@ private:
     int m_ReplyDelayMs = 0;
 };
 
-class CStandInScanner : public CStandInModule, public IScannerModule
+// The stand-in of a module interface that has the status reports of its own:
+// they go to CStandInModule.
+template <class TInterface>
+class CStandInModuleOf : public CStandInModule, public TInterface
+{
+public:
+    using CStandInModule::CStandInModule;
+    QObject* getQObject() override { return this; }
+    bool registerStatusInfoConsumer(IStatusInfoConsumer* consumer) override
+    {
+        return CStandInModule::registerStatusInfoConsumer(consumer);
+    }
+    bool unregisterStatusInfoConsumer(IStatusInfoConsumer* consumer) override
+    {
+        return CStandInModule::unregisterStatusInfoConsumer(consumer);
+    }
+};
+
+// A module that spaces are switched on and off in.
+template <class TInterface>
+class CStandInSpaceModule : public CStandInModuleOf<TInterface>
+{
+public:
+    using CStandInModuleOf<TInterface>::CStandInModuleOf;
+    void activateSpace(quint32 spaceID) override { this->log(QStringLiteral("activateSpace"), QString::number(spaceID)); }
+    void deactivateSpace(quint32 spaceID) override
+    {
+        this->log(QStringLiteral("deactivateSpace"), QString::number(spaceID));
+    }
+};
+
+// What the archiver and the synchronizer have in common: the jobs and
+// read-only marks per space, and the consumers both feed.
+template <class TInterface>
+class CStandInSpaceWorker : public CStandInSpaceModule<TInterface>
+{
+public:
+    using CStandInSpaceModule<TInterface>::CStandInSpaceModule;
+    void removeAllJobs(quint32 spaceID) override { this->log(QStringLiteral("removeAllJobs"), QString::number(spaceID)); }
+    void addReadOnlySpace(quint32 spaceID) override
+    {
+        this->log(QStringLiteral("addReadOnlySpace"), QString::number(spaceID));
+    }
+    void removeReadOnlySpace(quint32 spaceID) override
+    {
+        this->log(QStringLiteral("removeReadOnlySpace"), QString::number(spaceID));
+    }
+    bool registerScanJobConsumer(IScanJobConsumer* consumer) override
+    {
+        this->log(QStringLiteral("registerScanJobConsumer"), partNameOf(consumer));
+        return true;
+    }
+    bool unregisterScanJobConsumer(IScanJobConsumer* consumer) override
+    {
+        this->log(QStringLiteral("unregisterScanJobConsumer"), partNameOf(consumer));
+        return true;
+    }
+    bool registerHistoryEventConsumer(IHistoryEventConsumer* consumer) override
+    {
+        this->log(QStringLiteral("registerHistoryEventConsumer"), partNameOf(consumer));
+        return true;
+    }
+    bool unregisterHistoryEventConsumer(IHistoryEventConsumer* consumer) override
+    {
+        this->log(QStringLiteral("unregisterHistoryEventConsumer"), partNameOf(consumer));
+        return true;
+    }
+    bool registerEventConsumer(IEventConsumer* consumer) override
+    {
+        this->log(QStringLiteral("registerEventConsumer"), partNameOf(consumer));
+        return true;
+    }
+    bool unregisterEventConsumer(IEventConsumer* consumer) override
+    {
+        this->log(QStringLiteral("unregisterEventConsumer"), partNameOf(consumer));
+        return true;
+    }
+    bool registerGuiNotificationConsumer(IGuiNotificationConsumer* consumer) override
+    {
+        this->log(QStringLiteral("registerGuiNotificationConsumer"), partNameOf(consumer));
+        return consumer != nullptr;
+    }
+    bool unregisterGuiNotificationConsumer(IGuiNotificationConsumer* consumer) override
+    {
+        this->log(QStringLiteral("unregisterGuiNotificationConsumer"), partNameOf(consumer));
+        return consumer != nullptr;
+    }
+};
+
+class CStandInScanner : public CStandInSpaceModule<IScannerModule>
 {
     Q_OBJECT
 public:
     CStandInScanner();
-    QObject* getQObject() override { return this; }
-    void activateSpace(quint32 spaceID) override;
-    void deactivateSpace(quint32 spaceID) override;
-    bool registerStatusInfoConsumer(IStatusInfoConsumer* consumer) override;
-    bool unregisterStatusInfoConsumer(IStatusInfoConsumer* consumer) override;
     bool registerArchiveJobConsumer(IArchiveJobConsumer* consumer) override;
     bool unregisterArchiveJobConsumer(IArchiveJobConsumer* consumer) override;
     bool registerScanJobProducer(IScanJobProducer* producer) override;
@@ -93,70 +178,35 @@ private:
     CStandInPart* m_ScanJobs;
 };
 
-class CStandInArchiver : public CStandInModule, public IArchiverModule
+class CStandInArchiver : public CStandInSpaceWorker<IArchiverModule>
 {
     Q_OBJECT
 public:
     CStandInArchiver();
-    QObject* getQObject() override { return this; }
-    void activateSpace(quint32 spaceID) override;
-    void deactivateSpace(quint32 spaceID) override;
-    void removeAllJobs(quint32 spaceID) override;
-    void addReadOnlySpace(quint32 spaceID) override;
-    void removeReadOnlySpace(quint32 spaceID) override;
-    bool registerStatusInfoConsumer(IStatusInfoConsumer* consumer) override;
-    bool unregisterStatusInfoConsumer(IStatusInfoConsumer* consumer) override;
-    bool registerScanJobConsumer(IScanJobConsumer* consumer) override;
-    bool unregisterScanJobConsumer(IScanJobConsumer* consumer) override;
     bool registerDelayedFileInfoConsumer(IDelayedFileInfoConsumer* consumer) override;
     bool unregisterDelayedFileInfoConsumer(IDelayedFileInfoConsumer* consumer) override;
-    bool registerHistoryEventConsumer(IHistoryEventConsumer* consumer) override;
-    bool unregisterHistoryEventConsumer(IHistoryEventConsumer* consumer) override;
-    bool registerEventConsumer(IEventConsumer* consumer) override;
-    bool unregisterEventConsumer(IEventConsumer* consumer) override;
-    bool registerGuiNotificationConsumer(IGuiNotificationConsumer* consumer) override;
-    bool unregisterGuiNotificationConsumer(IGuiNotificationConsumer* consumer) override;
     IArchiveJobConsumer* getArchiveJobConsumer() override;
 
 private:
     CStandInPart* m_ArchiveJobs;
 };
 
-class CStandInSynchronizer : public CStandInModule, public ISynchronizerModule
+class CStandInSynchronizer : public CStandInSpaceWorker<ISynchronizerModule>
 {
     Q_OBJECT
 public:
     CStandInSynchronizer();
-    QObject* getQObject() override { return this; }
-    void activateSpace(quint32 spaceID) override;
-    void deactivateSpace(quint32 spaceID) override;
-    void removeAllJobs(quint32 spaceID) override;
-    void addReadOnlySpace(quint32 spaceID) override;
-    void removeReadOnlySpace(quint32 spaceID) override;
-    bool registerStatusInfoConsumer(IStatusInfoConsumer* consumer) override;
-    bool unregisterStatusInfoConsumer(IStatusInfoConsumer* consumer) override;
-    bool registerScanJobConsumer(IScanJobConsumer* consumer) override;
-    bool unregisterScanJobConsumer(IScanJobConsumer* consumer) override;
-    bool registerHistoryEventConsumer(IHistoryEventConsumer* consumer) override;
-    bool unregisterHistoryEventConsumer(IHistoryEventConsumer* consumer) override;
     bool registerDelayedFileEventInfoConsumer(IDelayedFileEventInfoConsumer* consumer) override;
     bool unregisterDelayedFileEventInfoConsumer(IDelayedFileEventInfoConsumer* consumer) override;
-    bool registerEventConsumer(IEventConsumer* consumer) override;
-    bool unregisterEventConsumer(IEventConsumer* consumer) override;
     bool registerEventProducer(IEventProducer* producer) override;
     bool unregisterEventProducer(IEventProducer* producer) override;
-    bool registerGuiNotificationConsumer(IGuiNotificationConsumer* consumer) override;
-    bool unregisterGuiNotificationConsumer(IGuiNotificationConsumer* consumer) override;
 };
 
-class CStandInRuleEngine : public CStandInModule, public IRuleEngineModule
+class CStandInRuleEngine : public CStandInModuleOf<IRuleEngineModule>
 {
     Q_OBJECT
 public:
     CStandInRuleEngine();
-    QObject* getQObject() override { return this; }
-    bool registerStatusInfoConsumer(IStatusInfoConsumer* consumer) override;
-    bool unregisterStatusInfoConsumer(IStatusInfoConsumer* consumer) override;
     bool registerArchiveJobConsumer(IArchiveJobConsumer* consumer) override;
     bool unregisterArchiveJobConsumer(IArchiveJobConsumer* consumer) override;
     bool registerFSRuleEngineJobProducer(IFSRuleEngineJobProducer* producer) override;
@@ -167,14 +217,11 @@ private:
     CStandInPart* m_Notifications;
 };
 
-class CStandInRuleEngineTrigger : public CStandInModule, public IRuleEngineTrigger
+class CStandInRuleEngineTrigger : public CStandInModuleOf<IRuleEngineTrigger>
 {
     Q_OBJECT
 public:
     explicit CStandInRuleEngineTrigger(QObject* parent);
-    QObject* getQObject() override { return this; }
-    bool registerStatusInfoConsumer(IStatusInfoConsumer* consumer) override;
-    bool unregisterStatusInfoConsumer(IStatusInfoConsumer* consumer) override;
     IFSRuleEngineJobProducer* getFSRuleEngineJobProducer() override;
 
 public slots:
@@ -187,14 +234,11 @@ private:
 
 // Reports started/shut down per space (type Watcher) after startUpWatcher /
 // shutDownWatcher, and for itself (type WatcherDeamon) after startUp/shutDown.
-class CStandInWatcher : public CStandInModule, public IWatcherModule
+class CStandInWatcher : public CStandInModuleOf<IWatcherModule>
 {
     Q_OBJECT
 public:
     CStandInWatcher();
-    QObject* getQObject() override { return this; }
-    bool registerStatusInfoConsumer(IStatusInfoConsumer* consumer) override;
-    bool unregisterStatusInfoConsumer(IStatusInfoConsumer* consumer) override;
     bool addWatcher(quint32 spaceID, const QList<CWatcherSettings>& settings) override;
     bool startUpWatcher(quint32 spaceID) override;
     void shutDownWatcher(quint32 spaceID) override;

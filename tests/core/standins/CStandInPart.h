@@ -49,3 +49,10 @@ signals:
 
 // The log name of a part or of the supervisor behind an interface.
 QString partName(QObject* object);
+
+// The log name of the part behind an interface pointer, "null" for none.
+template <class TPart>
+QString partNameOf(TPart* part)
+{
+    return part ? partName(part->getQObject()) : QStringLiteral("null");
+}

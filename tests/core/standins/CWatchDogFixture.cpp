@@ -36,6 +36,20 @@ void CWatchDogFixture::setPreference(const QString& key, const QVariant& value)
     settings->sync();
 }
 
+void CWatchDogFixture::prepareProcessWithoutGui()
+{
+    prepareProcess();
+    setPreference(QStringLiteral("general/startGUI"), false);
+}
+
+CStandInSpaceQuery::TSpace CWatchDogFixture::spaceRecord(quint32 spaceID)
+{
+    CStandInSpaceQuery::TSpace space;
+    space.rootPath = QStringLiteral("/spaces/%1/").arg(spaceID);
+    space.globalID = QStringLiteral("G%1").arg(spaceID);
+    return space;
+}
+
 CWatchDog* CWatchDogFixture::create(const QStringList& missing)
 {
     destroy();
@@ -46,6 +60,15 @@ CWatchDog* CWatchDogFixture::create(const QStringList& missing)
     CWatchDog* watchDog = CWatchDog::instance();
     watchDog->setObjectName(QStringLiteral("watchdog"));
     watchDog->setModuleFactory(m_Factory);
+    return watchDog;
+}
+
+CWatchDog* CWatchDogFixture::createWithShortPauses(const QStringList& missing)
+{
+    CWatchDog* watchDog = create(missing);
+    CWatchDog::TWaitTimes times;
+    times.passPauseMs = 20;
+    watchDog->setWaitTimes(times);
     return watchDog;
 }
 
