@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CDBTestHelpers.h"
 #include "CMessageCapture.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBConnection.h"
@@ -26,17 +27,6 @@ qlonglong sessionOf(CDBConnection& connection)
     if (!run(connection, scoped, QStringLiteral("SELECT CONNECTION_ID()")) || !scoped.query().next())
         return -1;
     return scoped.query().value(0).toLongLong();
-}
-
-template <class TException, class TBody>
-TException* caught(TBody&& body)
-{
-    try {
-        body();
-    } catch (TException* exception) {
-        return exception;
-    }
-    return nullptr;
 }
 } // namespace
 
