@@ -28,6 +28,21 @@ qlonglong sessionOf(CDBConnection& connection)
         return -1;
     return scoped.query().value(0).toLongLong();
 }
+
+// Begins a transaction on `connection` that writes one row, then ends the
+// connection's server session from `admin`.
+bool loseSessionInTransaction(CDBConnection& connection, CDBConnection& admin)
+{
+    if (!connection.beginTransaction())
+        return false;
+    {
+        CDBScopedQuery insert(connection);
+        if (!run(connection, insert, QStringLiteral("INSERT INTO tbl_apiconfig (ConfigFile) VALUES ('first')")))
+            return false;
+    }
+    CDBScopedQuery kill(admin);
+    return run(admin, kill, QStringLiteral("KILL CONNECTION %1").arg(sessionOf(connection)));
+}
 } // namespace
 
 class tst_CDBConnection : public QObject
@@ -225,15 +240,7 @@ private slots:
     {
         CDBConnection connection(QStringLiteral("lost"), QString());
         CDBConnection admin(QStringLiteral("admin"), QString());
-        QVERIFY(connection.beginTransaction());
-        {
-            CDBScopedQuery insert(connection);
-            QVERIFY(run(connection, insert, QStringLiteral("INSERT INTO tbl_apiconfig (ConfigFile) VALUES ('first')")));
-        }
-        {
-            CDBScopedQuery kill(admin);
-            QVERIFY(run(admin, kill, QStringLiteral("KILL CONNECTION %1").arg(sessionOf(connection))));
-        }
+        QVERIFY(loseSessionInTransaction(connection, admin));
         CMessageCapture capture;
         CDBScopedQuery second(connection);
         auto* exception = caught<Exceptions::CDataBaseTransactionError>([&] {
@@ -252,15 +259,7 @@ private slots:
     {
         CDBConnection connection(QStringLiteral("lost"), QString());
         CDBConnection admin(QStringLiteral("admin"), QString());
-        QVERIFY(connection.beginTransaction());
-        {
-            CDBScopedQuery insert(connection);
-            QVERIFY(run(connection, insert, QStringLiteral("INSERT INTO tbl_apiconfig (ConfigFile) VALUES ('first')")));
-        }
-        {
-            CDBScopedQuery kill(admin);
-            QVERIFY(run(admin, kill, QStringLiteral("KILL CONNECTION %1").arg(sessionOf(connection))));
-        }
+        QVERIFY(loseSessionInTransaction(connection, admin));
         CMessageCapture capture;
         auto* exception = caught<Exceptions::CDataBaseTransactionError>([&] { connection.commitTransaction(); });
         QVERIFY(exception);
