@@ -223,3 +223,38 @@ bool CDBAPI::checkSingleRowByCount(QSqlQuery& query, const char* origin, int lin
         raiseOperationFailure(origin, __FILE__, line, 10, 104, "Error retrieving row count.");
     raiseOperationFailure(origin, __FILE__, line, 20, 203, "Multiple entries found.");
 }
+
+bool CDBAPI::executeChange(QSqlQuery& query, int mode, const char* origin, const char* file, int line,
+                           int secondaryCode, const char* subException)
+{
+    if (!m_Connection.executeQuery(query))
+        return false;
+    if (!m_Connection.checkRowsAffected(query, mode))
+        raiseOperationFailure(origin, file, line, 20, secondaryCode, subException);
+    return true;
+}
+
+bool CDBAPI::executeSelect(QSqlQuery& query, int mode)
+{
+    return m_Connection.executeQuery(query) && m_Connection.checkSelectResult(query, mode);
+}
+
+void CDBAPI::raiseUnexpectedRows(QSqlQuery& query, const char* origin, const char* file, int line)
+{
+    if (CLogLevelGate::isEnabled(eLogCritical)) {
+        createLogStream(file, origin, line, eLogCritical) << "rows affected:" << m_Connection.numRowsAffected(query);
+        createLogStream(file, origin, line, eLogCritical)
+            << QString(QLatin1Char('"') + query.lastQuery() + QLatin1Char('"'));
+    }
+    raiseOperationFailure(origin, file, line, 20, 202, "Unexpected rows affected.");
+}
+
+bool CDBAPI::executeSingleRowSelect(QSqlQuery& query, const char* origin, const char* file, int line,
+                                    int secondaryCode)
+{
+    if (!m_Connection.executeQuery(query))
+        return false;
+    if (!m_Connection.checkSelectResult(query, CDBConnection::eExactlyOneRow))
+        raiseOperationFailure(origin, file, line, 20, secondaryCode, "No or multiple entries found.");
+    return true;
+}

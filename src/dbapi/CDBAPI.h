@@ -602,6 +602,23 @@ protected:
                                             const CException* cause = nullptr) const;
     // The existence check by row count: false for none, true for one, throws otherwise.
     bool checkSingleRowByCount(QSqlQuery& query, const char* origin, int line);
+    // Runs a bound change; false when it did not run. When the rows it changed
+    // do not fit `mode` (CDBConnection::TCheckMode), throws the operation's
+    // failure report 20 / secondaryCode, placed at the operation's file and line.
+    bool executeChange(QSqlQuery& query, int mode, const char* origin, const char* file, int line,
+                       int secondaryCode = 202, const char* subException = "Unexpected rows affected.");
+    // Runs a bound select that must give exactly one row, the row current;
+    // false when it did not run. Any other count of rows throws the
+    // operation's failure report 20 / secondaryCode "No or multiple entries found.".
+    bool executeSingleRowSelect(QSqlQuery& query, const char* origin, const char* file, int line,
+                                int secondaryCode = 203);
+    // Logs the count of rows a change affected and its statement at critical
+    // level, as lines of the operation `origin` at `file`:`line`, then throws
+    // its failure report 20 / 202 "Unexpected rows affected.".
+    [[noreturn]] void raiseUnexpectedRows(QSqlQuery& query, const char* origin, const char* file, int line);
+    // Runs a bound select; true when it ran and its rows fit `mode`
+    // (CDBConnection::TCheckMode), the first row current.
+    bool executeSelect(QSqlQuery& query, int mode);
 
     CDBConnection m_Connection;
 
@@ -614,6 +631,12 @@ private:
                             quint32& flags, qint32& versionNo, bool forUpdate);
     bool readVersionGlobalIDs(QSqlQuery* query, quint32 spaceID, quint32 fileID, QList<QByteArray>& globalIDs);
     bool readVersionIDList(QSqlQuery* query, quint32 spaceID, quint32 fileID, QList<quint32>& versionIDs);
+    // The archive state of one version: `version` is its global ID (a byte
+    // array) or its local ID (an unsigned integer).
+    bool setArchivedVersion(quint32 spaceID, const QVariant& version, qint64 archiveSize);
+    bool unsetArchivedVersion(quint32 spaceID, const QVariant& version);
+    // The archive state of every version of a space, or of all spaces where `spaceID` is null.
+    bool unsetArchivedRows(const QVariant& spaceID);
 
     QSqlQuery m_Prepared[eStatementCount];
     CDBPreparedStatement m_PreparedLists[eListStatementCount];

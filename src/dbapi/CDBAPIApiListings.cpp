@@ -8,6 +8,8 @@
 #include "dbapi/CDBApiVersionEntry.h"
 #include "dbapi/CDBSecretMask.h"
 #include "dbapi/CDBStatement.h"
+#include "dbapi/quoted.h"
+#include "dbapi/utcDateTime.h"
 #include "threading/logging/createLogStream.h"
 
 #define KL_STATEMENT(name, text)                                                                                   \
@@ -37,20 +39,6 @@ const char* const s_VersionsByPathCondition =
     "s.GlobalID = :sGlobalID AND f.Path = :fPath AND f.SpaceID = s.ID AND f.Flags IN ( 0,4 ) AND f.GlobalID IS NOT "
     "NULL AND s.GlobalID IS NOT NULL AND v.GlobalID IS NOT NULL AND v.CreatorID IS NOT NULL";
 const char* const s_DirColumns = "f.GlobalID, s.GlobalID, f.Path, f.Name, f.CreatorID, f.Created, f.TrashTime, f.Flags";
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-QVariant utcDateTime(const QVariant& value)
-{
-    if (value.isNull())
-        return value;
-    QDateTime time = value.toDateTime();
-    time.setTimeSpec(Qt::UTC);
-    return QVariant(time);
-}
 
 void readVersionColumns(const QSqlQuery& query, CDBApiVersionEntry& version)
 {
@@ -198,9 +186,7 @@ bool CDBAPI::getFileVersionsByGlobalID(const QByteArray& fileGlobalID, const QBy
     QSqlQuery* query = getPreparedGetFileVersionsByGlobalID();
     query->bindValue(QStringLiteral(":sGlobalID"), spaceGlobalID);
     query->bindValue(QStringLiteral(":fGlobalID"), fileGlobalID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
         return false;
     readVersionList(*query, versions);
     return true;
@@ -243,9 +229,7 @@ bool CDBAPI::getDirContentDirsByPath(const QByteArray& spaceGlobalID, const QStr
     QSqlQuery* query = getPreparedGetDirContentDirByPath();
     query->bindValue(QStringLiteral(":sGlobalID"), spaceGlobalID);
     query->bindValue(QStringLiteral(":fPath"), path);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
         return false;
     readDirList(*query, dirs);
     return true;
@@ -256,9 +240,7 @@ bool CDBAPI::getDirByGlobalID(const QByteArray& spaceGlobalID, const QByteArray&
     QSqlQuery* query = getPreparedGetDirByGlobalID();
     query->bindValue(QStringLiteral(":sGlobalID"), spaceGlobalID);
     query->bindValue(QStringLiteral(":fGlobalID"), dirGlobalID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
+    if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
         return false;
     readDirColumns(*query, dir);
     return true;
@@ -268,9 +250,7 @@ bool CDBAPI::getAllDirsByGlobalSpaceID(const QByteArray& spaceGlobalID, QList<CD
 {
     QSqlQuery* query = getPreparedGetALLDirsByGlobalSpaceID();
     query->bindValue(QStringLiteral(":sGlobalID"), spaceGlobalID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
         return false;
     readDirList(*query, dirs);
     return true;
@@ -286,9 +266,7 @@ bool CDBAPI::getFileByGlobalID(const QByteArray& fileGlobalID, const QByteArray&
     query->bindValue(QStringLiteral(":sGlobalID"), spaceGlobalID);
     KL_DEBUG << quoted(query->lastQuery());
     KL_DEBUG << CDBSecretMask::boundValuesText(*query);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
+    if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
         return false;
     file.m_ID = query->value(0);
     file.m_SpaceID = query->value(1);
@@ -313,9 +291,7 @@ bool CDBAPI::getParentVersionEntryInfoByVersionID(quint32 spaceID, quint32 fileI
     query->bindValue(QStringLiteral(":pvSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":pvFileID"), fileID);
     query->bindValue(QStringLiteral(":pvVersionID"), versionID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
         return false;
     quint32 cloned = 0;
     do {

@@ -20,6 +20,25 @@ QDateTime currentArchiveMinute()
     return now.toUTC();
 }
 
+// A version is named by its global ID (a byte array) or by its local ID.
+bool isGlobalID(const QVariant& version)
+{
+    return version.type() == QVariant::ByteArray;
+}
+
+void bindVersion(QSqlQuery* query, quint32 spaceID, const QVariant& version)
+{
+    query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
+    query->bindValue(isGlobalID(version) ? QStringLiteral(":vGlobalID") : QStringLiteral(":vID"), version);
+}
+
+// The bit is set or cleared only where it is not so yet: it is bound twice.
+void bindArchivedFlag(QSqlQuery* query)
+{
+    query->bindValue(QStringLiteral(":vFlags"), s_ArchivedFlag);
+    query->bindValue(QStringLiteral(":vFlags_1"), s_ArchivedFlag);
+}
+
 QString downloadEntriesRemainingText()
 {
     const QString files =
@@ -47,59 +66,35 @@ QSqlQuery* CDBAPI::getPreparedGetDownloadEntriesRemaining()
 // bit, or a bit cleared without its time, would be reported as done.
 bool CDBAPI::setArchived(quint32 spaceID, const QByteArray& versionGlobalID, qint64 archiveSize)
 {
-    const QDateTime archiveTime = currentArchiveMinute();
-    return runInTransaction(m_Connection, [&]() {
-        QSqlQuery* flag = getPreparedSetVersionEntryFlagByGlobalIDQuery();
-        flag->bindValue(QStringLiteral(":vSpaceID"), spaceID);
-        flag->bindValue(QStringLiteral(":vGlobalID"), versionGlobalID);
-        flag->bindValue(QStringLiteral(":vFlags"), s_ArchivedFlag);
-        flag->bindValue(QStringLiteral(":vFlags_1"), s_ArchivedFlag);
-        if (!m_Connection.executeQuery(*flag))
-            return false;
-        if (!m_Connection.checkRowsAffected(*flag, CDBConnection::eExactlyOneRow)) {
-            KL_DEBUG << m_Connection.numRowsAffected(*flag);
-            raiseOperationFailure("setArchived", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-        }
-        // A size equal to the stored one matches no row, which is right.
-        QSqlQuery* size = getPreparedSetVersionEntryArchiveSizeByGlobalID();
-        size->bindValue(QStringLiteral(":vSpaceID"), spaceID);
-        size->bindValue(QStringLiteral(":vGlobalID"), versionGlobalID);
-        size->bindValue(QStringLiteral(":vArchiveSize"), archiveSize);
-        size->bindValue(QStringLiteral(":vArchiveSize_1"), archiveSize);
-        if (!m_Connection.executeQuery(*size))
-            return false;
-        if (m_Connection.numRowsAffected(*size) > 1) {
-            KL_DEBUG << m_Connection.numRowsAffected(*size);
-            raiseOperationFailure("setArchived", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-        }
-        QSqlQuery* time = getPreparedUpdateArchiveTimeByGlobalID();
-        time->bindValue(QStringLiteral(":vGlobalID"), versionGlobalID);
-        time->bindValue(QStringLiteral(":vSpaceID"), spaceID);
-        time->bindValue(QStringLiteral(":vArchiveTime"), archiveTime);
-        if (!m_Connection.executeQuery(*time))
-            return false;
-        if (!m_Connection.checkRowsAffected(*time, CDBConnection::eExactlyOneRow))
-            raiseOperationFailure("setArchived", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-        return true;
-    });
+    return setArchivedVersion(spaceID, versionGlobalID, archiveSize);
 }
 
 bool CDBAPI::setArchived(quint32 spaceID, quint32 versionID, qint64 archiveSize)
 {
+    return setArchivedVersion(spaceID, versionID, archiveSize);
+}
+
+bool CDBAPI::setArchivedVersion(quint32 spaceID, const QVariant& version, qint64 archiveSize)
+{
+    const bool byGlobalID = isGlobalID(version);
     const QDateTime archiveTime = currentArchiveMinute();
     return runInTransaction(m_Connection, [&]() {
-        QSqlQuery* flag = getPreparedSetVersionEntryFlagByIDQuery();
-        flag->bindValue(QStringLiteral(":vID"), versionID);
-        flag->bindValue(QStringLiteral(":vSpaceID"), spaceID);
-        flag->bindValue(QStringLiteral(":vFlags"), s_ArchivedFlag);
-        flag->bindValue(QStringLiteral(":vFlags_1"), s_ArchivedFlag);
+        QSqlQuery* flag =
+            byGlobalID ? getPreparedSetVersionEntryFlagByGlobalIDQuery() : getPreparedSetVersionEntryFlagByIDQuery();
+        bindVersion(flag, spaceID, version);
+        bindArchivedFlag(flag);
         if (!m_Connection.executeQuery(*flag))
             return false;
-        if (!m_Connection.checkRowsAffected(*flag, CDBConnection::eExactlyOneRow))
+        if (!m_Connection.checkRowsAffected(*flag, CDBConnection::eExactlyOneRow)) {
+            if (byGlobalID) {
+                KL_DEBUG << m_Connection.numRowsAffected(*flag);
+            }
             raiseOperationFailure("setArchived", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-        QSqlQuery* size = getPreparedSetVersionEntryArchiveSizeByID();
-        size->bindValue(QStringLiteral(":vSpaceID"), spaceID);
-        size->bindValue(QStringLiteral(":vID"), versionID);
+        }
+        // A size equal to the stored one matches no row, which is right.
+        QSqlQuery* size = byGlobalID ? getPreparedSetVersionEntryArchiveSizeByGlobalID()
+                                     : getPreparedSetVersionEntryArchiveSizeByID();
+        bindVersion(size, spaceID, version);
         size->bindValue(QStringLiteral(":vArchiveSize"), archiveSize);
         size->bindValue(QStringLiteral(":vArchiveSize_1"), archiveSize);
         if (!m_Connection.executeQuery(*size))
@@ -108,15 +103,10 @@ bool CDBAPI::setArchived(quint32 spaceID, quint32 versionID, qint64 archiveSize)
             KL_DEBUG << m_Connection.numRowsAffected(*size);
             raiseOperationFailure("setArchived", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
         }
-        QSqlQuery* time = getPreparedUpdateArchiveTimeByID();
-        time->bindValue(QStringLiteral(":vID"), versionID);
-        time->bindValue(QStringLiteral(":vSpaceID"), spaceID);
+        QSqlQuery* time = byGlobalID ? getPreparedUpdateArchiveTimeByGlobalID() : getPreparedUpdateArchiveTimeByID();
+        bindVersion(time, spaceID, version);
         time->bindValue(QStringLiteral(":vArchiveTime"), archiveTime);
-        if (!m_Connection.executeQuery(*time))
-            return false;
-        if (!m_Connection.checkRowsAffected(*time, CDBConnection::eExactlyOneRow))
-            raiseOperationFailure("setArchived", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-        return true;
+        return executeChange(*time, CDBConnection::eExactlyOneRow, "setArchived", __FILE__, __LINE__);
     });
 }
 
@@ -124,86 +114,57 @@ bool CDBAPI::setArchived(quint32 spaceID, quint32 versionID, qint64 archiveSize)
 
 bool CDBAPI::unsetArchived(quint32 spaceID, const QByteArray& versionGlobalID)
 {
-    return runInTransaction(m_Connection, [&]() {
-        QSqlQuery* flag = getPreparedUnSetVersionEntryFlagByGlobalIDQuery();
-        flag->bindValue(QStringLiteral(":vSpaceID"), spaceID);
-        flag->bindValue(QStringLiteral(":vGlobalID"), versionGlobalID);
-        flag->bindValue(QStringLiteral(":vFlags"), s_ArchivedFlag);
-        flag->bindValue(QStringLiteral(":vFlags_1"), s_ArchivedFlag);
-        if (!m_Connection.executeQuery(*flag))
-            return false;
-        if (!m_Connection.checkRowsAffected(*flag, CDBConnection::eExactlyOneRow))
-            raiseOperationFailure("unsetArchived", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-        QSqlQuery* time = getPreparedUpdateArchiveTimeByGlobalID();
-        time->bindValue(QStringLiteral(":vGlobalID"), versionGlobalID);
-        time->bindValue(QStringLiteral(":vSpaceID"), spaceID);
-        time->bindValue(QStringLiteral(":vArchiveTime"), QVariant(QVariant::DateTime));
-        if (!m_Connection.executeQuery(*time))
-            return false;
-        if (!m_Connection.checkRowsAffected(*time, CDBConnection::eExactlyOneRow))
-            raiseOperationFailure("unsetArchived", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-        return true;
-    });
+    return unsetArchivedVersion(spaceID, versionGlobalID);
 }
 
 bool CDBAPI::unsetArchived(quint32 spaceID, quint32 versionID)
 {
+    return unsetArchivedVersion(spaceID, versionID);
+}
+
+bool CDBAPI::unsetArchivedVersion(quint32 spaceID, const QVariant& version)
+{
+    const bool byGlobalID = isGlobalID(version);
     return runInTransaction(m_Connection, [&]() {
-        QSqlQuery* flag = getPreparedUnSetVersionEntryFlagByIDQuery();
-        flag->bindValue(QStringLiteral(":vID"), versionID);
-        flag->bindValue(QStringLiteral(":vSpaceID"), spaceID);
-        flag->bindValue(QStringLiteral(":vFlags"), s_ArchivedFlag);
-        flag->bindValue(QStringLiteral(":vFlags_1"), s_ArchivedFlag);
-        if (!m_Connection.executeQuery(*flag))
+        QSqlQuery* flag = byGlobalID ? getPreparedUnSetVersionEntryFlagByGlobalIDQuery()
+                                     : getPreparedUnSetVersionEntryFlagByIDQuery();
+        bindVersion(flag, spaceID, version);
+        bindArchivedFlag(flag);
+        if (!executeChange(*flag, CDBConnection::eExactlyOneRow, "unsetArchived", __FILE__, __LINE__))
             return false;
-        if (!m_Connection.checkRowsAffected(*flag, CDBConnection::eExactlyOneRow))
-            raiseOperationFailure("unsetArchived", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-        QSqlQuery* time = getPreparedUpdateArchiveTimeByID();
-        time->bindValue(QStringLiteral(":vID"), versionID);
-        time->bindValue(QStringLiteral(":vSpaceID"), spaceID);
+        QSqlQuery* time = byGlobalID ? getPreparedUpdateArchiveTimeByGlobalID() : getPreparedUpdateArchiveTimeByID();
+        bindVersion(time, spaceID, version);
         time->bindValue(QStringLiteral(":vArchiveTime"), QVariant(QVariant::DateTime));
-        if (!m_Connection.executeQuery(*time))
-            return false;
-        if (!m_Connection.checkRowsAffected(*time, CDBConnection::eExactlyOneRow))
-            raiseOperationFailure("unsetArchived", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-        return true;
+        return executeChange(*time, CDBConnection::eExactlyOneRow, "unsetArchived", __FILE__, __LINE__);
     });
 }
 
 bool CDBAPI::unsetArchived(quint32 spaceID)
 {
+    return unsetArchivedRows(spaceID);
+}
+
+bool CDBAPI::unsetArchived()
+{
+    return unsetArchivedRows(QVariant());
+}
+
+bool CDBAPI::unsetArchivedRows(const QVariant& spaceID)
+{
+    const bool bySpace = !spaceID.isNull();
     return runInTransaction(m_Connection, [&]() {
-        QSqlQuery* flag = getPreparedUnSetVersionFlagBySpaceIDQuery();
-        flag->bindValue(QStringLiteral(":vSpaceID"), spaceID);
-        flag->bindValue(QStringLiteral(":vFlags"), s_ArchivedFlag);
-        flag->bindValue(QStringLiteral(":vFlags_1"), s_ArchivedFlag);
+        QSqlQuery* flag = bySpace ? getPreparedUnSetVersionFlagBySpaceIDQuery() : getPreparedUnSetVersionFlagAllQuery();
+        if (bySpace)
+            flag->bindValue(QStringLiteral(":vSpaceID"), spaceID);
+        bindArchivedFlag(flag);
         if (!m_Connection.executeQuery(*flag))
             return false;
         // Any number of rows, none included; only a count that cannot be read fails.
         if (m_Connection.numRowsAffected(*flag) < 0)
             raiseOperationFailure("unsetArchived", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-        QSqlQuery* time = getPreparedUpdateArchiveTimeBySpaceID();
-        time->bindValue(QStringLiteral(":vSpaceID"), spaceID);
-        time->bindValue(QStringLiteral(":vArchiveTime"), QVariant(QVariant::DateTime));
-        if (!m_Connection.executeQuery(*time))
-            return false;
-        if (m_Connection.numRowsAffected(*time) < 0)
-            raiseOperationFailure("unsetArchived", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-        return true;
-    });
-}
-
-bool CDBAPI::unsetArchived()
-{
-    return runInTransaction(m_Connection, [&]() {
-        QSqlQuery* flag = getPreparedUnSetVersionFlagAllQuery();
-        flag->bindValue(QStringLiteral(":vFlags"), s_ArchivedFlag);
-        flag->bindValue(QStringLiteral(":vFlags_1"), s_ArchivedFlag);
-        if (!m_Connection.executeQuery(*flag))
-            return false;
-        if (m_Connection.numRowsAffected(*flag) < 0)
-            raiseOperationFailure("unsetArchived", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-        QSqlQuery* time = getPreparedUpdateArchiveTime();
+        QSqlQuery* time = bySpace ? getPreparedUpdateArchiveTimeBySpaceID() : getPreparedUpdateArchiveTime();
+        if (bySpace)
+            time->bindValue(QStringLiteral(":vSpaceID"), spaceID);
         time->bindValue(QStringLiteral(":vArchiveTime"), QVariant(QVariant::DateTime));
         if (!m_Connection.executeQuery(*time))
             return false;

@@ -4,6 +4,7 @@
 #include "dbapi/CDBAPI.h"
 
 #include "dbapi/CDBStatement.h"
+#include "dbapi/quoted.h"
 #include "dbapi/runInTransaction.h"
 #include "threading/logging/createLogStream.h"
 
@@ -11,11 +12,6 @@ namespace
 {
 const quint32 s_ConflictedFlag = 4;
 const quint32 s_ResolvedFlag = 1;
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 // The version-list statements log their text when they are built.
 QString logged(const QString& text)
@@ -89,11 +85,8 @@ bool CDBAPI::unsetConflicted(quint32 spaceID, quint32 fileID)
     if (!m_Connection.executeQuery(*query))
         return false;
     KL_WARNING << quoted(query->lastQuery());
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow)) {
-        KL_CRITICAL << "rows affected:" << m_Connection.numRowsAffected(*query);
-        KL_CRITICAL << quoted(query->lastQuery());
-        raiseOperationFailure("unsetConflicted", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    }
+    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
+        raiseUnexpectedRows(*query, "unsetConflicted", __FILE__, __LINE__);
     return true;
 }
 
@@ -105,12 +98,7 @@ bool CDBAPI::setParentVersionEntryResolved(quint32 spaceID, quint32 fileID, quin
     query->bindValue(QStringLiteral(":pvVersionID"), versionID);
     query->bindValue(QStringLiteral(":pvFlags"), s_ResolvedFlag);
     query->bindValue(QStringLiteral(":pvFlags_1"), s_ResolvedFlag);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eAtLeastOneRow))
-        raiseOperationFailure("setParentVersionEntryResolved", __FILE__, __LINE__, 20, 202,
-                              "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eAtLeastOneRow, "setParentVersionEntryResolved", __FILE__, __LINE__);
 }
 
 bool CDBAPI::resolveConflict(quint32 spaceID, quint32 fileID, const QList<quint32>& versionIDs)

@@ -5,6 +5,7 @@
 #include "dbapi/CDBEventInEntry.h"
 #include "dbapi/CDBEventOutEntry.h"
 #include "dbapi/CDBStatement.h"
+#include "dbapi/appendEventRows.h"
 #include "threading/assertions/assertion.h"
 
 // ---- statements on tbl_eventin -------------------------------------------------------------------
@@ -112,22 +113,6 @@ QSqlQuery* CDBAPI::getPreparedDeleteEventOutBySpaceIDEntryQuery()
 }
 
 // ---- operations ----------------------------------------------------------------------------------
-
-namespace
-{
-template <class TEntry>
-void appendEventRows(QSqlQuery& query, QList<TEntry>& events)
-{
-    while (query.next()) {
-        TEntry entry;
-        entry.m_ID = query.value(0);
-        entry.m_SpaceID = query.value(1);
-        entry.m_EventStatus = query.value(2);
-        entry.m_Event = query.value(3);
-        events.append(entry);
-    }
-}
-} // namespace
 
 bool CDBAPI::insertEventIn(quint32 spaceID, const QByteArray& event, quint32& eventID, quint32 flags,
                            const QByteArray& creatorID, quint32 eventStatus)

@@ -36,11 +36,7 @@ bool CDBAPI::trashFileEntry(quint32 fileID, const QDateTime& trashTime)
     query->bindValue(QStringLiteral(":fTrashTime"), trashMilliseconds(trashTime));
     query->bindValue(QStringLiteral(":fFlags"), s_TrashedFlag);
     query->bindValue(QStringLiteral(":fFlags_1"), s_TrashedFlag);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("trashFileEntry", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "trashFileEntry", __FILE__, __LINE__);
 }
 
 bool CDBAPI::trashFileEntries(const QList<QVariant>& fileIDs, const QDateTime& trashTime)
@@ -77,11 +73,7 @@ bool CDBAPI::untrashFileEntry(quint32 fileID)
     query->bindValue(QStringLiteral(":fTrashTime"), QVariant(QVariant::Double));
     query->bindValue(QStringLiteral(":fFlags"), s_TrashedFlag);
     query->bindValue(QStringLiteral(":fFlags_1"), s_TrashedFlag);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("untrashFileEntry", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "untrashFileEntry", __FILE__, __LINE__);
 }
 
 // ---- move and rename -----------------------------------------------------------------------------
@@ -129,31 +121,19 @@ static QSqlQuery* boundRowChange(CDBAPI& api, TRowChange change, const CDBFileEn
 bool CDBAPI::moveFileEntry(const CDBFileEntryInfo& entry, const CDBFileEntryInfo& target, bool byLocalID)
 {
     QSqlQuery* query = boundRowChange(*this, eMove, entry, target, byLocalID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("moveFileEntry", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "moveFileEntry", __FILE__, __LINE__);
 }
 
 bool CDBAPI::renameFileEntry(const CDBFileEntryInfo& entry, const CDBFileEntryInfo& target, bool byLocalID)
 {
     QSqlQuery* query = boundRowChange(*this, eRename, entry, target, byLocalID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("renameFileEntry", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "renameFileEntry", __FILE__, __LINE__);
 }
 
 bool CDBAPI::moveAndRenameFileEntry(const CDBFileEntryInfo& entry, const CDBFileEntryInfo& target, bool byLocalID)
 {
     QSqlQuery* query = boundRowChange(*this, eMoveAndRename, entry, target, byLocalID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("moveAndRenameFileEntry", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "moveAndRenameFileEntry", __FILE__, __LINE__);
 }
 
 // ---- directory content ---------------------------------------------------------------------------
@@ -164,11 +144,7 @@ bool CDBAPI::updateFileEntriesPath(quint32 spaceID, const QString& oldPath, cons
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":fPath"), textValue(oldPath));
     query->bindValue(QStringLiteral(":fPath_1"), textValue(newPath));
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eAtLeastOneRow))
-        raiseOperationFailure("updateFileEntriesPath", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eAtLeastOneRow, "updateFileEntriesPath", __FILE__, __LINE__);
 }
 
 bool CDBAPI::updateDirContentPaths(quint32 spaceID, const QString& oldDirectoryPath,
@@ -216,11 +192,8 @@ bool CDBAPI::setFSID(quint32 spaceID, quint32 fileID, quint64 fsID)
     QSqlQuery* query = getPreparedSetFSIDByIDQuery();
     query->bindValue(QStringLiteral(":fID"), fileID);
     query->bindValue(QStringLiteral(":fFSID"), fsID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("setFSID", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "setFSID",
+                         __FILE__, __LINE__, 203, "No or multiple entries found.");
 }
 
 bool CDBAPI::setFSID(quint32 spaceID, const QByteArray& globalID, quint64 fsID)
@@ -230,11 +203,8 @@ bool CDBAPI::setFSID(quint32 spaceID, const QByteArray& globalID, quint64 fsID)
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":fGlobalID"), globalID);
     query->bindValue(QStringLiteral(":fFSID"), fsID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("setFSID", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "setFSID",
+                         __FILE__, __LINE__, 203, "No or multiple entries found.");
 }
 
 bool CDBAPI::incNameConfirmed(quint32 spaceID, quint32 fileID)
@@ -242,11 +212,8 @@ bool CDBAPI::incNameConfirmed(quint32 spaceID, quint32 fileID)
     QSqlQuery* query = getPreparedIncNameConfirmedCountQuery();
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":fID"), fileID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("incNameConfirmed", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "incNameConfirmed",
+                         __FILE__, __LINE__, 203, "No or multiple entries found.");
 }
 
 bool CDBAPI::decNameConfirmed(quint32 spaceID, quint32 fileID)
@@ -267,9 +234,5 @@ bool CDBAPI::deleteFileEntryByFileID(quint32 spaceID, quint32 fileID)
     QSqlQuery* query = getPreparedDeleteFileEntryByFileIDQuery();
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":fID"), fileID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("deleteFileEntryByFileID", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "deleteFileEntryByFileID", __FILE__, __LINE__);
 }

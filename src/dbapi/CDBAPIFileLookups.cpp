@@ -6,17 +6,13 @@
 
 #include "dbapi/CDBLikePattern.h"
 #include "dbapi/CDBStatement.h"
+#include "dbapi/quoted.h"
 #include "dbapi/raiseDBExceptions.h"
 #include "misc/dateTimeFromMSecs.h"
 #include "threading/logging/createLogStream.h"
 
 namespace
 {
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 // Paths and names are never bound as NULL: a null text is the empty one.
 QString textValue(const QString& text)
 {
@@ -149,10 +145,8 @@ bool CDBAPI::getDeletedDirEntryIDs(quint32 spaceID, const QString& path, const Q
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":fName"), textValue(name));
     query->bindValue(QStringLiteral(":fPath"), textValue(path));
-    if (!m_Connection.executeQuery(*query))
+    if (!executeSingleRowSelect(*query, "getDeletedDirEntryIDs", __FILE__, __LINE__))
         return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("getDeletedDirEntryIDs", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
     id = query->value(0).toUInt();
     globalID = query->value(1).toByteArray();
     return true;
@@ -164,10 +158,8 @@ bool CDBAPI::getIDsByGlobalFileID(quint32 spaceID, const QByteArray& fileGlobalI
     QSqlQuery* query = getPreparedGetIDsByGlobalFileIDQuery();
     query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":fGlobalID"), fileGlobalID);
-    if (!m_Connection.executeQuery(*query))
+    if (!executeSingleRowSelect(*query, "getIDsByGlobalFileID", __FILE__, __LINE__))
         return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("getIDsByGlobalFileID", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
     versionID = query->value(0).toUInt();
     fileID = query->value(1).toUInt();
     versionGlobalID = query->value(2).toString().toUtf8();
@@ -179,10 +171,8 @@ bool CDBAPI::isNameConfirmed(quint32 spaceID, quint32 fileID, quint32& counter)
     QSqlQuery* query = getPreparedGetNameConfirmedCountQuery();
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":fID"), fileID);
-    if (!m_Connection.executeQuery(*query))
+    if (!executeSingleRowSelect(*query, "isNameConfirmed", __FILE__, __LINE__))
         return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("isNameConfirmed", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
     counter = query->value(0).toUInt();
     return counter == 0;
 }
@@ -249,9 +239,7 @@ bool CDBAPI::getTimeStampsForDir(quint32 spaceID, quint32 directoryID, QDateTime
     QSqlQuery* query = getPreparedGetTimeStampsForDirQuery();
     query->bindValue(QStringLiteral(":fID"), directoryID);
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
+    if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
         return false;
     created = dateTimeFromMSecs(query->value(0).toDouble());
     return true;
@@ -264,9 +252,7 @@ bool CDBAPI::getTimeStampsForFile(quint32 spaceID, quint32 fileID, quint32 versi
     query->bindValue(QStringLiteral(":fID"), fileID);
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":vID"), versionID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
+    if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
         return false;
     created = dateTimeFromMSecs(query->value(0).toDouble());
     modified = dateTimeFromMSecs(query->value(1).toDouble());

@@ -517,10 +517,8 @@ bool CDBAPI::getRootFileEntryInfo(quint32 spaceID, quint32& rootID, QByteArray& 
     QSqlQuery* query =
         forUpdate ? getPreparedGetRootFileEntryInfoForUpdateQuery() : getPreparedGetRootFileEntryInfoQuery();
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
-    if (!m_Connection.executeQuery(*query))
+    if (!executeSingleRowSelect(*query, "getRootFileEntryInfo", __FILE__, __LINE__))
         return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("getRootFileEntryInfo", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
     rootID = query->value(0).toUInt();
     rootGlobalID = query->value(1).toByteArray();
     return true;
@@ -534,10 +532,8 @@ bool CDBAPI::getFileEntryInfoByID(quint32 spaceID, quint32 fileID, QString& path
         forUpdate ? getPreparedGetFileEntryInfoByIDForUpdateQuery() : getPreparedGetFileEntryInfoByIDQuery();
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":fID"), fileID);
-    if (!m_Connection.executeQuery(*query))
+    if (!executeSingleRowSelect(*query, "getFileEntryInfoByID", __FILE__, __LINE__))
         return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("getFileEntryInfoByID", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
     globalID = query->value(0).toByteArray();
     path = query->value(1).toString();
     name = query->value(2).toString();
@@ -553,11 +549,8 @@ bool CDBAPI::getFileNameByGlobalFileID(quint32 spaceID, const QByteArray& global
     QSqlQuery* query = getPreparedGetFileEntryInfoByGlobalIDQuery();
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":fGlobalID"), globalFileID);
-    if (!m_Connection.executeQuery(*query))
+    if (!executeSingleRowSelect(*query, "getFileNameByGlobalFileID", __FILE__, __LINE__))
         return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("getFileNameByGlobalFileID", __FILE__, __LINE__, 20, 203,
-                              "No or multiple entries found.");
     name = query->value(2).toString();
     return true;
 }
@@ -601,9 +594,7 @@ bool CDBAPI::getFileEntryByLocalID(quint32 spaceID, quint32 fileID, CDBFileEntry
         QSqlQuery* query = getPreparedGetFileEntryByLocalIDQuery();
         query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
         query->bindValue(QStringLiteral(":fID"), fileID);
-        if (!m_Connection.executeQuery(*query))
-            return false;
-        if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
+        if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
             return false;
         readFileEntry(*query, entry);
         return true;
@@ -616,9 +607,7 @@ bool CDBAPI::getFileEntryByGlobalID(quint32 spaceID, const QByteArray& globalID,
         QSqlQuery* query = getPreparedGetFileEntryByGlobalIDQuery();
         query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
         query->bindValue(QStringLiteral(":fGlobalID"), globalID);
-        if (!m_Connection.executeQuery(*query))
-            return false;
-        if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
+        if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
             return false;
         readFileEntry(*query, entry);
         return true;
@@ -632,9 +621,7 @@ bool CDBAPI::getCurrentVersionInFSEntryInfo(quint32 spaceID, quint32 fileID, qui
     QSqlQuery* query = getPreparedGetCurrentVersionInFSEntryInfoForUpdateQuery();
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":fID"), fileID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
+    if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
         return false;
     versionID = query->value(0).toUInt();
     size = query->value(1).toLongLong();
@@ -651,10 +638,8 @@ bool CDBAPI::getCurrentVersionID(quint32 spaceID, quint32 fileID, quint32& versi
         forUpdate ? getPreparedGetCurrentVersionIDByFileIDForUpdateQuery() : getPreparedGetCurrentVersionIDByFileIDQuery();
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":fID"), fileID);
-    if (!m_Connection.executeQuery(*query))
+    if (!executeSingleRowSelect(*query, "getCurrentVersionID", __FILE__, __LINE__))
         return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("getCurrentVersionID", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
     versionID = query->value(0).toUInt();
     return true;
 }
@@ -720,9 +705,6 @@ bool CDBAPI::setFileGlobalID(quint32 fileID, const QByteArray& globalID)
     QSqlQuery* query = getPreparedUpdateFileGlobalIDByIDQuery();
     query->bindValue(QStringLiteral(":fID"), fileID);
     query->bindValue(QStringLiteral(":fGlobalID"), globalID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("setFileGlobalID", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "setFileGlobalID",
+                         __FILE__, __LINE__, 203, "No or multiple entries found.");
 }

@@ -133,11 +133,8 @@ bool CDBAPI::setCurrentVersionInFS(quint32 spaceID, quint32 fileID, quint32 vers
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     // No version on disk is NULL, never 0.
     query->bindValue(QStringLiteral(":fCurrentVersionInFSID"), versionID ? QVariant(versionID) : QVariant(QVariant::UInt));
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("setCurrentVersionInFS", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "setCurrentVersionInFS",
+                         __FILE__, __LINE__, 203, "No or multiple entries found.");
 }
 
 bool CDBAPI::unsetCurrentVersionInFS(quint32 spaceID, quint32 fileID)
@@ -146,11 +143,8 @@ bool CDBAPI::unsetCurrentVersionInFS(quint32 spaceID, quint32 fileID)
     query->bindValue(QStringLiteral(":fID"), fileID);
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":fCurrentVersionInFSID"), QVariant(QVariant::UInt));
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("unsetCurrentVersionInFS", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "unsetCurrentVersionInFS",
+                         __FILE__, __LINE__, 203, "No or multiple entries found.");
 }
 
 bool CDBAPI::setCurrentVersionInFS(quint32 spaceID, const QByteArray& versionGlobalID)
@@ -158,11 +152,8 @@ bool CDBAPI::setCurrentVersionInFS(quint32 spaceID, const QByteArray& versionGlo
     QSqlQuery* query = getPreparedUpdateFileEntryCurrentVersionInFSByGlobalIDQuery();
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":vGlobalID"), versionGlobalID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("setCurrentVersionInFS", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "setCurrentVersionInFS",
+                         __FILE__, __LINE__, 203, "No or multiple entries found.");
 }
 
 bool CDBAPI::getCurrentVersionID(quint32 spaceID, const QByteArray& fileGlobalID, quint32& versionID, bool forUpdate)
@@ -171,10 +162,8 @@ bool CDBAPI::getCurrentVersionID(quint32 spaceID, const QByteArray& fileGlobalID
         forUpdate ? getPreparedGetCurrentVersionIDByGlobalFileIDForUpdateQuery() : getPreparedGetCurrentVersionIDByGlobalFileIDQuery();
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":fGlobalID"), fileGlobalID);
-    if (!m_Connection.executeQuery(*query))
+    if (!executeSingleRowSelect(*query, "getCurrentVersionID", __FILE__, __LINE__))
         return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("getCurrentVersionID", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
     versionID = query->value(0).toUInt();
     return true;
 }

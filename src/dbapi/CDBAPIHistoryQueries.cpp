@@ -81,7 +81,5 @@ bool CDBAPI::fsErrorMsgExistsInHistory(quint32 spaceID, quint32 type, const QStr
     query->bindValue(QStringLiteral(":hmValue"), value);
     query->bindValue(QStringLiteral(":hmName_1"), secondName);
     query->bindValue(QStringLiteral(":hmValue_1"), secondValue);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    return m_Connection.checkSelectResult(*query, CDBConnection::eAtLeastOneRow);
+    return executeSelect(*query, CDBConnection::eAtLeastOneRow);
 }

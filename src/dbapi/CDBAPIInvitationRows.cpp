@@ -110,9 +110,7 @@ bool CDBAPI::historyMetaExists(quint32 spaceID, quint32 historyType, const QStri
     query->bindValue(QStringLiteral(":hType"), historyType);
     query->bindValue(QStringLiteral(":hmName"), name);
     query->bindValue(QStringLiteral(":hmValue"), value);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    return m_Connection.checkSelectResult(*query, CDBConnection::eAtLeastOneRow);
+    return executeSelect(*query, CDBConnection::eAtLeastOneRow);
 }
 
 bool CDBAPI::getSpaceCountsAndSizes(quint32 spaceID, qint32& dirCount, qint32& fileCount, quint64& spaceSize,

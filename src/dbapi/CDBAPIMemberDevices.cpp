@@ -6,6 +6,7 @@
 #include "dbapi/CDBDeviceEntry.h"
 #include "dbapi/CDBStatement.h"
 #include "dbapi/CDBUserEntry.h"
+#include "dbapi/quoted.h"
 #include "dbapi/runInTransaction.h"
 #include "threading/logging/createLogStream.h"
 
@@ -13,11 +14,6 @@ namespace
 {
 const quint32 s_ActiveStatus = 0;
 const quint32 s_RemovedStatus = 5;
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 // The rights of the local member, a count of active admins and the space's
 // sync state; the admins counted by the inner select given.
@@ -104,11 +100,8 @@ bool CDBAPI::getUserNameByGlobalDeviceID(quint32 spaceID, const QByteArray& glob
     QSqlQuery* query = getPreparedGetUserNameByGlobalDeviceIDQuery();
     query->bindValue(QStringLiteral(":dSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":dGlobalID"), globalDeviceID);
-    if (!m_Connection.executeQuery(*query))
+    if (!executeSingleRowSelect(*query, "getUserNameByGlobalDeviceID", __FILE__, __LINE__, 205))
         return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("getUserNameByGlobalDeviceID", __FILE__, __LINE__, 20, 205,
-                              "No or multiple entries found.");
     userName = query->value(0).toString();
     return true;
 }
@@ -119,12 +112,8 @@ bool CDBAPI::updateUserEntryUserType(quint32 userID, quint32 spaceID, quint32 us
     query->bindValue(QStringLiteral(":uID"), userID);
     query->bindValue(QStringLiteral(":uSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":uUserType"), userType);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("updateUserEntryUserType", __FILE__, __LINE__, 20, 205,
-                              "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "updateUserEntryUserType",
+                         __FILE__, __LINE__, 205, "No or multiple entries found.");
 }
 
 bool CDBAPI::getUserInfoBySpaceIDAndUserID(quint32 spaceID, quint32 userID, QString& userName,

@@ -128,9 +128,7 @@ bool CDBAPI::getUserMetaEntriesBySpaceID(quint32 userID, quint32 spaceID, QList<
     QSqlQuery* query = getPreparedGetUserMetaEntriesBySpaceIDQuery();
     query->bindValue(QStringLiteral(":umUserID"), userID);
     query->bindValue(QStringLiteral(":umSpaceID"), spaceID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
         return false;
     entries.clear();
     do {

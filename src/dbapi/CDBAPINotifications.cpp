@@ -21,9 +21,7 @@ bool CDBAPI::getNotificationMessageByID(quint32 spaceID, quint32 messageID, CDBN
     QSqlQuery* query = getPreparedGetNotificationMessageByIDQuery();
     query->bindValue(QStringLiteral(":nmSpaceID"), entry.m_SpaceID);
     query->bindValue(QStringLiteral(":nmID"), entry.m_ID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
+    if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
         return false;
     entry.m_ID = query->value(0);
     entry.m_SpaceID = query->value(1);
@@ -43,12 +41,8 @@ bool CDBAPI::deleteNotificationMessageByID(quint32 spaceID, quint32 messageID)
     QSqlQuery* query = getPreparedDeleteNotificationMessageByIDQuery();
     query->bindValue(QStringLiteral(":nmSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":nmID"), messageID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("deleteNotificationMessageByID", __FILE__, __LINE__, 20, 203,
-                              "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "deleteNotificationMessageByID",
+                         __FILE__, __LINE__, 203, "No or multiple entries found.");
 }
 
 bool CDBAPI::updateNotificationMessageEntryReceivers(quint32 spaceID, quint32 messageID, const QString& receivers)
@@ -59,12 +53,8 @@ bool CDBAPI::updateNotificationMessageEntryReceivers(quint32 spaceID, quint32 me
     // Only a row whose value differs matches: an unchanged value is a failure too.
     query->bindValue(QStringLiteral(":nmReceivers"), receivers);
     query->bindValue(QStringLiteral(":nmReceivers_1"), receivers);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("updateNotificationMessageEntryReceivers", __FILE__, __LINE__, 20, 203,
-                              "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "updateNotificationMessageEntryReceivers",
+                         __FILE__, __LINE__, 203, "No or multiple entries found.");
 }
 
 bool CDBAPI::updateNotificationMessageEntryStatus(quint32 spaceID, quint32 messageID, quint32 status)
@@ -74,12 +64,8 @@ bool CDBAPI::updateNotificationMessageEntryStatus(quint32 spaceID, quint32 messa
     query->bindValue(QStringLiteral(":nmID"), messageID);
     query->bindValue(QStringLiteral(":nmStatus"), status);
     query->bindValue(QStringLiteral(":nmStatus_1"), status);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("updateNotificationMessageEntryStatus", __FILE__, __LINE__, 20, 203,
-                              "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "updateNotificationMessageEntryStatus",
+                         __FILE__, __LINE__, 203, "No or multiple entries found.");
 }
 
 bool CDBAPI::updateInvitationSetPutOnHold(quint32 invitationID, const QDateTime& time)

@@ -47,11 +47,8 @@ bool CDBAPI::updateTransferInState(quint32 spaceID, quint32 id, quint32 status)
     query->bindValue(QStringLiteral(":tinID"), id);
     query->bindValue(QStringLiteral(":tinSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":tinStatus"), status);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("updateTransferInState", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "updateTransferInState",
+                         __FILE__, __LINE__, 203, "No or multiple entries found.");
 }
 
 bool CDBAPI::deleteTransferIn(quint32 spaceID, quint32 id)
@@ -59,11 +56,8 @@ bool CDBAPI::deleteTransferIn(quint32 spaceID, quint32 id)
     QSqlQuery* query = getPreparedDeleteTransferIn();
     query->bindValue(QStringLiteral(":tinID"), id);
     query->bindValue(QStringLiteral(":tinSpaceID"), spaceID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("deleteTransferIn", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "deleteTransferIn",
+                         __FILE__, __LINE__, 203, "No or multiple entries found.");
 }
 
 // ---- blob downloads ------------------------------------------------------------------------------
@@ -108,12 +102,8 @@ bool CDBAPI::updateTransferOutState(quint64 status, quint64 id)
     QSqlQuery* query = getPreparedUpdateTransferOutState();
     query->bindValue(QStringLiteral(":toutStatus"), status);
     query->bindValue(QStringLiteral(":toutID"), id);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("updateTransferOutState", __FILE__, __LINE__, 20, 203,
-                              "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "updateTransferOutState",
+                         __FILE__, __LINE__, 203, "No or multiple entries found.");
 }
 
 bool CDBAPI::updateTransferOutPosition(quint64 position, quint64 id)
@@ -121,12 +111,8 @@ bool CDBAPI::updateTransferOutPosition(quint64 position, quint64 id)
     QSqlQuery* query = getPreparedUpdateTransferOut();
     query->bindValue(QStringLiteral(":toutPosition"), position);
     query->bindValue(QStringLiteral(":toutID"), id);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("updateTransferOutPosition", __FILE__, __LINE__, 20, 203,
-                              "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "updateTransferOutPosition",
+                         __FILE__, __LINE__, 203, "No or multiple entries found.");
 }
 
 bool CDBAPI::deleteTransferOut(quint32 spaceID, quint32 id)
@@ -134,11 +120,8 @@ bool CDBAPI::deleteTransferOut(quint32 spaceID, quint32 id)
     QSqlQuery* query = getPreparedDeleteTransferOut();
     query->bindValue(QStringLiteral(":toutID"), id);
     query->bindValue(QStringLiteral(":toutSpaceID"), spaceID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("deleteTransferOut", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "deleteTransferOut",
+                         __FILE__, __LINE__, 203, "No or multiple entries found.");
 }
 
 bool CDBAPI::getAllUploads(QList<CDBUploadEntry*>& uploads)
@@ -173,11 +156,8 @@ bool CDBAPI::updateEventIn(quint32 spaceID, quint32 id, const QByteArray& event,
     query->bindValue(QStringLiteral(":einSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":einEventStatus"), status);
     query->bindValue(QStringLiteral(":einEvent"), event);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("updateEventIn", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "updateEventIn",
+                         __FILE__, __LINE__, 203, "No or multiple entries found.");
 }
 
 bool CDBAPI::updateEventInState(quint32 spaceID, quint32 id, quint32 status)
@@ -188,11 +168,8 @@ bool CDBAPI::updateEventInState(quint32 spaceID, quint32 id, quint32 status)
     // Only a row in another state matches.
     query->bindValue(QStringLiteral(":einEventStatus"), status);
     query->bindValue(QStringLiteral(":einEventStatus_1"), status);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("updateEventInState", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "updateEventInState",
+                         __FILE__, __LINE__, 203, "No or multiple entries found.");
 }
 
 bool CDBAPI::deleteEventIn(quint32 spaceID, quint32 id)

@@ -8,6 +8,7 @@
 #include "dbapi/CDBSpaceMetaEntry.h"
 #include "dbapi/CDBStatement.h"
 #include "dbapi/CInvitationEntry.h"
+#include "dbapi/appendEventRows.h"
 
 #define KL_DELETE_STATEMENT(name, table, condition)                                                                \
     QSqlQuery* CDBAPI::getPrepared##name()                                                                          \
@@ -258,27 +259,12 @@ bool CDBAPI::updateEventStatusIn(quint32 spaceID, quint32 eventStatus)
     return m_Connection.executeQuery(*query);
 }
 
-namespace
-{
-void appendEvents(QSqlQuery& query, QList<CDBEventInEntry>& events)
-{
-    while (query.next()) {
-        CDBEventInEntry entry;
-        entry.m_ID = query.value(0);
-        entry.m_SpaceID = query.value(1);
-        entry.m_EventStatus = query.value(2);
-        entry.m_Event = query.value(3);
-        events.append(entry);
-    }
-}
-} // namespace
-
 bool CDBAPI::getEventsInBySpaceAndStatus(quint32 spaceID, QList<CDBEventInEntry>& events)
 {
     QSqlQuery* query = getPreparedGetEventsInBySpaceAndStatus();
     query->bindValue(QStringLiteral(":einSpaceID"), spaceID);
     if (m_Connection.executeQuery(*query))
-        appendEvents(*query, events);
+        appendEventRows(*query, events);
     return !events.isEmpty();
 }
 
@@ -286,7 +272,7 @@ bool CDBAPI::getAllEventsIn(QList<CDBEventInEntry>& events)
 {
     QSqlQuery* query = getPreparedGetAllEventsIn();
     if (m_Connection.executeQuery(*query))
-        appendEvents(*query, events);
+        appendEventRows(*query, events);
     return !events.isEmpty();
 }
 

@@ -8,16 +8,12 @@
 
 #include "dbapi/CDBSchema.h"
 #include "dbapi/CDBScopedQuery.h"
+#include "dbapi/quoted.h"
 #include "threading/exceptions/CException.h"
 #include "threading/logging/createLogStream.h"
 
 namespace
 {
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 // The catalogue compares the names as text: they are bound as values.
 struct TBinding
 {
@@ -82,9 +78,7 @@ bool CDBAPI::indexExists(const QString& table, const QString& index)
                             .arg(CDBSchema::databaseName()),
                         {{":table", table}, {":index", index}}))
         return false;
-    if (!m_Connection.executeQuery(query))
-        return false;
-    return m_Connection.checkSelectResult(query, CDBConnection::eExactlyOneRow);
+    return executeSelect(query, CDBConnection::eExactlyOneRow);
 }
 
 bool CDBAPI::defaultExists(const QString& table, const QString& column)
@@ -99,9 +93,7 @@ bool CDBAPI::defaultExists(const QString& table, const QString& column)
                             .arg(CDBSchema::databaseName()),
                         {{":table", table}, {":column", column}}))
         return false;
-    if (!m_Connection.executeQuery(query))
-        return false;
-    return m_Connection.checkSelectResult(query, CDBConnection::eExactlyOneRow);
+    return executeSelect(query, CDBConnection::eExactlyOneRow);
 }
 
 // ---- changes -------------------------------------------------------------------------------------

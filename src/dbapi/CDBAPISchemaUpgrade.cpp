@@ -6,6 +6,7 @@
 
 #include "dbapi/CDBSchema.h"
 #include "dbapi/CDBScopedQuery.h"
+#include "dbapi/quoted.h"
 #include "threading/exceptions/CException.h"
 #include "threading/logging/createLogStream.h"
 
@@ -16,11 +17,6 @@ bool isConnectionLost(const QSqlError& error)
 {
     const QString number = error.nativeErrorCode();
     return number == QLatin1String("2006") || number == QLatin1String("2013");
-}
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 } // namespace
 

@@ -4,16 +4,12 @@
 
 #include "dbapi/CDBSpaceEntry.h"
 #include "dbapi/CDBStatement.h"
+#include "dbapi/quoted.h"
 #include "dbapi/runInTransaction.h"
 #include "threading/logging/createLogStream.h"
 
 namespace
 {
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 // The member row of the space with the global ID. The space row is matched only
 // when that member exists, so that an unknown member is a failed row check and
 // never a NULL in the column.
@@ -130,11 +126,7 @@ bool CDBAPI::updateUserInTblSpace(quint32 spaceID, const QString& userGlobalID)
     return runInTransaction(m_Connection, [&]() {
         QSqlQuery* query = getPreparedUpdateUserInTblSpaceQuery();
         bindMemberColumnUpdate(query, spaceID, userGlobalID);
-        if (!m_Connection.executeQuery(*query))
-            return false;
-        if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-            raiseOperationFailure("updateUserInTblSpace", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-        return true;
+        return executeChange(*query, CDBConnection::eExactlyOneRow, "updateUserInTblSpace", __FILE__, __LINE__);
     });
 }
 
@@ -143,11 +135,7 @@ bool CDBAPI::updateOwnerInTblSpace(quint32 spaceID, const QString& userGlobalID)
     return runInTransaction(m_Connection, [&]() {
         QSqlQuery* query = getPreparedUpdateOwnerInTblSpaceQuery();
         bindMemberColumnUpdate(query, spaceID, userGlobalID);
-        if (!m_Connection.executeQuery(*query))
-            return false;
-        if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-            raiseOperationFailure("updateOwnerInTblSpace", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-        return true;
+        return executeChange(*query, CDBConnection::eExactlyOneRow, "updateOwnerInTblSpace", __FILE__, __LINE__);
     });
 }
 

@@ -334,18 +334,14 @@ bool CDBAPI::spaceMetaEntryValueExists(const CDBSpaceMetaEntry& entry)
     QSqlQuery* query = getPreparedSpaceMetaEntryValueExistsQuery();
     bindSpaceMetaKey(query, entry);
     query->bindValue(QStringLiteral(":smValue"), entry.m_Value);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    return m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow);
+    return executeSelect(*query, CDBConnection::eExactlyOneRow);
 }
 
 bool CDBAPI::existsSpaceMetaEntry(const CDBSpaceMetaEntry& entry)
 {
     QSqlQuery* query = getPreparedExistsSpaceMetaEntryQuery();
     bindSpaceMetaKey(query, entry);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    return m_Connection.checkSelectResult(*query, CDBConnection::eAtLeastOneRow);
+    return executeSelect(*query, CDBConnection::eAtLeastOneRow);
 }
 
 bool CDBAPI::getSpaceMetaEntryValue(quint32 spaceID, const QString& type, const QString& name, QString& value)
@@ -354,9 +350,7 @@ bool CDBAPI::getSpaceMetaEntryValue(quint32 spaceID, const QString& type, const 
     query->bindValue(QStringLiteral(":smSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":smType"), type);
     query->bindValue(QStringLiteral(":smName"), name);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
         return false;
     value = query->value(1).toString();
     return true;

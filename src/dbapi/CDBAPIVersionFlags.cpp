@@ -3,6 +3,7 @@
 #include "dbapi/CDBAPI.h"
 
 #include "dbapi/CDBSecretMask.h"
+#include "dbapi/quoted.h"
 #include "dbapi/runInTransaction.h"
 #include "threading/logging/createLogStream.h"
 
@@ -11,11 +12,6 @@ namespace
 const quint32 s_DeletedFlag = 2;
 const quint32 s_CompressedFlag = 4;
 const quint32 s_CorruptedFlag = 16;
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 void bindVersion(QSqlQuery* query, quint32 spaceID, quint32 versionID)
 {
@@ -39,11 +35,7 @@ bool CDBAPI::setVersionFlags(quint32 spaceID, quint32 versionID, quint32 flagSel
     QSqlQuery* query = getPreparedSetVersionFlagsByIDQuery();
     bindVersion(query, spaceID, versionID);
     bindFlag(query, flagSelector != 0 ? s_DeletedFlag : 0u);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("setVersionFlags", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "setVersionFlags", __FILE__, __LINE__);
 }
 
 bool CDBAPI::setDeleted(quint32 spaceID, quint32 versionID)
@@ -53,11 +45,7 @@ bool CDBAPI::setDeleted(quint32 spaceID, quint32 versionID)
     bindFlag(query, s_DeletedFlag);
     KL_DEBUG << quoted(query->lastQuery());
     KL_DEBUG << CDBSecretMask::boundValuesText(*query);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("setDeleted", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "setDeleted", __FILE__, __LINE__);
 }
 
 bool CDBAPI::setCorrupted(quint32 spaceID, quint32 versionID)
@@ -65,11 +53,7 @@ bool CDBAPI::setCorrupted(quint32 spaceID, quint32 versionID)
     QSqlQuery* query = getPreparedSetVersionEntryFlagByIDQuery();
     bindVersion(query, spaceID, versionID);
     bindFlag(query, s_CorruptedFlag);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("setCorrupted", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "setCorrupted", __FILE__, __LINE__);
 }
 
 bool CDBAPI::setCorrupted(quint32 spaceID, const QByteArray& versionGlobalID)
@@ -92,11 +76,7 @@ bool CDBAPI::unsetCompressed(quint32 spaceID, quint32 versionID)
     QSqlQuery* query = getPreparedUnSetVersionEntryFlagByIDQuery();
     bindVersion(query, spaceID, versionID);
     bindFlag(query, s_CompressedFlag);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("unsetCompressed", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "unsetCompressed", __FILE__, __LINE__);
 }
 
 // ---- trash time, deleter and fingerprints --------------------------------------------------------
@@ -106,11 +86,7 @@ bool CDBAPI::setVersionTrashTime(quint32 spaceID, quint32 versionID, const QDate
     QSqlQuery* query = getPreparedSetVersionTrashTimeByIDQuery();
     bindVersion(query, spaceID, versionID);
     query->bindValue(QStringLiteral(":vTrashTime"), static_cast<double>(trashTime.toMSecsSinceEpoch()));
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("setVersionTrashTime", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "setVersionTrashTime", __FILE__, __LINE__);
 }
 
 bool CDBAPI::setVersionDeleterID(quint32 spaceID, quint32 versionID, const QByteArray& deleterID)
@@ -118,11 +94,7 @@ bool CDBAPI::setVersionDeleterID(quint32 spaceID, quint32 versionID, const QByte
     QSqlQuery* query = getPreparedSetVersionDeleterByID();
     bindVersion(query, spaceID, versionID);
     query->bindValue(QStringLiteral(":vDeleterID"), deleterID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("setVersionDeleterID", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "setVersionDeleterID", __FILE__, __LINE__);
 }
 
 bool CDBAPI::setFingerprint(quint32 spaceID, quint32 versionID, const QByteArray& fingerprint)
@@ -130,11 +102,7 @@ bool CDBAPI::setFingerprint(quint32 spaceID, quint32 versionID, const QByteArray
     QSqlQuery* query = getPreparedSetFingerprintByIDQuery();
     bindVersion(query, spaceID, versionID);
     query->bindValue(QStringLiteral(":vFingerprint"), fingerprint);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("setFingerprint", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "setFingerprint", __FILE__, __LINE__);
 }
 
 bool CDBAPI::setArchiveFingerprint(quint32 spaceID, quint32 versionID, const QByteArray& archiveFingerprint)
@@ -142,11 +110,7 @@ bool CDBAPI::setArchiveFingerprint(quint32 spaceID, quint32 versionID, const QBy
     QSqlQuery* query = getPreparedSetArchiveFingerprintByIDQuery();
     bindVersion(query, spaceID, versionID);
     query->bindValue(QStringLiteral(":vArchiveFingerprint"), archiveFingerprint);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("setArchiveFingerprint", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "setArchiveFingerprint", __FILE__, __LINE__);
 }
 
 bool CDBAPI::setFingerprints(quint32 spaceID, quint32 versionID, const QByteArray& fingerprint,
@@ -169,11 +133,8 @@ bool CDBAPI::setArchiveSizeByGlobalID(quint32 spaceID, const QByteArray& version
     if (!m_Connection.executeQuery(*query))
         return false;
     KL_WARNING << quoted(query->lastQuery());
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow)) {
-        KL_CRITICAL << "rows affected:" << m_Connection.numRowsAffected(*query);
-        KL_CRITICAL << quoted(query->lastQuery());
-        raiseOperationFailure("setArchiveSizeByGlobalID", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    }
+    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
+        raiseUnexpectedRows(*query, "setArchiveSizeByGlobalID", __FILE__, __LINE__);
     return true;
 }
 
@@ -186,11 +147,8 @@ bool CDBAPI::setArchiveTimeByGlobalID(quint32 spaceID, const QByteArray& version
     query->bindValue(QStringLiteral(":vArchiveTime"), archiveTime.toUTC());
     if (!m_Connection.executeQuery(*query))
         return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow)) {
-        KL_CRITICAL << "rows affected:" << m_Connection.numRowsAffected(*query);
-        KL_CRITICAL << quoted(query->lastQuery());
-        raiseOperationFailure("setArchiveTimeByGlobalID", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    }
+    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
+        raiseUnexpectedRows(*query, "setArchiveTimeByGlobalID", __FILE__, __LINE__);
     return true;
 }
 
@@ -202,11 +160,7 @@ bool CDBAPI::deleteVersionEntry(quint32 spaceID, quint32 fileID, quint32 version
     query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":vFileID"), fileID);
     query->bindValue(QStringLiteral(":vID"), versionID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("deleteVersionEntry", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "deleteVersionEntry", __FILE__, __LINE__);
 }
 
 bool CDBAPI::deleteVersionEntriesByFileID(quint32 spaceID, quint32 fileID)
@@ -214,10 +168,5 @@ bool CDBAPI::deleteVersionEntriesByFileID(quint32 spaceID, quint32 fileID)
     QSqlQuery* query = getPreparedDeleteVersionEntriesByFileIDQuery();
     query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":vFileID"), fileID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eAtLeastOneRow))
-        raiseOperationFailure("deleteVersionEntriesByFileID", __FILE__, __LINE__, 20, 202,
-                              "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eAtLeastOneRow, "deleteVersionEntriesByFileID", __FILE__, __LINE__);
 }

@@ -4,15 +4,8 @@
 
 #include "dbapi/CDBStatement.h"
 #include "dbapi/CDBVersionMetaEntry.h"
+#include "dbapi/quoted.h"
 #include "threading/logging/createLogStream.h"
-
-namespace
-{
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-} // namespace
 
 QSqlQuery* CDBAPI::getPreparedInsertVersionMetaEntryQuery()
 {
@@ -65,10 +58,6 @@ bool CDBAPI::deleteVersionMetaEntryByGlobalID(quint32 spaceID, const QByteArray&
     QSqlQuery* query = getPreparedDeleteVersionMetaEntryByGlobalIDQuery();
     query->bindValue(QStringLiteral(":vmSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":fmGlobalID"), globalID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("deleteVersionMetaEntryByGlobalID", __FILE__, __LINE__, 20, 203,
-                              "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "deleteVersionMetaEntryByGlobalID",
+                         __FILE__, __LINE__, 203, "No or multiple entries found.");
 }

@@ -5,6 +5,7 @@
 
 #include "dbapi/CDBSecretMask.h"
 #include "dbapi/CDBStatement.h"
+#include "dbapi/quoted.h"
 #include "dbapi/runInTransaction.h"
 #include "misc/dateTimeFromMSecs.h"
 #include "threading/assertions/assertion.h"
@@ -12,11 +13,6 @@
 
 namespace
 {
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 // The four columns of a last-version read: ID, number, creation time, size.
 void readLastVersion(const QSqlQuery& query, quint32& versionID, qint32& versionNo, QDateTime& created, qint64& size)
 {
@@ -97,12 +93,7 @@ bool CDBAPI::updateVersionNoByGlobalVersionID(quint32 spaceID, const QByteArray&
     query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":vGlobalID"), versionGlobalID);
     query->bindValue(QStringLiteral(":vVersionNo"), versionNo);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("updateVersionNoByGlobalVersionID", __FILE__, __LINE__, 20, 202,
-                              "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "updateVersionNoByGlobalVersionID", __FILE__, __LINE__);
 }
 
 bool CDBAPI::updateVersionNoByID(quint32 spaceID, quint32 versionID, qint32 versionNo)
@@ -111,11 +102,7 @@ bool CDBAPI::updateVersionNoByID(quint32 spaceID, quint32 versionID, qint32 vers
     query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":vID"), versionID);
     query->bindValue(QStringLiteral(":vVersionNo"), versionNo);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("updateVersionNoByID", __FILE__, __LINE__, 20, 202, "Unexpected rows affected.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "updateVersionNoByID", __FILE__, __LINE__);
 }
 
 bool CDBAPI::changeVersionNo(quint32 spaceID, quint32 versionID, qint32 versionNo)
@@ -167,11 +154,8 @@ bool CDBAPI::getLastSynchronizedVersion(quint32 spaceID, const QByteArray& fileG
     query->bindValue(QStringLiteral(":fSpaceID_1"), spaceID);
     query->bindValue(QStringLiteral(":fGlobalID"), fileGlobalID);
     query->bindValue(QStringLiteral(":fGlobalID_1"), fileGlobalID);
-    if (!m_Connection.executeQuery(*query))
+    if (!executeSingleRowSelect(*query, "getLastSynchronizedVersion", __FILE__, __LINE__))
         return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("getLastSynchronizedVersion", __FILE__, __LINE__, 20, 203,
-                              "No or multiple entries found.");
     readLastVersion(*query, versionID, versionNo, created, size);
     return true;
 }
@@ -184,10 +168,8 @@ bool CDBAPI::getLastVersion(quint32 spaceID, quint32 fileID, quint32& versionID,
     query->bindValue(QStringLiteral(":vSpaceID_1"), spaceID);
     query->bindValue(QStringLiteral(":vFileID"), fileID);
     query->bindValue(QStringLiteral(":vFileID_1"), fileID);
-    if (!m_Connection.executeQuery(*query))
+    if (!executeSingleRowSelect(*query, "getLastVersion", __FILE__, __LINE__))
         return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("getLastVersion", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
     readLastVersion(*query, versionID, versionNo, created, size);
     return true;
 }
@@ -234,11 +216,8 @@ bool CDBAPI::setVersionGlobalID(quint32 versionID, const QByteArray& globalID)
     QSqlQuery* query = getPreparedUpdateVersionGlobalIDByIDQuery();
     query->bindValue(QStringLiteral(":vID"), versionID);
     query->bindValue(QStringLiteral(":vGlobalID"), globalID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkRowsAffected(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("setVersionGlobalID", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
-    return true;
+    return executeChange(*query, CDBConnection::eExactlyOneRow, "setVersionGlobalID",
+                         __FILE__, __LINE__, 203, "No or multiple entries found.");
 }
 
 bool CDBAPI::getIDsByGlobalVersionID(quint32 spaceID, const QByteArray& versionGlobalID, quint32& fileID,
@@ -247,11 +226,8 @@ bool CDBAPI::getIDsByGlobalVersionID(quint32 spaceID, const QByteArray& versionG
     QSqlQuery* query = getPreparedGetIDsByGlobalVersionIDQuery();
     query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":vGlobalID"), versionGlobalID);
-    if (!m_Connection.executeQuery(*query))
+    if (!executeSingleRowSelect(*query, "getIDsByGlobalVersionID", __FILE__, __LINE__))
         return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("getIDsByGlobalVersionID", __FILE__, __LINE__, 20, 203,
-                              "No or multiple entries found.");
     versionID = query->value(0).toUInt();
     fileID = query->value(1).toUInt();
     fileGlobalID = query->value(2).toString().toUtf8();

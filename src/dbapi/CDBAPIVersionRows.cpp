@@ -8,6 +8,7 @@
 #include "dbapi/CDBVersionEntry.h"
 #include "dbapi/CDBVersionMetaEntry.h"
 #include "dbapi/runWithFailureLog.h"
+#include "dbapi/utcDateTime.h"
 #include "threading/assertions/assertion.h"
 
 namespace
@@ -17,16 +18,6 @@ const char* const s_VersionEntryColumns = "ID , SpaceID , FileID , Created , Tra
                                           "ArchiveFingerprint , CreatorID , GlobalID , DeleterID";
 const char* const s_VersionMetaColumns =
     "ID, SpaceID, VersionID, FileID, Created, CreatorID, GlobalID, Type, Name, Value";
-
-// ArchiveTime is written as a UTC date-time; the driver hands it back without a zone.
-QVariant utcDateTime(const QVariant& value)
-{
-    if (value.isNull())
-        return value;
-    QDateTime time = value.toDateTime();
-    time.setTimeSpec(Qt::UTC);
-    return QVariant(time);
-}
 
 QString versionTreeLeafNodesText(bool forUpdate)
 {
@@ -117,7 +108,6 @@ QString conflictedGlobalVersionIDsText()
     return CDBStatement::select(QStringLiteral("tbl_parentversion pv, tbl_version v, tbl_file f"),
                                 QStringLiteral("v.GlobalID"), condition, QString(), QString(), QString(), true);
 }
-
 } // namespace
 
 // ---- statements ----------------------------------------------------------------------------------
@@ -538,9 +528,7 @@ bool CDBAPI::getFingerprintByID(quint32 spaceID, quint32 versionID, QByteArray& 
     QSqlQuery* query = getPreparedGetFingerprintByIDQuery();
     query->bindValue(QStringLiteral(":vID"), versionID);
     query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
+    if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
         return false;
     fingerprint = query->value(0).toByteArray();
     return true;
@@ -552,11 +540,8 @@ bool CDBAPI::getGlobalFileIDByGlobalVersionID(quint32 spaceID, const QByteArray&
     QSqlQuery* query = getPreparedGetFileGlobalIDByGlobalVersionIDQuery();
     query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":vGlobalID"), globalVersionID);
-    if (!m_Connection.executeQuery(*query))
+    if (!executeSingleRowSelect(*query, "getGlobalFileIDByGlobalVersionID", __FILE__, __LINE__))
         return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("getGlobalFileIDByGlobalVersionID", __FILE__, __LINE__, 20, 203,
-                              "No or multiple entries found.");
     const QVariant fileGlobalID = query->value(0);
     if (fileGlobalID.isNull())
         klThrowAssert("!fileEntry.getVariantGlobalID().isNull()", __FILE__, __LINE__);
@@ -569,11 +554,8 @@ bool CDBAPI::getGlobalFileIDByVersionID(quint32 spaceID, quint32 versionID, QByt
     QSqlQuery* query = getPreparedGetFileGlobalIDByVersionIDQuery();
     query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":vID"), versionID);
-    if (!m_Connection.executeQuery(*query))
+    if (!executeSingleRowSelect(*query, "getGlobalFileIDByVersionID", __FILE__, __LINE__))
         return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("getGlobalFileIDByVersionID", __FILE__, __LINE__, 20, 203,
-                              "No or multiple entries found.");
     const QVariant fileGlobalID = query->value(0);
     if (fileGlobalID.isNull())
         klThrowAssert("!fileEntry.getVariantGlobalID().isNull()", __FILE__, __LINE__);
@@ -586,10 +568,8 @@ bool CDBAPI::getGlobalFileIDByID(quint32 spaceID, quint32 fileID, QByteArray& gl
     QSqlQuery* query = getPreparedGetFileGlobalIDByIDQuery();
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":fID"), fileID);
-    if (!m_Connection.executeQuery(*query))
+    if (!executeSingleRowSelect(*query, "getGlobalFileIDByID", __FILE__, __LINE__))
         return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("getGlobalFileIDByID", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
     globalFileID = query->value(0).toByteArray();
     return true;
 }
@@ -600,10 +580,8 @@ bool CDBAPI::getGlobalVersionIDByID(quint32 spaceID, quint32 versionID, QByteArr
         forUpdate ? getPreparedGetVersionGlobalIDByIDForUpdateQuery() : getPreparedGetVersionGlobalIDByIDQuery();
     query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":vID"), versionID);
-    if (!m_Connection.executeQuery(*query))
+    if (!executeSingleRowSelect(*query, "getGlobalVersionIDByID", __FILE__, __LINE__))
         return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
-        raiseOperationFailure("getGlobalVersionIDByID", __FILE__, __LINE__, 20, 203, "No or multiple entries found.");
     globalID = query->value(0).toByteArray();
     return true;
 }
@@ -614,9 +592,7 @@ bool CDBAPI::readVersionGlobalIDs(QSqlQuery* query, quint32 spaceID, quint32 fil
 {
     query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":vFileID"), fileID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
         return false;
     do {
         globalIDs.append(query->value(0).toByteArray());
@@ -655,9 +631,7 @@ bool CDBAPI::getAllVersionIDsAndVersionNumbers(quint32 spaceID, quint32 fileID, 
                                  : getPreparedGetAllVersionIDsAndVersionNumbersQuery();
     query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":vFileID"), fileID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
         return false;
     do {
         versionIDs.append(query->value(0).toUInt());
@@ -727,9 +701,7 @@ bool CDBAPI::getVersionEntryByLocalID(quint32 spaceID, quint32 versionID, CDBVer
         QSqlQuery* query = getPreparedGetVersionEntryByLocalIDQuery();
         query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
         query->bindValue(QStringLiteral(":vID"), versionID);
-        if (!m_Connection.executeQuery(*query))
-            return false;
-        if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
+        if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
             return false;
         readVersionEntry(*query, entry);
         return true;
@@ -742,9 +714,7 @@ bool CDBAPI::getVersionEntryByGlobalID(quint32 spaceID, const QByteArray& global
         QSqlQuery* query = getPreparedGetVersionEntryByGlobalIDQuery();
         query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
         query->bindValue(QStringLiteral(":vGlobalID"), globalID);
-        if (!m_Connection.executeQuery(*query))
-            return false;
-        if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
+        if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
             return false;
         readVersionEntry(*query, entry);
         return true;
@@ -780,9 +750,7 @@ bool CDBAPI::getVersionMetaEntryByGlobalID(const QByteArray& globalID, CDBVersio
 {
     QSqlQuery* query = getPreparedGetVersionMetaEntryByGlobalID();
     query->bindValue(QStringLiteral(":fmGlobalID"), globalID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow))
+    if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
         return false;
     readVersionMetaEntry(*query, entry);
     return true;
@@ -792,9 +760,7 @@ bool CDBAPI::versionMetaEntryExists(const QByteArray& globalID)
 {
     QSqlQuery* query = getPreparedGetVersionMetaEntryByGlobalID();
     query->bindValue(QStringLiteral(":fmGlobalID"), globalID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    return m_Connection.checkSelectResult(*query, CDBConnection::eExactlyOneRow);
+    return executeSelect(*query, CDBConnection::eExactlyOneRow);
 }
 
 bool CDBAPI::getPublishedVersionMetaEntryByFileAndSpaceID(const CDBVersionMetaEntry& probe,
@@ -865,9 +831,7 @@ bool CDBAPI::readVersionIDList(QSqlQuery* query, quint32 spaceID, quint32 fileID
         query->bindValue(QStringLiteral(":pvSpaceID") + QLatin1String(suffix), spaceID);
         query->bindValue(QStringLiteral(":pvFileID") + QLatin1String(suffix), fileID);
     }
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
         return false;
     do {
         const quint32 id = query->value(0).toUInt();
@@ -898,9 +862,7 @@ bool CDBAPI::findMultipleVersionNumbers(quint32 spaceID, quint32 fileID)
     QSqlQuery* query = getPreparedFindMultipleVersionNumbersForUpdateQuery();
     query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":vFileID"), fileID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    return m_Connection.checkSelectResult(*query, CDBConnection::eAtLeastOneRow);
+    return executeSelect(*query, CDBConnection::eAtLeastOneRow);
 }
 
 bool CDBAPI::getVersionsToDeleteFromArchiveCache(qint64 archiveSize, qint64 archiveCacheSize,
@@ -910,9 +872,7 @@ bool CDBAPI::getVersionsToDeleteFromArchiveCache(qint64 archiveSize, qint64 arch
         return false;
     QSqlQuery* query = getPreparedGetVersionsToDeleteFromArchiveCache();
     query->bindValue(QStringLiteral(":vArchiveSize"), qint64(archiveSize - archiveCacheSize));
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!m_Connection.checkSelectResult(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
         return false;
     entries.clear();
     do {

@@ -8,6 +8,7 @@
 #include "dbapi/CDBStatement.h"
 #include "dbapi/CDBSumValue.h"
 #include "dbapi/CDBVersionEntry.h"
+#include "dbapi/utcDateTime.h"
 
 #define KL_STATEMENT(name, text)                                                                                   \
     QSqlQuery* CDBAPI::getPrepared##name()                                                                          \
@@ -17,16 +18,6 @@
 
 namespace
 {
-// ArchiveTime is written as a UTC date-time; the driver hands it back without a zone.
-QVariant utcDateTime(const QVariant& value)
-{
-    if (value.isNull())
-        return value;
-    QDateTime time = value.toDateTime();
-    time.setTimeSpec(Qt::UTC);
-    return QVariant(time);
-}
-
 const char* const s_VersionsByGlobalIDPattern =
     "f.SpaceID = :fSpaceID AND v.SpaceID = f.SpaceID AND v.FileID = f.ID AND v.GlobalID LIKE :vGlobalID";
 } // namespace

@@ -6,6 +6,7 @@
 #include "IniFile/CGlobalData.h"
 #include "dbapi/CDBConnectionPrivate.h"
 #include "dbapi/CDBSecretMask.h"
+#include "dbapi/quoted.h"
 #include "dbapi/raiseDBExceptions.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/createLogStream.h"
@@ -37,11 +38,6 @@ int errorNumber(const QSqlError& error)
     bool ok = false;
     const int number = error.nativeErrorCode().toInt(&ok);
     return ok ? number : -1;
-}
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 } // namespace
 

@@ -30,9 +30,7 @@ bool CDBSpaceModelAPI::getTransferOutID(quint32 spaceID, const QString& file)
     QSqlQuery* query = getPreparedGetTransferOutByFileQuery();
     query->bindValue(QStringLiteral(":toutSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":toutFile"), file);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    return m_Connection.checkSelectResult(*query, CDBConnection::eAtLeastOneRow);
+    return executeSelect(*query, CDBConnection::eAtLeastOneRow);
 }
 
 int CDBSpaceModelAPI::findVersionGlobalIDs(quint32 spaceID, const QString& pattern, QStringList& globalIDs)

@@ -205,16 +205,3 @@ QString CDBStatement::unionSelect(const QString& selectStmt1, const QString& sel
     KL_THROW_ASSERT(((!selectStmt5.isNull()) && (!selectStmt5.isEmpty())));
     return unionText({selectStmt1, selectStmt2, selectStmt3, selectStmt4, selectStmt5}, orderBy, forUpdate);
 }
-
-QString CDBStatement::likePrefix(const QString& literal)
-{
-    QString pattern;
-    pattern.reserve(literal.size() + 1);
-    for (const QChar c : literal) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            pattern += QLatin1Char('\\');
-        pattern += c;
-    }
-    pattern += QLatin1Char('%');
-    return pattern;
-}

@@ -48,8 +48,4 @@ public:
     static QString unionSelect(const QString& selectStmt1, const QString& selectStmt2, const QString& selectStmt3,
                                const QString& selectStmt4, const QString& selectStmt5, const char* orderBy = nullptr,
                                bool forUpdate = false);
-
-    // A LIKE pattern matching every text that begins with `literal`: its "\",
-    // "%" and "_" are escaped (the server's default LIKE escape), then "%" follows.
-    static QString likePrefix(const QString& literal);
 };

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "CDBTestHelpers.h"
 #include "CMessageCapture.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBAPI.h"
@@ -15,17 +16,6 @@
 
 namespace
 {
-template <class TException, class TBody>
-TException* caught(TBody&& body)
-{
-    try {
-        body();
-    } catch (TException* exception) {
-        return exception;
-    }
-    return nullptr;
-}
-
 bool run(CDBConnection& connection, const QString& sql)
 {
     CDBScopedQuery scoped(connection);

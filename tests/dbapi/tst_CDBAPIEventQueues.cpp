@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CDBTestHelpers.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBAPI.h"
 #include "dbapi/CDBEventInEntry.h"
@@ -8,13 +9,6 @@
 
 namespace
 {
-QString single(CTestDatabase& database, const QString& sql)
-{
-    QString output;
-    database.runSql(sql, &output);
-    return output.trimmed();
-}
-
 QList<quint32> ids(const QList<CDBEventOutEntry>& events)
 {
     QList<quint32> result;

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CDBTestHelpers.h"
 #include "CMessageCapture.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBAPI.h"
@@ -9,17 +10,6 @@
 
 namespace
 {
-template <class TBody>
-Exceptions::CDBAPIException* apiFailure(TBody&& body)
-{
-    try {
-        body();
-    } catch (Exceptions::CDBAPIException* exception) {
-        return exception;
-    }
-    return nullptr;
-}
-
 CDBFileEntryInfo fileRecord(quint32 space, const QString& path, const QString& name, const QByteArray& globalID,
                             quint32 flags = 0)
 {
@@ -217,7 +207,9 @@ private slots:
         quint32 id = 0;
         bool folder = false;
         bool trashed = false;
-        auto* failure = apiFailure([&] { api.globalFileIDExists(1, "G", id, folder, trashed, false); });
+        auto* failure = caught<Exceptions::CDBAPIException>([&] {
+            api.globalFileIDExists(1, "G", id, folder, trashed, false);
+        });
         QVERIFY(failure);
         QCOMPARE(failure->getPrimaryErrorCode(), 20);
         QCOMPARE(failure->getSecondaryErrorCode(), 203);
@@ -231,7 +223,7 @@ private slots:
         QVERIFY(QString::fromLatin1(failure->getFunction()) == QLatin1String("globalFileIDExists"));
         delete failure;
         QByteArray root;
-        failure = apiFailure([&] { api.getRootFileEntryInfo(1, id, root, true); });
+        failure = caught<Exceptions::CDBAPIException>([&] { api.getRootFileEntryInfo(1, id, root, true); });
         QVERIFY(failure);
         QCOMPARE(QString::fromLatin1(failure->getSubException()), QStringLiteral("No or multiple entries found."));
         delete failure;
@@ -266,7 +258,7 @@ private slots:
         QCOMPARE(global, QByteArray("FA"));
         QCOMPARE(current, 11u);
         QCOMPARE(inFS, 0u);
-        auto* failure = apiFailure([&] {
+        auto* failure = caught<Exceptions::CDBAPIException>([&] {
             api.getFileEntryInfoByID(1, 99, path, name, creator, created, global, current, inFS, false);
         });
         QVERIFY(failure);
@@ -277,7 +269,7 @@ private slots:
         QCOMPARE(version, 11u);
         QVERIFY(api.getCurrentVersionID(1, 1, version, false));
         QCOMPARE(version, 0u); // NULL reads as 0
-        failure = apiFailure([&] { api.getCurrentVersionID(1, 99, version, false); });
+        failure = caught<Exceptions::CDBAPIException>([&] { api.getCurrentVersionID(1, 99, version, false); });
         QVERIFY(failure);
         QCOMPARE(failure->getSecondaryErrorCode(), 203);
         delete failure;
@@ -295,7 +287,7 @@ private slots:
 
         QVERIFY(api.setFileGlobalID(2, "FA")); // the same value still counts one row
         QVERIFY(api.setFileGlobalID(2, "FB"));
-        failure = apiFailure([&] { api.setFileGlobalID(99, "X"); });
+        failure = caught<Exceptions::CDBAPIException>([&] { api.setFileGlobalID(99, "X"); });
         QVERIFY(failure);
         delete failure;
     }

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CDBTestHelpers.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBAPI.h"
 #include "dbapi/CDBParentVersionEntry.h"
@@ -8,13 +9,6 @@
 
 namespace
 {
-QString single(CTestDatabase& database, const QString& sql)
-{
-    QString output;
-    database.runSql(sql, &output);
-    return output.trimmed();
-}
-
 QStringList column(CDBAPI& api, QSqlQuery* query, int index = 0)
 {
     QStringList values;
@@ -22,17 +16,6 @@ QStringList column(CDBAPI& api, QSqlQuery* query, int index = 0)
         while (query->next())
             values << (query->value(index).isNull() ? QStringLiteral("NULL") : query->value(index).toString());
     return values;
-}
-
-template <class TBody>
-Exceptions::CDBAPIException* caughtReport(TBody&& body)
-{
-    try {
-        body();
-    } catch (Exceptions::CDBAPIException* exception) {
-        return exception;
-    }
-    return nullptr;
 }
 
 // Two spaces with the same folder names; "a_b" has a sibling "aXb" that a
@@ -189,7 +172,7 @@ private slots:
         for (auto body : std::initializer_list<std::function<void()>>{
                  [&] { api.setCurrentVersionInFS(1, 13, 201); }, [&] { api.unsetCurrentVersionInFS(1, 999); },
                  [&] { api.setCurrentVersionInFS(1, QByteArray("nowhere")); }}) {
-            Exceptions::CDBAPIException* exception = caughtReport(body);
+            auto* exception = caught<Exceptions::CDBAPIException>(body);
             QVERIFY(exception);
             QCOMPARE(exception->getPrimaryErrorCode(), 20);
             QCOMPARE(exception->getSecondaryErrorCode(), 203);
@@ -209,7 +192,9 @@ private slots:
         quint32 current = 0;
         QVERIFY(api.getCurrentVersionID(1, QByteArray("F2"), current, true));
         QCOMPARE(current, 102u);
-        Exceptions::CDBAPIException* exception = caughtReport([&] { api.getCurrentVersionID(2, QByteArray("F2"), current, false); });
+        auto* exception = caught<Exceptions::CDBAPIException>([&] {
+            api.getCurrentVersionID(2, QByteArray("F2"), current, false);
+        });
         QVERIFY(exception);
         delete exception;
     }

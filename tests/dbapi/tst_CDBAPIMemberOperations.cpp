@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CDBTestHelpers.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBAPI.h"
 #include "dbapi/CDBDeviceEntry.h"
@@ -10,24 +11,6 @@
 
 namespace
 {
-template <class TException, class TBody>
-TException* caught(TBody&& body)
-{
-    try {
-        body();
-    } catch (TException* exception) {
-        return exception;
-    }
-    return nullptr;
-}
-
-QString single(CTestDatabase& database, const QString& sql)
-{
-    QString output;
-    database.runSql(sql, &output);
-    return output.trimmed();
-}
-
 CDBUserEntry member(quint32 space, const char* name, const QByteArray& globalID, quint32 status)
 {
     CDBUserEntry user;

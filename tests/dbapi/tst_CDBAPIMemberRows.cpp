@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CDBTestHelpers.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBAPI.h"
 #include "dbapi/CDBApiConfigEntry.h"
@@ -10,13 +11,6 @@
 
 namespace
 {
-QString single(CTestDatabase& database, const QString& sql)
-{
-    QString output;
-    database.runSql(sql, &output);
-    return output.trimmed();
-}
-
 CDBDeviceEntry device(quint32 spaceID, const QByteArray& globalID)
 {
     CDBDeviceEntry entry;
@@ -28,17 +22,6 @@ CDBDeviceEntry device(quint32 spaceID, const QByteArray& globalID)
     entry.m_LastOnline = 1234.5;
     entry.m_DeviceStatus = 4u;
     return entry;
-}
-
-template <class TBody>
-Exceptions::CDBAPIException* caughtReport(TBody&& body)
-{
-    try {
-        body();
-    } catch (Exceptions::CDBAPIException* exception) {
-        return exception;
-    }
-    return nullptr;
 }
 } // namespace
 
@@ -149,7 +132,9 @@ private slots:
             "INSERT INTO kl2.tbl_device (SpaceID, GlobalID, DeviceName) VALUES (1, 'DEV', 'a'), (1, 'DEV', 'b')")));
         CDBAPI api(QStringLiteral("SpaceModel"), QString());
         quint32 id = 0;
-        Exceptions::CDBAPIException* exception = caughtReport([&] { api.globalDeviceIDExists(1, QByteArray("DEV"), id); });
+        auto* exception = caught<Exceptions::CDBAPIException>([&] {
+            api.globalDeviceIDExists(1, QByteArray("DEV"), id);
+        });
         QVERIFY(exception);
         QCOMPARE(exception->getPrimaryErrorCode(), 20);
         QCOMPARE(exception->getSecondaryErrorCode(), 203);

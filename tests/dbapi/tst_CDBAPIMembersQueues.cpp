@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CDBTestHelpers.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBAPI.h"
 #include "dbapi/CDBEventInEntry.h"
@@ -7,16 +8,6 @@
 #include "dbapi/CDBUserEntry.h"
 #include "dbapi/CInvitationEntry.h"
 #include "dbapi/raiseDBExceptions.h"
-
-namespace
-{
-QString single(CTestDatabase& database, const QString& sql)
-{
-    QString output;
-    database.runSql(sql, &output);
-    return output.trimmed();
-}
-} // namespace
 
 class tst_CDBAPIMembersQueues : public QObject
 {

@@ -3,32 +3,12 @@
 #include <functional>
 #include <memory>
 
+#include "CDBTestHelpers.h"
 #include "CMessageCapture.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBAPI.h"
 #include "dbapi/CDBUploadEntry.h"
 #include "dbapi/raiseDBExceptions.h"
-
-namespace
-{
-template <class TException, class TBody>
-TException* caught(TBody&& body)
-{
-    try {
-        body();
-    } catch (TException* exception) {
-        return exception;
-    }
-    return nullptr;
-}
-
-QString single(CTestDatabase& database, const QString& sql)
-{
-    QString output;
-    database.runSql(sql, &output);
-    return output.trimmed();
-}
-} // namespace
 
 // The schema checks of the revision updates and the rows of the transfer and
 // incoming-event queues.

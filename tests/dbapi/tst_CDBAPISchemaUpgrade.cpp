@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CDBTestHelpers.h"
 #include "CMessageCapture.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBAPI.h"
@@ -9,13 +10,6 @@
 
 namespace
 {
-QString single(CTestDatabase& database, const QString& sql)
-{
-    QString output;
-    database.runSql(sql, &output);
-    return output.trimmed();
-}
-
 QString columnInfo(CTestDatabase& database, const QString& table, const QString& column)
 {
     return single(database, QStringLiteral("SELECT CONCAT_WS(',', ORDINAL_POSITION, COLUMN_TYPE, IFNULL(COLUMN_DEFAULT, "
@@ -29,17 +23,6 @@ QString engineOf(CTestDatabase& database, const QString& table)
     return single(database, QStringLiteral("SELECT ENGINE FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = 'kl2' AND "
                                            "TABLE_NAME = '%1'")
                                 .arg(table));
-}
-
-template <class TException, class TBody>
-TException* caught(TBody&& body)
-{
-    try {
-        body();
-    } catch (TException* exception) {
-        return exception;
-    }
-    return nullptr;
 }
 } // namespace
 

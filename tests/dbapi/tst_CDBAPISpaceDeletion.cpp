@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CDBTestHelpers.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBAPI.h"
 #include "dbapi/CDBSchema.h"
@@ -7,13 +8,6 @@
 
 namespace
 {
-QString single(CTestDatabase& database, const QString& sql)
-{
-    QString output;
-    database.runSql(sql, &output);
-    return output.trimmed();
-}
-
 // Every table of the schema that holds rows of a space, with the column
 // that names the space.
 const QList<QPair<QString, QString>>& spaceTables()

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CDBTestHelpers.h"
 #include "CMessageCapture.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBAPI.h"
@@ -9,24 +10,6 @@
 
 namespace
 {
-template <class TException, class TBody>
-TException* caught(TBody&& body)
-{
-    try {
-        body();
-    } catch (TException* exception) {
-        return exception;
-    }
-    return nullptr;
-}
-
-QString single(CTestDatabase& database, const QString& sql)
-{
-    QString output;
-    database.runSql(sql, &output);
-    return output.trimmed();
-}
-
 bool createSpace(CDBAPI& api, const QString& name, const QString& root, const QByteArray& globalID, quint32& spaceID,
                  quint32& rootID, quint32 spaceVersion = 1000)
 {

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CDBTestHelpers.h"
 #include "CMessageCapture.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBAPI.h"
@@ -11,13 +12,6 @@
 
 namespace
 {
-QString single(CTestDatabase& database, const QString& sql)
-{
-    QString output;
-    database.runSql(sql, &output);
-    return output.trimmed();
-}
-
 const QByteArray s_SpaceKey("0123456789abcdef0123456789ABCDEF");
 const QString s_SpacePassword = QStringLiteral("p\u00e4ssw0rd");
 
@@ -51,17 +45,6 @@ CDBSpaceEntry space(const QString& name)
     entry.m_DepotUserName = QByteArray("encrypted user");
     entry.m_DepotPassword = QByteArray("encrypted password");
     return entry;
-}
-
-template <class TBody>
-Exceptions::CDBAPIException* caughtReport(TBody&& body)
-{
-    try {
-        body();
-    } catch (Exceptions::CDBAPIException* exception) {
-        return exception;
-    }
-    return nullptr;
 }
 } // namespace
 
@@ -152,7 +135,9 @@ private slots:
                  QStringLiteral("1/0/"));
         // A key without an account to encrypt it for is refused, and no row is written.
         CMessageCapture capture;
-        Exceptions::CDBAPIException* exception = caughtReport([&] { api.insertSpace(space(QStringLiteral("Secret")), id); });
+        auto* exception = caught<Exceptions::CDBAPIException>([&] {
+            api.insertSpace(space(QStringLiteral("Secret")), id);
+        });
         QVERIFY(exception);
         QCOMPARE(QString::fromLatin1(exception->getSubException()), QStringLiteral("Failed to encrypt the space secrets."));
         delete exception;
@@ -206,7 +191,7 @@ private slots:
         quint32 id = 0;
         if (stored.isEmpty()) {
             CMessageCapture capture;
-            Exceptions::CDBAPIException* exception = caughtReport([&] { api.insertSpace(entry, id); });
+            auto* exception = caught<Exceptions::CDBAPIException>([&] { api.insertSpace(entry, id); });
             QVERIFY(exception);
             QCOMPARE(QString::fromLatin1(exception->getSubException()), QStringLiteral("Invalid original name of the space."));
             delete exception;

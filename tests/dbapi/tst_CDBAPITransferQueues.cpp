@@ -1,18 +1,9 @@
 #include <QtTest>
 
+#include "CDBTestHelpers.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBAPI.h"
 #include "dbapi/raiseDBExceptions.h"
-
-namespace
-{
-QString single(CTestDatabase& database, const QString& sql)
-{
-    QString output;
-    database.runSql(sql, &output);
-    return output.trimmed();
-}
-} // namespace
 
 // The transfer queues of the reader/writer and the positions of messages in
 // the servers' logs.

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "CDBTestHelpers.h"
 #include "CMessageCapture.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBAPI.h"
@@ -9,17 +10,6 @@
 
 namespace
 {
-template <class TException, class TBody>
-TException* caught(TBody&& body)
-{
-    try {
-        body();
-    } catch (TException* exception) {
-        return exception;
-    }
-    return nullptr;
-}
-
 // File 1 ("F") of space 1 with versions numbered as given, IDs 1, 2, ... in
 // that order, global IDs "V1", "V2", ...
 bool insertVersions(CTestDatabase& database, const QList<int>& numbers, quint32 fileID = 1)

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "CDBTestHelpers.h"
 #include "CMessageCapture.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBAPI.h"
@@ -11,24 +12,6 @@
 
 namespace
 {
-template <class TException, class TBody>
-TException* caught(TBody&& body)
-{
-    try {
-        body();
-    } catch (TException* exception) {
-        return exception;
-    }
-    return nullptr;
-}
-
-QString single(CTestDatabase& database, const QString& sql)
-{
-    QString output;
-    database.runSql(sql, &output);
-    return output.trimmed();
-}
-
 enum TOperation
 {
     eSetDeleted,

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CDBTestHelpers.h"
 #include "CMessageCapture.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBConnection.h"
@@ -28,15 +29,19 @@ qlonglong sessionOf(CDBConnection& connection)
     return scoped.query().value(0).toLongLong();
 }
 
-template <class TException, class TBody>
-TException* caught(TBody&& body)
+// Begins a transaction on `connection` that writes one row, then ends the
+// connection's server session from `admin`.
+bool loseSessionInTransaction(CDBConnection& connection, CDBConnection& admin)
 {
-    try {
-        body();
-    } catch (TException* exception) {
-        return exception;
+    if (!connection.beginTransaction())
+        return false;
+    {
+        CDBScopedQuery insert(connection);
+        if (!run(connection, insert, QStringLiteral("INSERT INTO tbl_apiconfig (ConfigFile) VALUES ('first')")))
+            return false;
     }
-    return nullptr;
+    CDBScopedQuery kill(admin);
+    return run(admin, kill, QStringLiteral("KILL CONNECTION %1").arg(sessionOf(connection)));
 }
 } // namespace
 
@@ -235,15 +240,7 @@ private slots:
     {
         CDBConnection connection(QStringLiteral("lost"), QString());
         CDBConnection admin(QStringLiteral("admin"), QString());
-        QVERIFY(connection.beginTransaction());
-        {
-            CDBScopedQuery insert(connection);
-            QVERIFY(run(connection, insert, QStringLiteral("INSERT INTO tbl_apiconfig (ConfigFile) VALUES ('first')")));
-        }
-        {
-            CDBScopedQuery kill(admin);
-            QVERIFY(run(admin, kill, QStringLiteral("KILL CONNECTION %1").arg(sessionOf(connection))));
-        }
+        QVERIFY(loseSessionInTransaction(connection, admin));
         CMessageCapture capture;
         CDBScopedQuery second(connection);
         auto* exception = caught<Exceptions::CDataBaseTransactionError>([&] {
@@ -262,15 +259,7 @@ private slots:
     {
         CDBConnection connection(QStringLiteral("lost"), QString());
         CDBConnection admin(QStringLiteral("admin"), QString());
-        QVERIFY(connection.beginTransaction());
-        {
-            CDBScopedQuery insert(connection);
-            QVERIFY(run(connection, insert, QStringLiteral("INSERT INTO tbl_apiconfig (ConfigFile) VALUES ('first')")));
-        }
-        {
-            CDBScopedQuery kill(admin);
-            QVERIFY(run(admin, kill, QStringLiteral("KILL CONNECTION %1").arg(sessionOf(connection))));
-        }
+        QVERIFY(loseSessionInTransaction(connection, admin));
         CMessageCapture capture;
         auto* exception = caught<Exceptions::CDataBaseTransactionError>([&] { connection.commitTransaction(); });
         QVERIFY(exception);

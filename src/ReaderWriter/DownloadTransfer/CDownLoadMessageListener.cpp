@@ -27,8 +27,8 @@
 #include "archiveManager/CArchiveManager.h"
 #include "cryptography/CEncryptionSettings.h"
 #include "dbapi/CDBFileEntryInfo.h"
+#include "dbapi/CDBLikePattern.h"
 #include "dbapi/CDBSpaceModelAPI.h"
-#include "dbapi/CDBStatement.h"
 #include "misc/CSafePathComponent.h"
 #include "threading/assertions/assertion.h"
 #include "threading/exceptions/CException.h"
@@ -665,7 +665,7 @@ void CDownLoadMessageListener::onMessageFileUploaded(quint32 rowID, quint32 spac
             KL_WARNING << "uploadPackageExists failed" << quoted(fileName) << "spaceID" << spaceID;
             return;
         }
-        getDBSpaceModelAPI()->findVersionGlobalIDs(spaceID, CDBStatement::likePrefix(fileName), versionIDs);
+        getDBSpaceModelAPI()->findVersionGlobalIDs(spaceID, CDBLikePattern::prefix(fileName), versionIDs);
     } catch (CException* exception) {
         logFailure("getPackageGlobalVersionIDs failed.", exception);
     } catch (int value) {

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CDBTestHelpers.h"
 #include "CMessageCapture.h"
 #include "CMessagePackageBuilder.h"
 #include "CTestDatabase.h"
@@ -85,13 +86,6 @@ private:
     std::unique_ptr<CDownLoadMessageListener> m_Listener;
     std::unique_ptr<CEventSink> m_Sink;
 
-    QString single(const QString& sql)
-    {
-        QString output;
-        m_Database.runSql(sql, &output);
-        return output.trimmed();
-    }
-
     QByteArray encrypt(const QByteArray& plain, const QByteArray& key)
     {
         CBlobConverter converter(CBlobConverter::kStandardChunkSize, CCompressionSettings::standardSettings(),
@@ -116,7 +110,8 @@ private:
         m_Database.runSql(QStringLiteral("INSERT INTO kl2.tbl_transferin (SpaceID, File, Status) VALUES (%1, '%2', 42)")
                               .arg(kSpace)
                               .arg(fileName));
-        return single(QStringLiteral("SELECT ID FROM kl2.tbl_transferin WHERE File = '%1'").arg(fileName)).toUInt();
+        return single(m_Database, QStringLiteral("SELECT ID FROM kl2.tbl_transferin WHERE File = '%1'").arg(fileName))
+            .toUInt();
     }
 
     QString transferFile(const QString& fileName) const
@@ -131,7 +126,7 @@ private:
 
     QString rowStatus(quint32 rowID)
     {
-        return single(QStringLiteral("SELECT Status FROM kl2.tbl_transferin WHERE ID = %1").arg(rowID));
+        return single(m_Database, QStringLiteral("SELECT Status FROM kl2.tbl_transferin WHERE ID = %1").arg(rowID));
     }
 
     void setSpace(quint32 syncState = 0, quint32 downloadContent = 0, quint32 spaceError = 0)
@@ -199,8 +194,8 @@ private slots:
 
         m_Listener->onNewMessageFile(row, kSpace, QStringLiteral("7C19A0"), false);
 
-        QCOMPARE(single(QStringLiteral("SELECT COUNT(*), MIN(EventStatus), MAX(EventStatus), MAX(Flags), "
-                                       "MIN(CreatorID) FROM kl2.tbl_eventin WHERE SpaceID = 1")),
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*), MIN(EventStatus), MAX(EventStatus), MAX(Flags), "
+                                                   "MIN(CreatorID) FROM kl2.tbl_eventin WHERE SpaceID = 1")),
                  QStringLiteral("3\t1\t1\t0\tDEV-B"));
         QCOMPARE(rowStatus(row), QString());
         QVERIFY(!QFile::exists(transferFile(QStringLiteral("7C19A0"))));
@@ -219,7 +214,7 @@ private slots:
         m_Listener->onNewMessageFile(again, kSpace, QStringLiteral("7C19A0"), false);
         QVERIFY(capture.contains(QStringLiteral("skipped:  \"7C19A0\"")));
         QCOMPARE(rowStatus(again), QString());
-        QCOMPARE(single(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("3"));
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("3"));
     }
 
     void theListenerWorksInItsOwnThread()
@@ -289,7 +284,7 @@ private slots:
         QCOMPARE(rowStatus(row), status);
         QCOMPARE(QFile::exists(transferFile(QStringLiteral("PKG2"))), fileStays);
         QCOMPARE(m_Listener->getExcludeList().contains(kSpace), excluded);
-        QCOMPARE(single(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
         QVERIFY(!QFile::exists(archiveFile(QStringLiteral("7C19A0_1"))));
         QVERIFY(m_Sink->m_Events.isEmpty());
         QCOMPARE(fatal.size(), problem == QLatin1String("VERSION_1001") ? 1 : 0);
@@ -310,7 +305,7 @@ private slots:
         victim.close();
         CMessageCapture capture;
         m_Database.runSql(QStringLiteral("INSERT INTO kl2.tbl_transferin (SpaceID, File, Status) VALUES (1, '../../victim', 42)"));
-        const quint32 row = single(QStringLiteral("SELECT ID FROM kl2.tbl_transferin")).toUInt();
+        const quint32 row = single(m_Database, QStringLiteral("SELECT ID FROM kl2.tbl_transferin")).toUInt();
         m_Listener->onNewMessageFile(row, kSpace, QStringLiteral("../../victim"), false);
         QVERIFY(QFile::exists(outside));
         QCOMPARE(rowStatus(row), QString());
@@ -384,7 +379,7 @@ private slots:
         QCOMPARE(downloads.first().at(3).toLongLong(), qint64(90000));
         QVERIFY(QFileInfo(archiveFile(QStringLiteral("7C19A0_2"))).exists());
         QCOMPARE(QFileInfo(archiveFile(QStringLiteral("7C19A0_2"))).size(), qint64(0));
-        QCOMPARE(single(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("2"));
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("2"));
     }
 
     void aDatabaseFailureKeepsTheWholePackage()
@@ -402,7 +397,7 @@ private slots:
             return encrypt(plain, m_Key);
         }));
         m_Listener->onNewMessageFile(row, kSpace, QStringLiteral("PKG7"), false);
-        QCOMPARE(single(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
         QCOMPARE(rowStatus(row), QStringLiteral("5"));
         QVERIFY(QFile::exists(transferFile(QStringLiteral("PKG7"))));
         QVERIFY(m_Sink->m_Events.isEmpty());
@@ -411,7 +406,7 @@ private slots:
         QVERIFY(m_Database.runSql(QStringLiteral("DROP TRIGGER kl2.failSecond")));
         m_Listener->onInitExcludeList();
         QTRY_COMPARE(m_Sink->m_Events, (QList<quint8> {8, 4}));
-        QCOMPARE(single(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("2"));
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("2"));
         QCOMPARE(rowStatus(row), QString());
         QVERIFY(!QFile::exists(transferFile(QStringLiteral("PKG7"))));
     }
@@ -469,7 +464,7 @@ private slots:
         m_Listener->onNewMessageFile(80, space, QStringLiteral("PKG8"), false);
 
         const int stored = kicked ? 3 : 2;
-        QCOMPARE(single(QStringLiteral("SELECT COUNT(*), MIN(Flags), MAX(Flags) FROM kl2.tbl_eventin")),
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*), MIN(Flags), MAX(Flags) FROM kl2.tbl_eventin")),
                  QStringLiteral("%1\t2\t2").arg(stored));
         QCOMPARE(started.size(), stored);
         QCOMPARE(downloads.size(), 0);
@@ -501,7 +496,7 @@ private slots:
         for (int i = 1; i <= 3; ++i)
             QVERIFY(QFileInfo::exists(archiveFile(QStringLiteral("7C19A0_%1").arg(i))));
         QCOMPARE(m_Sink->m_Events, (QList<quint8> {59}));
-        QCOMPARE(single(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("1"));
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("1"));
         QVERIFY(!QFile::exists(transferFile(wanted)));
     }
 
@@ -525,7 +520,7 @@ private slots:
         blocker.close();
         m_Listener->onNewMessageFile(56, kSpace, wanted, true);
         QVERIFY(m_Sink->m_Events.isEmpty());
-        QCOMPARE(single(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
     }
 
     void uploadedPackages()
@@ -539,7 +534,7 @@ private slots:
         // Only this package's versions of the space, by their literal prefix, and only those ending in "M".
         QCOMPARE(m_Sink->m_History, (QList<quint8> {60, 60}));
         QCOMPARE(m_Sink->m_HistoryVersions, (QStringList {QStringLiteral("AB_C_1M"), QStringLiteral("AB_C_3M")}));
-        QCOMPARE(single(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_transferout")), QStringLiteral("0"));
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_transferout")), QStringLiteral("0"));
         QVERIFY(m_Sink->m_Events.isEmpty());
 
         CMessageCapture capture;
