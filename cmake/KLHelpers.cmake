@@ -6,6 +6,8 @@ set(KL_PCH_HEADERS
   <QtCore/QtCore>
 )
 
+option(KL_UNITY_BUILD "Compile each library's sources in batches" ON)
+
 # kl_library(<name> DIRS <dir>... [EXCLUDE <regex>] LIBS <lib>...)
 # A static library made of every source under the given folders (relative to src/).
 function(kl_library name)
@@ -35,6 +37,9 @@ function(kl_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   target_precompile_headers(${name} PRIVATE ${KL_PCH_HEADERS})
+  # A CI machine may have two cores: compiling the small sources of one
+  # library in batches parses the Qt headers once per batch, not per class.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${KL_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 12)
 endfunction()
 
 # kl_add_qtests(LIBS <lib>... [TIMEOUT <s>] [LABELS <l>...] [FIXTURES <f>...] [ENV <k=v>...])

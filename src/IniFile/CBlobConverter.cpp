@@ -8,14 +8,10 @@
 
 #include "threading/assertions/assertion.h"
 #include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
 
 namespace
 {
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 void logIncompleteBlob(qint64 bytesRead, qint64 size)
 {
     KL_CRITICAL << "Streaming Error. Assuming incomplete blob ...";

@@ -7,14 +7,10 @@
 #include "cryptography/IEncryption.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
 
 namespace
 {
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 // One length-framed byte array; plain XML, whose first four bytes announce an
 // impossible length, is then taken whole.
 QByteArray framedRead(QIODevice& device)

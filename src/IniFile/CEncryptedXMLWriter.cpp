@@ -5,14 +5,7 @@
 
 #include "cryptography/IEncryption.h"
 #include "threading/logging/createLogStream.h"
-
-namespace
-{
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-} // namespace
+#include "threading/logging/quoted.h"
 
 CEncryptedXMLWriter::CEncryptedXMLWriter(IEncryption* encryption)
     : m_Encryption(encryption)

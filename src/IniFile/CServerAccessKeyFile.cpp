@@ -9,15 +9,12 @@
 #include "cryptography/CStaticDataCrypter.h"
 #include "cryptography/CUserSpecificDataCrypter.h"
 #include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
 
 namespace
 {
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
 
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 } // namespace
 
 CServerAccessKeyFile::CServerAccessKeyFile()

@@ -14,15 +14,11 @@
 #include "fsapi/CFSOperations.h"
 #include "threading/exceptions/CException.h"
 #include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
 
 namespace
 {
 const QString kCreatedFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss:zzz");
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 CEncryptionSettings cookieEncryption()
 {

@@ -9,14 +9,10 @@
 #include "IniFile/CPrivateFiles.h"
 #include "cryptography/CStaticDataCrypter.h"
 #include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
 
 namespace
 {
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 CEncryptionSettings settingsFileEncryption()
 {
     return CEncryptionSettings(CEncryptionSettings::eAES256, CEncryptionSettings::eCBC, CEncryptionSettings::ePKCS7);

@@ -9,15 +9,11 @@
 
 #include "threading/logging/createLogStream.h"
 #include "threading/threads/CBasicThread.h"
+#include "threading/logging/quoted.h"
 
 namespace
 {
 constexpr qint64 kCopyChunk = 0x400000;
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 QString withSlash(const QString& path)
 {

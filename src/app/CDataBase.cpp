@@ -16,14 +16,10 @@
 #include "dbapi/CDataBaseConnectionError.h"
 #include "system/CProcess.h"
 #include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
 
 namespace
 {
-QString quoted(const QString& text)
-{
-    return QStringLiteral("\"%1\"").arg(text);
-}
-
 // "10.11.19" as numbers; missing parts count as 0, a part's trailing letters are ignored.
 QList<int> versionParts(const QString& version)
 {

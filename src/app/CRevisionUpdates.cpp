@@ -9,14 +9,10 @@
 #include "app/CDataBase.h"
 #include "dbapi/CDBSpaceModelAPI.h"
 #include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
 
 namespace
 {
-QString quoted(const QString& text)
-{
-    return QStringLiteral("\"%1\"").arg(text);
-}
-
 void setCode(quint32* resultCode, quint32 code)
 {
     if (resultCode)

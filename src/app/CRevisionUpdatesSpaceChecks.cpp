@@ -16,20 +16,11 @@
 #include "fsapi/CFSOperations.h"
 #include "system/CFSVolumeInformation.h"
 #include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
+#include "app/CSpaceList.h"
 
 namespace
 {
-QString quoted(const QString& text)
-{
-    return QStringLiteral("\"%1\"").arg(text);
-}
-
-struct CSpaceList
-{
-    QList<CSpaceEntry*> m_Spaces;
-    ~CSpaceList() { qDeleteAll(m_Spaces); }
-};
-
 enum TSpaceError : quint32
 {
     eNoError = 0,

@@ -18,21 +18,12 @@
 #include "system/CFSVolumeInformation.h"
 #include "system/CFolderDecoration.h"
 #include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
+#include "app/CSpaceList.h"
 
 namespace
 {
-QString quoted(const QString& text)
-{
-    return QStringLiteral("\"%1\"").arg(text);
-}
-
 // Owns the space records of one read.
-struct CSpaceList
-{
-    QList<CSpaceEntry*> m_Spaces;
-    ~CSpaceList() { qDeleteAll(m_Spaces); }
-};
-
 const QString kClauseSeparator = QStringLiteral(" , ");
 
 struct TFileIndex

@@ -32,14 +32,10 @@
 #include "threading/logging/CLogBackupThread.h"
 #include "threading/logging/createLogStream.h"
 #include "KLDeployment.h"
+#include "threading/logging/quoted.h"
 
 namespace
 {
-QString quoted(const QString& text)
-{
-    return QStringLiteral("\"%1\"").arg(text);
-}
-
 // The registration server the default start-up settings name.
 QString defaultRegServerURL()
 {

@@ -3,6 +3,7 @@
 #include <QtCrypto>
 
 #include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
 
 namespace
 {
@@ -31,11 +32,6 @@ QCA::Cipher::Padding toPadding(CEncryptionSettings::TPadding padding)
     default:
         return QCA::Cipher::DefaultPadding;
     }
-}
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 // The cipher library copies every piece it is given into its locked memory;

@@ -8,7 +8,7 @@
 #include "dbapi/CDBApiVersionEntry.h"
 #include "dbapi/CDBSecretMask.h"
 #include "dbapi/CDBStatement.h"
-#include "dbapi/quoted.h"
+#include "threading/logging/quoted.h"
 #include "dbapi/utcDateTime.h"
 #include "threading/logging/createLogStream.h"
 

@@ -4,7 +4,7 @@
 #include "dbapi/CDBAPI.h"
 
 #include "dbapi/CDBStatement.h"
-#include "dbapi/quoted.h"
+#include "threading/logging/quoted.h"
 #include "dbapi/runInTransaction.h"
 #include "threading/logging/createLogStream.h"
 

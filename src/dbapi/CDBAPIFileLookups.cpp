@@ -6,10 +6,11 @@
 
 #include "dbapi/CDBLikePattern.h"
 #include "dbapi/CDBStatement.h"
-#include "dbapi/quoted.h"
+#include "threading/logging/quoted.h"
 #include "dbapi/raiseDBExceptions.h"
 #include "misc/dateTimeFromMSecs.h"
 #include "threading/logging/createLogStream.h"
+#include "dbapi/latin1Text.h"
 
 namespace
 {
@@ -19,11 +20,6 @@ QString textValue(const QString& text)
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
 
-// The bytes up to the first zero byte, read as Latin-1 text.
-QString latin1Text(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.constData(), static_cast<int>(qstrnlen(bytes.constData(), bytes.size())));
-}
 } // namespace
 
 // ---- statements ----------------------------------------------------------------------------------

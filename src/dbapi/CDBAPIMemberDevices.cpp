@@ -6,7 +6,7 @@
 #include "dbapi/CDBDeviceEntry.h"
 #include "dbapi/CDBStatement.h"
 #include "dbapi/CDBUserEntry.h"
-#include "dbapi/quoted.h"
+#include "threading/logging/quoted.h"
 #include "dbapi/runInTransaction.h"
 #include "threading/logging/createLogStream.h"
 

@@ -6,6 +6,7 @@
 #include "dbapi/CDBUserEntry.h"
 #include "dbapi/CDBUserMetaEntry.h"
 #include "dbapi/runInTransaction.h"
+#include "dbapi/latin1Text.h"
 
 namespace
 {
@@ -49,11 +50,6 @@ QString memberLookupText(bool forUpdate)
     return CDBStatement::unionSelect(byGlobalID, byEmail, byStoreForward, bySecondStoreForward, byName);
 }
 
-// The bytes up to the first zero byte, read as Latin-1 text.
-QString latin1Text(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.constData(), static_cast<int>(qstrnlen(bytes.constData(), bytes.size())));
-}
 } // namespace
 
 // ---- statements ----------------------------------------------------------------------------------

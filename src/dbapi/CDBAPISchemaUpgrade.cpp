@@ -6,7 +6,7 @@
 
 #include "dbapi/CDBSchema.h"
 #include "dbapi/CDBScopedQuery.h"
-#include "dbapi/quoted.h"
+#include "threading/logging/quoted.h"
 #include "threading/exceptions/CException.h"
 #include "threading/logging/createLogStream.h"
 

@@ -4,9 +4,10 @@
 
 #include "dbapi/CDBSpaceEntry.h"
 #include "dbapi/CDBStatement.h"
-#include "dbapi/quoted.h"
+#include "threading/logging/quoted.h"
 #include "dbapi/runInTransaction.h"
 #include "threading/logging/createLogStream.h"
+#include "dbapi/latin1Text.h"
 
 namespace
 {
@@ -39,11 +40,6 @@ QString spacesEntryTables()
     return tables + QStringLiteral(", tbl_file f , tbl_user u");
 }
 
-// The bytes up to the first zero byte, read as Latin-1 text.
-QString latin1Text(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.constData(), static_cast<int>(qstrnlen(bytes.constData(), bytes.size())));
-}
 } // namespace
 
 // ---- statements ----------------------------------------------------------------------------------

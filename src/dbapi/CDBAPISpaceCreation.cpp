@@ -8,6 +8,7 @@
 #include "dbapi/CDBSpaceEntry.h"
 #include "dbapi/raiseDBExceptions.h"
 #include "dbapi/runInTransaction.h"
+#include "dbapi/latin1Text.h"
 
 namespace
 {
@@ -15,12 +16,6 @@ namespace
 const char* const s_RootCreatorID = "00000000000000000000000000000000";
 // Spaces made from here on are at least of this version.
 const quint32 s_MinimumSpaceVersion = 1000;
-
-// The bytes up to the first zero byte, read as Latin-1 text.
-QString latin1Text(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.constData(), static_cast<int>(qstrnlen(bytes.constData(), bytes.size())));
-}
 
 double milliseconds(const QDateTime& time)
 {

@@ -3,7 +3,7 @@
 #include "dbapi/CDBAPI.h"
 
 #include "dbapi/CDBSecretMask.h"
-#include "dbapi/quoted.h"
+#include "threading/logging/quoted.h"
 #include "dbapi/runInTransaction.h"
 #include "threading/logging/createLogStream.h"
 

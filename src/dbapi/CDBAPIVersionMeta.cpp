@@ -4,7 +4,7 @@
 
 #include "dbapi/CDBStatement.h"
 #include "dbapi/CDBVersionMetaEntry.h"
-#include "dbapi/quoted.h"
+#include "threading/logging/quoted.h"
 #include "threading/logging/createLogStream.h"
 
 QSqlQuery* CDBAPI::getPreparedInsertVersionMetaEntryQuery()

@@ -5,7 +5,7 @@
 
 #include "dbapi/CDBSecretMask.h"
 #include "dbapi/CDBStatement.h"
-#include "dbapi/quoted.h"
+#include "threading/logging/quoted.h"
 #include "dbapi/runInTransaction.h"
 #include "misc/dateTimeFromMSecs.h"
 #include "threading/assertions/assertion.h"

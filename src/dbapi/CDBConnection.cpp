@@ -6,7 +6,7 @@
 #include "IniFile/CGlobalData.h"
 #include "dbapi/CDBConnectionPrivate.h"
 #include "dbapi/CDBSecretMask.h"
-#include "dbapi/quoted.h"
+#include "threading/logging/quoted.h"
 #include "dbapi/raiseDBExceptions.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/createLogStream.h"

@@ -34,6 +34,8 @@
 #include "threading/exceptions/CException.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/threads/CBasicThread.h"
+#include "threading/logging/quoted.h"
+#include "dbapi/latin1Text.h"
 
 namespace
 {
@@ -42,17 +44,6 @@ constexpr quint32 kFlagsNone = 0;
 constexpr quint32 kFlagsJoining = 2;
 constexpr int kRowTaken = 3;
 constexpr int kRowKept = 5;
-
-QString quoted(const QString& text)
-{
-    return QStringLiteral("\"%1\"").arg(text);
-}
-
-// Text from bytes up to the first zero byte.
-QString latin1Text(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.constData(), static_cast<int>(qstrnlen(bytes.constData(), bytes.size())));
-}
 
 // Logs an exception that ends an operation the way every catch site of the
 // listener does, and deletes it.
