@@ -301,6 +301,37 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!alive(serverPid), 30000);
     }
 
+    // A server process of this installation that runs but never answers
+    // fails the start; the run that gives up still counts it as its own, so
+    // that its end shuts the server down instead of leaving it behind.
+    void serverThatDoesNotAnswerIsShutDownAtTheEnd()
+    {
+        CGlobalData* globalData = data();
+        const QString program = globalData->getDatabaseBinPath(true) + CGlobalData::getDatabaseServerProgram(false);
+        QProcess silent;
+        silent.start(QStringLiteral("bash"),
+                     {QStringLiteral("-c"), QStringLiteral("exec -a '%1' sleep 120").arg(program)});
+        QVERIFY(silent.waitForStarted());
+        QDir().mkpath(m_Installation.serverDataPath());
+        QVERIFY(writeFile(globalData->getDatabasePidFile(true), QByteArray::number(silent.processId()) + '\n'));
+        const CDataBase::TTimings before = CDataBase::instance()->getTimings();
+        CDataBase::TTimings timings = before;
+        timings.m_StoppingServerWaitMs = 300;
+        timings.m_VersionAttempts = 2;
+        CDataBase::instance()->setTimings(timings);
+        {
+            CMessageCapture capture;
+            CStartUp startUp;
+            QVERIFY(!startUp.startUp(true));
+            QVERIFY(capture.contains(QStringLiteral("Korvalune Datenbank konnte nicht gestartet werden.")));
+            QVERIFY(startUp.isDataBaseRunning());
+        }
+        CDataBase::instance()->setTimings(before);
+        silent.kill();
+        silent.waitForFinished();
+        QFile::remove(globalData->getDatabasePidFile(true));
+    }
+
     void updateFailureTexts_data()
     {
         QTest::addColumn<quint32>("code");
