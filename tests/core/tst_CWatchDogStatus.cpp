@@ -333,7 +333,7 @@ private slots:
         // The waiting loop shows what is still up.
         QVERIFY(capture.contains(QStringLiteral("\"Scanner\", \"Archiver\", \"Synchronizer\"")));
 
-        // Detached in the specified order, then unregistered as status consumer.
+        // Detached in their fixed order, then unregistered as status consumer.
         const QStringList detaches = {
             "archiver.unregisterScanJobConsumer(scanner.scanJobs)",
             "archiver.unregisterHistoryEventConsumer(watchdog)",
