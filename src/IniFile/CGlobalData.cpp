@@ -834,3 +834,13 @@ QString CGlobalData::getMediaServerHost()
 {
     return QString::fromUtf8(KL_MEDIA_SERVER_HOST);
 }
+
+QString CGlobalData::getDatabaseUser()
+{
+    return CIniFileSettings::instance()->getDatabaseUser();
+}
+
+QString CGlobalData::getDatabasePassword()
+{
+    return CIniFileSettings::instance()->getDatabasePassword();
+}

@@ -268,8 +268,8 @@ public:
     static int getDatabaseConnectionType() { return 1; }
     static QString getDatabaseHost() { return QStringLiteral("localhost"); }
     static int getDatabasePort() { return 3333; }
-    static QString getDatabaseUser() { return QStringLiteral("root"); }
-    static QString getDatabasePassword() { return QString(); }
+    static QString getDatabaseUser();
+    static QString getDatabasePassword();
     static QString getDatabaseName() { return QStringLiteral("kl2"); }
     static QString getDatabaseConnectOptions() { return QStringLiteral("MYSQL_OPT_RECONNECT=1;CLIENT_FOUND_ROWS=1"); }
     static QString getDatabaseSocketFileName() { return QStringLiteral("mysql.sock"); }

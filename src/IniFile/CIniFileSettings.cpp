@@ -665,6 +665,30 @@ void CIniFileSettings::setScanAtStart(int state)
     setValue(QStringLiteral("general/scannStart"), state);
 }
 
+QString CIniFileSettings::getDatabaseUser() const
+{
+    KL_NO_STORE_RETURN(QStringLiteral("root"));
+    return value(QStringLiteral("database/user"), QStringLiteral("root")).toString();
+}
+
+QString CIniFileSettings::getDatabasePassword() const
+{
+    KL_NO_STORE_RETURN(QString());
+    return value(QStringLiteral("database/password"), QString()).toString();
+}
+
+void CIniFileSettings::setDatabaseUser(const QString& user)
+{
+    KL_NO_STORE;
+    setValue(QStringLiteral("database/user"), user);
+}
+
+void CIniFileSettings::setDatabasePassword(const QString& password)
+{
+    KL_NO_STORE;
+    setValue(QStringLiteral("database/password"), password);
+}
+
 bool CIniFileSettings::getBackupDBAtStartUp() const
 {
     KL_NO_STORE_RETURN(true);

@@ -126,6 +126,12 @@ public:
     int getScanAtStart() const;
     void setScanAtStart(int state);
     bool getBackupDBAtStartUp() const;
+    // The login of the local database server; "root" without a password
+    // unless the preferences name another.
+    QString getDatabaseUser() const;
+    QString getDatabasePassword() const;
+    void setDatabaseUser(const QString& user);
+    void setDatabasePassword(const QString& password);
     bool getBackupDBAtRevisionUpdate() const;
     void setBackupDBAtRevisionUpdate(bool backup);
     bool getCheckForMultipleDatabaseXTRs() const;

@@ -64,6 +64,29 @@ private slots:
         QVERIFY(!lines.m_MysqlParams.contains(QStringLiteral("--skip-networking")));
         CIniFileSettings::instance()->setStartDBWithPort(false);
     }
+
+    // A login named in the preferences: the user on the command line, the
+    // password only in a file of the user's own, never among the arguments.
+    void loginFromThePreferences()
+    {
+        CIniFileSettings* settings = CIniFileSettings::instance();
+        settings->setDatabaseUser(QStringLiteral("kladmin"));
+        settings->setDatabasePassword(QStringLiteral("se\"cr\\et"));
+        QDir().mkpath(m_Data + QStringLiteral("mysql"));
+        const CDataBasePrivate lines;
+        QCOMPARE(lines.m_MysqlAdminParams.mid(0, 2), (QStringList{QStringLiteral("-u"), QStringLiteral("kladmin")}));
+        QVERIFY(!lines.m_MysqlAdminParams.join(QLatin1Char(' ')).contains(QStringLiteral("se")));
+        const QString file = lines.writeAdminPasswordFile();
+        QCOMPARE(file, m_Data + QStringLiteral("mysql/admin.cnf"));
+        QCOMPARE(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("[client]\npassword=\"se\\\"cr\\\\et\"\n"));
+        settings->setDatabaseUser(QStringLiteral("root"));
+        settings->setDatabasePassword(QString());
+        QCOMPARE(CGlobalData::getDatabaseUser(), QStringLiteral("root"));
+        QVERIFY(CGlobalData::getDatabasePassword().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_CDataBasePrivate)
