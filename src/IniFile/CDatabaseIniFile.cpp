@@ -1,6 +1,7 @@
 #include "IniFile/CDatabaseIniFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
@@ -64,6 +65,8 @@ CDatabaseIniFile::CDatabaseIniFile()
     m_InitConnect = QStringLiteral("'SET NAMES UTF8'");
     m_Basedir = QStringLiteral("'%1'").arg(serverBaseFolder(applicationPath));
     m_Datadir = QStringLiteral("'%1'").arg(withoutTrailingSeparator(dataFolder));
+    m_TmpFolder = data->getDatabasePath(true) + QStringLiteral("tmp");
+    m_Tmpdir = QStringLiteral("'%1'").arg(m_TmpFolder);
     m_CharacterSetServer = QStringLiteral("UTF8");
     m_CollationServer = QStringLiteral("utf8_unicode_ci");
     m_DefaultStorageEngine = CGlobalData::getDatabaseStorageEngine();
@@ -124,6 +127,7 @@ void CDatabaseIniFile::checkSettings()
     const QString path = m_Settings->fileName();
     const bool exists = QFileInfo::exists(path);
     KL_DEBUG << "Ini-File " << QStringLiteral("\"%1\"").arg(path) << " Neu Erstellen: " << (exists ? "false" : "true");
+    createTmpFolder();
     if (!exists) {
         writeAll();
         return;
@@ -131,6 +135,7 @@ void CDatabaseIniFile::checkSettings()
     repair(QStringLiteral("socket"), m_Socket);
     repair(QStringLiteral("basedir"), m_Basedir);
     repair(QStringLiteral("datadir"), m_Datadir);
+    repair(QStringLiteral("tmpdir"), m_Tmpdir);
     repair(QStringLiteral("sql-mode"), m_SqlMode);
     repair(QStringLiteral("wait_timeout"), m_WaitTimeout);
     repair(QStringLiteral("max_allowed_packet"), m_MaxAllowedPacket);
@@ -148,6 +153,7 @@ void CDatabaseIniFile::writeAll()
     setInitConnect(m_InitConnect);
     setBasedir(m_Basedir);
     setDatadir(m_Datadir);
+    setTmpdir(m_Tmpdir);
     setCharacterSetServer(m_CharacterSetServer);
     setCollationServer(m_CollationServer);
     setDefaultStorageEngine(m_DefaultStorageEngine);
@@ -168,6 +174,15 @@ void CDatabaseIniFile::writeAll()
     setBindAddress(m_BindAddress);
     if (!m_User.isEmpty())
         setUser(m_User);
+}
+
+void CDatabaseIniFile::createTmpFolder() const
+{
+    // The server does not start without it.
+    if (!QDir().mkpath(m_TmpFolder)) {
+        KL_CRITICAL << "cannot create" << QStringLiteral("\"%1\"").arg(m_TmpFolder);
+    }
+    QFile::setPermissions(m_TmpFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void CDatabaseIniFile::removeForeignOptions()
@@ -219,6 +234,7 @@ void CDatabaseIniFile::write(const QString& key, unsigned int value)
 QString CDatabaseIniFile::getSocket() const { return read(QStringLiteral("socket")); }
 QString CDatabaseIniFile::getBasedir() const { return read(QStringLiteral("basedir")); }
 QString CDatabaseIniFile::getDatadir() const { return read(QStringLiteral("datadir")); }
+QString CDatabaseIniFile::getTmpdir() const { return read(QStringLiteral("tmpdir")); }
 QString CDatabaseIniFile::getSqlMode() const { return read(QStringLiteral("sql-mode")); }
 QString CDatabaseIniFile::getWaitTimeout() const { return read(QStringLiteral("wait_timeout")); }
 QString CDatabaseIniFile::getMaxAllowedPacket() const { return read(QStringLiteral("max_allowed_packet")); }
@@ -231,6 +247,7 @@ void CDatabaseIniFile::setSocket(const QString& value) { write(QStringLiteral("s
 void CDatabaseIniFile::setInitConnect(const QString& value) { write(QStringLiteral("init-connect"), value); }
 void CDatabaseIniFile::setBasedir(const QString& value) { write(QStringLiteral("basedir"), value); }
 void CDatabaseIniFile::setDatadir(const QString& value) { write(QStringLiteral("datadir"), value); }
+void CDatabaseIniFile::setTmpdir(const QString& value) { write(QStringLiteral("tmpdir"), value); }
 void CDatabaseIniFile::setCharacterSetServer(const QString& value)
 {
     write(QStringLiteral("character-set-server"), value);

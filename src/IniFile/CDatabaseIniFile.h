@@ -32,6 +32,7 @@ public:
     QString getSocket() const;
     QString getBasedir() const;
     QString getDatadir() const;
+    QString getTmpdir() const;
     QString getSqlMode() const;
     QString getWaitTimeout() const;
     QString getMaxAllowedPacket() const;
@@ -44,6 +45,7 @@ public:
     void setInitConnect(const QString& value);
     void setBasedir(const QString& value);
     void setDatadir(const QString& value);
+    void setTmpdir(const QString& value);
     void setCharacterSetServer(const QString& value);
     void setCollationServer(const QString& value);
     void setDefaultStorageEngine(const QString& value);
@@ -77,11 +79,17 @@ private:
     // Options of the original server that this server refuses to start with.
     void removeForeignOptions();
     void writeAll();
+    void createTmpFolder() const;
 
     QString m_Socket;
     QString m_InitConnect;
     QString m_Basedir;
     QString m_Datadir;
+    // The server's own folder for temporary tables. A server starting on a
+    // shared folder deletes every temporary table file it finds there, the
+    // ones another running server is using included.
+    QString m_TmpFolder;
+    QString m_Tmpdir;
     QString m_CharacterSetServer;
     QString m_CollationServer;
     QString m_DefaultStorageEngine;

@@ -42,6 +42,7 @@ private:
     }
 
     QString dataFolder() const { return CGlobalData::instance()->getDatabaseDataPath(true); }
+    QString tmpFolder() const { return CGlobalData::instance()->getDatabasePath(true) + QStringLiteral("tmp"); }
 
     static int freePort()
     {
@@ -83,6 +84,12 @@ private slots:
         const QMap<QString, QString> values = options();
         QCOMPARE(values.value(QStringLiteral("socket")), QStringLiteral("'%1mysql.sock'").arg(dataFolder()));
         QCOMPARE(values.value(QStringLiteral("datadir")), QStringLiteral("'%1'").arg(dataFolder().chopped(1)));
+        QCOMPARE(values.value(QStringLiteral("tmpdir")), QStringLiteral("'%1'").arg(tmpFolder()));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QVERIFY(QFileInfo(tmpFolder()).isDir());
+        QCOMPARE(QFileInfo(tmpFolder()).permissions() & others, QFileDevice::Permissions());
         // No server beside the program: the system's installation serves.
         QCOMPARE(values.value(QStringLiteral("basedir")), QStringLiteral("'/usr'"));
         QCOMPARE(values.value(QStringLiteral("lc-messages-dir")), QStringLiteral("'/usr/share/mysql/'"));
@@ -122,6 +129,9 @@ private slots:
         const QMap<QString, QString> values = options();
         QCOMPARE(values.value(QStringLiteral("datadir")), QStringLiteral("'%1'").arg(dataFolder().chopped(1)));
         QCOMPARE(values.value(QStringLiteral("max_allowed_packet")), QStringLiteral("8M"));
+        // A file of an earlier version gets the server's own temporary folder.
+        QCOMPARE(values.value(QStringLiteral("tmpdir")), QStringLiteral("'%1'").arg(tmpFolder()));
+        QVERIFY(QFileInfo(tmpFolder()).isDir());
         QCOMPARE(values.value(QStringLiteral("sort_buffer_size")), QStringLiteral("1M"));
         QCOMPARE(values.value(QStringLiteral("foo")), QStringLiteral("bar"));
         QCOMPARE(values.value(QStringLiteral("default-storage-engine")), QStringLiteral("InnoDB"));
@@ -208,11 +218,11 @@ private slots:
         QString output;
         QVERIFY2(server.runSql(QStringLiteral("SELECT @@character_set_server, @@collation_server, "
                                               "@@default_storage_engine, @@sql_mode, @@datadir, @@bind_address, @@port, "
-                                              "@@max_allowed_packet, @@wait_timeout"),
+                                              "@@max_allowed_packet, @@wait_timeout, @@tmpdir"),
                                &output),
                  qPrintable(server.lastError()));
         const QStringList fields = output.trimmed().split(QLatin1Char('\t'));
-        QCOMPARE(fields.size(), 9);
+        QCOMPARE(fields.size(), 10);
         QCOMPARE(fields.at(0), QStringLiteral("utf8mb3"));
         QCOMPARE(fields.at(1), QStringLiteral("utf8mb3_unicode_ci"));
         QCOMPARE(fields.at(2), QStringLiteral("InnoDB"));
@@ -222,6 +232,7 @@ private slots:
         QCOMPARE(fields.at(6).toInt(), port);
         QCOMPARE(fields.at(7), QStringLiteral("8388608"));
         QCOMPARE(fields.at(8), QStringLiteral("31536000"));
+        QCOMPARE(fields.at(9), tmpFolder());
         QVERIFY(server.stop());
     }
 };

@@ -61,7 +61,10 @@ QString CTestDatabaseServer::writeDefaultsFile(const QStringList& extraOptions)
     QStringList lines;
     lines << QStringLiteral("[mysqld]") << QStringLiteral("datadir=%1").arg(dataPath())
           << QStringLiteral("socket=%1").arg(socketPath()) << QStringLiteral("pid-file=%1server.pid").arg(basePath())
-          << QStringLiteral("log-error=%1error.log").arg(basePath()) << QStringLiteral("skip-networking")
+          << QStringLiteral("log-error=%1error.log").arg(basePath())
+          // A server starting on a shared temporary folder deletes the
+          // temporary tables of the servers of the tests running beside it.
+          << QStringLiteral("tmpdir=%1tmp").arg(basePath()) << QStringLiteral("skip-networking")
           << QStringLiteral("innodb_log_file_size=8M") << QStringLiteral("innodb_buffer_pool_size=16M")
           // A throwaway server need not survive a crash: no flush per commit.
           << QStringLiteral("innodb_flush_log_at_trx_commit=0") << QStringLiteral("innodb_doublewrite=0")
@@ -70,6 +73,7 @@ QString CTestDatabaseServer::writeDefaultsFile(const QStringList& extraOptions)
     if (runningAsRoot())
         lines << QStringLiteral("user=root");
     lines << extraOptions;
+    QDir().mkpath(basePath() + QStringLiteral("tmp"));
     const QString path = basePath() + QStringLiteral("my.cnf");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))

@@ -44,10 +44,14 @@ int main(int argc, char** argv)
     const QString base = work.path() + QLatin1Char('/');
     const QString dataFolder = base + QStringLiteral("data");
     QStringList options{QStringLiteral("[mysqld]"), QStringLiteral("datadir=%1").arg(dataFolder),
-                        QStringLiteral("socket=%1s.sock").arg(base), QStringLiteral("skip-networking"),
+                        QStringLiteral("socket=%1s.sock").arg(base), QStringLiteral("tmpdir=%1tmp").arg(base),
+                        QStringLiteral("skip-networking"),
                         QStringLiteral("innodb_log_file_size=8M"), QStringLiteral("innodb_buffer_pool_size=16M")};
     if (::geteuid() == 0)
         options << QStringLiteral("user=root");
+    // Its own temporary folder: the bootstrap server deletes every temporary
+    // table file in it, and other servers may be using the shared one.
+    QDir().mkpath(base + QStringLiteral("tmp"));
     const QString optionFile = base + QStringLiteral("my.cnf");
     const QString sqlFile = base + QStringLiteral("schema.sql");
     const QString schema = CDBSchema::schemaText();
