@@ -117,6 +117,10 @@ bool CDataBase::startUp()
 
 bool CDataBase::startServer()
 {
+    // The script of a server that stopped just now would start that server
+    // again once the new one has written its pid file.
+    if (m_Private->isStartScriptRunning())
+        waitForStoppingServer();
     {
         CDatabaseIniFile optionFile;
         optionFile.checkSettings();
@@ -168,7 +172,7 @@ bool CDataBase::waitForStoppingServer()
 {
     const int polls = qMax(1, m_Timings.m_StoppingServerWaitMs / 100);
     for (int poll = 0; poll < polls; ++poll) {
-        if (!isRunning()) {
+        if (!isRunning() && !m_Private->isStartScriptRunning()) {
             m_ShutdownLaunched = false;
             return true;
         }

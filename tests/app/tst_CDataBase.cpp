@@ -288,6 +288,48 @@ private slots:
         QVERIFY(timer.elapsed() < 1000);
     }
 
+    // The script of a server that stopped lingers for a moment; had the new
+    // server written its pid file meanwhile, the script would start its own
+    // server again beside it. A start waits until no such script runs, after
+    // its own shutdown as after one of an earlier run.
+    void startWaitsForTheScriptOfAStoppedServer_data()
+    {
+        QTest::addColumn<bool>("ownShutdown");
+        QTest::newRow("shut down by this process") << true;
+        QTest::newRow("shut down by another process") << false;
+    }
+
+    void startWaitsForTheScriptOfAStoppedServer()
+    {
+        QFETCH(bool, ownShutdown);
+        if (!dataBase()->isRunning())
+            QVERIFY(dataBase()->startUp());
+        QVERIFY(ownShutdown ? dataBase()->shutDown(true) : m_Installation.stopServer());
+        QTRY_VERIFY_WITH_TIMEOUT(!dataBase()->isRunning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_Installation.startScriptPid() == 0, 30000);
+
+        const QString dataFolder = m_Installation.serverDataPath();
+        QProcess lingering;
+        lingering.start(QStringLiteral("bash"),
+                        {QStringLiteral("-c"), QStringLiteral("sleep 5; true"),
+                         CGlobalData::instance()->getDatabaseBinPath(true) +
+                             CGlobalData::getDatabaseServerProgram(true),
+                         QStringLiteral("--datadir=") + dataFolder.left(dataFolder.size() - 1)});
+        QVERIFY(lingering.waitForStarted());
+        QStringList waits;
+        {
+            CMessageCapture capture;
+            QVERIFY(dataBase()->startUp());
+            waits = capture.matching(QStringLiteral("start script still running:"));
+        }
+        QVERIFY(!waits.isEmpty());
+        // Ended, though its end may not have been noticed yet.
+        QVERIFY(lingering.state() == QProcess::NotRunning || lingering.waitForFinished(1000));
+        QVERIFY(dataBase()->isRunning());
+        QVERIFY(dataBase()->shutDown(true));
+        QTRY_VERIFY_WITH_TIMEOUT(m_Installation.startScriptPid() == 0, 30000);
+    }
+
     void nothingToWaitForWithoutServer()
     {
         QVERIFY(writeFile(recoveryFile(), "10"));

@@ -299,6 +299,7 @@ private slots:
         }
         // A server the failed start launched does not outlive it.
         QTRY_VERIFY_WITH_TIMEOUT(!alive(serverPid), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_Installation.startScriptPid() == 0, 30000);
     }
 
     // A server process of this installation that runs but never answers
@@ -533,6 +534,7 @@ private slots:
             QVERIFY(QFile::rename(adminProgram() + QStringLiteral(".away"), adminProgram()));
         }
         QTRY_VERIFY_WITH_TIMEOUT(!alive(server), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_Installation.startScriptPid() == 0, 30000);
     }
 };
 

@@ -80,6 +80,33 @@ void CDataBasePrivate::initialize()
     KL_DEBUG << "m_MysqlAdminParams:" << listed(m_MysqlAdminParams);
 }
 
+bool CDataBasePrivate::isStartScriptRunning() const
+{
+    QString dataFolderArgument;
+    for (const QString& argument : m_MysqlParams)
+        if (argument.startsWith(QLatin1String("--datadir=")))
+            dataFolderArgument = argument;
+    const QByteArray script = QFile::encodeName(m_MysqlSafeProgram);
+    const QByteArray dataFolder = QFile::encodeName(dataFolderArgument);
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool numeric = false;
+        entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        // An ended process waiting to be reaped has an empty command line.
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!commandLine.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+        if (arguments.contains(script) && arguments.contains(dataFolder)) {
+            KL_DEBUG << "start script still running:" << entry;
+            return true;
+        }
+    }
+    return false;
+}
+
 QString CDataBasePrivate::writeAdminPasswordFile() const
 {
     const QString password = CGlobalData::getDatabasePassword();

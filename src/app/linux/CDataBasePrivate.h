@@ -25,6 +25,12 @@ public:
     // when the user has no password; the path is then empty too.
     QString writeAdminPasswordFile() const;
 
+    // Whether a start script of this data folder still runs. After its server
+    // has stopped the script lingers for a moment; when it then finds the pid
+    // file of a newly started server, it takes its own server for crashed and
+    // starts it again beside the new one.
+    bool isStartScriptRunning() const;
+
     CDataBase* m_Owner = nullptr;
     QString m_MysqlProgram;
     QString m_MysqlSafeProgram;
