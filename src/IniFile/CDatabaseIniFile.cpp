@@ -1,7 +1,6 @@
 #include "IniFile/CDatabaseIniFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
@@ -10,6 +9,7 @@
 #include <unistd.h>
 
 #include "IniFile/CGlobalData.h"
+#include "IniFile/CPrivateFiles.h"
 #include "KLDeployment.h"
 #include "threading/logging/createLogStream.h"
 
@@ -179,10 +179,9 @@ void CDatabaseIniFile::writeAll()
 void CDatabaseIniFile::createTmpFolder() const
 {
     // The server does not start without it.
-    if (!QDir().mkpath(m_TmpFolder)) {
+    if (!CPrivateFiles::createFolder(m_TmpFolder)) {
         KL_CRITICAL << "cannot create" << QStringLiteral("\"%1\"").arg(m_TmpFolder);
     }
-    QFile::setPermissions(m_TmpFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void CDatabaseIniFile::removeForeignOptions()
