@@ -20,4 +20,29 @@ public:
     // The folder and the sub path joined into one folder path that starts and
     // ends with a separator.
     static QString combineDirPath(const QString& folder, const QString& subPath, bool native);
+
+    // Puts a separator at the start and at the end where either is missing; an
+    // empty path becomes the separator alone.
+    static void addSeparators(QString& path, bool native);
+    // The directory (one trailing '/' dropped) and the name joined with the
+    // call's separator, then "." and the extension when there is one; with
+    // trailingSeparator the result starts and ends with a separator. An empty
+    // directory with the name "/" gives "/".
+    static QString buildPath(const QString& directory, const QString& name, const QString& extension, bool native,
+                             bool trailingSeparator);
+    // The parent path and the last component: /a/b/c gives /a/b/ and c with
+    // withSeparators, a/b and c without; / gives the empty parent and the name
+    // /. False for an empty path, the outputs then unchanged.
+    static bool splitPath(const QString& path, QString& parent, QString& name, bool native, bool withSeparators);
+    // As above, the name cut into base name and extension (with its dot) at
+    // the first '.' searched from the second character on, when that '.'
+    // stands at index 2 or later; otherwise the extension is empty.
+    static bool splitPath(const QString& path, QString& parent, QString& baseName, QString& extension, bool native,
+                          bool withSeparators);
+    // The path relative to the space root. The root is cut off only where it
+    // ends at a component boundary, so a neighbour folder whose name merely
+    // begins like the root keeps its full text. An empty remainder is the
+    // separator alone; an empty root logs and gives the path unchanged.
+    static QString makeSpaceRelativePath(const QString& spaceRootPath, const QString& path, bool native,
+                                         bool withSeparators);
 };

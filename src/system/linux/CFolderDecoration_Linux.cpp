@@ -90,8 +90,13 @@ bool CFolderDecorationLinux::resetDecoration(const QString& folder)
 bool CFolderDecorationLinux::setGnomeDecoration(const QString& folder, const QString& icon)
 {
     qint64 pid = 0;
-    CProcess::start(QStringLiteral("gvfs-set-attribute"),
-                    {folder, kGnomeAttribute, QUrl::fromLocalFile(icon).toString()}, QString(), pid);
+    const bool started = CProcess::start(QStringLiteral("gvfs-set-attribute"),
+                                         {folder, kGnomeAttribute, QUrl::fromLocalFile(icon).toString()}, QString(),
+                                         pid);
+    // A reset and the set that follows it must not reach the desktop's
+    // metadata store in the other order: each call ends before the next.
+    if (started && pid > 0)
+        CProcess::waitForProcessStopped(pid, m_ProgramTimeout);
     return true;
 }
 
@@ -104,8 +109,13 @@ bool CFolderDecorationLinux::hasGnomeDecoration(const QString& folder)
 {
     QProcess process;
     process.start(QStringLiteral("gvfs-info"), {QStringLiteral("-a"), kGnomeAttribute, folder}, QIODevice::ReadOnly);
-    if (!process.waitForFinished(30000))
+    if (!process.waitForFinished(m_ProgramTimeout)) {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
         return false;
+    }
     const QString output = QString::fromLocal8Bit(process.readAllStandardOutput()).simplified();
     return output.isEmpty() || output.contains(kGnomeAttribute);
 }

@@ -25,6 +25,12 @@ public:
     // The icon file of a kind; empty for a kind outside 1 to 4.
     static QString iconForKind(int kind);
 
+    // How long each desktop program may run: gvfs-info past it counts as not
+    // decorated (30000 ms unless a test makes it shorter).
+    void setProgramTimeout(int milliseconds) { m_ProgramTimeout = milliseconds; }
+
 private:
     static QString withSlash(const QString& folder);
+
+    int m_ProgramTimeout = 30000;
 };
