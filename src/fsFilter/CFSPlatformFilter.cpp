@@ -110,10 +110,11 @@ void CFSPlatformFilter::signalPathFiltered(quint32 spaceID, const QString& path,
 {
     if (type == 0 || type == 4)
         return;
-    if (type == -1 || type == -2)
+    if (type == -1 || type == -2) {
         KL_CRITICAL << "found:" << spaceID << quoted(path) << quoted(name) << quint32(type);
-    else
+    } else {
         KL_DEBUG << "filtering:" << spaceID << quoted(path) << quoted(name) << quint32(type);
+    }
     emit pathFiltered(spaceID, path, name, quint32(type));
 }
 

@@ -1,6 +1,5 @@
 #include "fsapi/linux/CLinuxFSLock.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -8,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fsapi/linux/CDirectoryStream.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
 
@@ -45,9 +45,17 @@ bool CLinuxFSLock::readLinkText(const QByteArray& linkPath, QByteArray& text)
 {
     // The size that lstat reports for the links under /proc is not the length
     // of their text: the buffer grows until the whole text fits.
-    QByteArray buffer(PATH_MAX, '\0');
+    char first[PATH_MAX];
+    ssize_t length = ::readlink(linkPath.constData(), first, sizeof(first));
+    if (length <= 0)
+        return false;
+    if (size_t(length) < sizeof(first)) {
+        text = QByteArray(first, int(length));
+        return true;
+    }
+    QByteArray buffer(int(sizeof(first)) * 2, Qt::Uninitialized);
     for (;;) {
-        const ssize_t length = ::readlink(linkPath.constData(), buffer.data(), size_t(buffer.size()));
+        length = ::readlink(linkPath.constData(), buffer.data(), size_t(buffer.size()));
         if (length <= 0)
             return false;
         if (length < buffer.size()) {
@@ -69,31 +77,34 @@ int CLinuxFSLock::runThroughProc(const QString& path)
     if (!canonical.isEmpty() && canonical != path)
         names.append(canonical);
 
+    // One call walks every descriptor of every process: the links are read
+    // straight from the directory streams, and only a link that names the
+    // file is examined for its mode.
     static const QRegularExpression processID(QRegularExpression::anchoredPattern(QStringLiteral("\\d+")));
     int result = 0;
-    const QDir proc(QStringLiteral("/proc"));
-    const QStringList processes = proc.entryList(QDir::Dirs, QDir::Unsorted);
-    for (const QString& process : processes) {
+    CDirectoryStream proc(QStringLiteral("/proc"));
+    while (const struct dirent* processEntry = proc.next()) {
+        const QString process = QString::fromLatin1(processEntry->d_name);
         if (!processID.match(process).hasMatch())
             continue;
-        QDir descriptors(proc.absoluteFilePath(process));
-        if (!descriptors.cd(QStringLiteral("fd")))
+        const QString folder = QStringLiteral("/proc/") + process + QStringLiteral("/fd/");
+        CDirectoryStream descriptors(folder);
+        if (!descriptors.isOpen())
             continue;
-        const QString folder = descriptors.absolutePath() + QLatin1Char('/');
-        const QStringList links = descriptors.entryList(QDir::Dirs | QDir::Files | QDir::Drives, QDir::Unsorted);
-        for (const QString& link : links) {
-            const QByteArray linkPath = (folder + link).toUtf8();
+        while (const struct dirent* descriptor = descriptors.next()) {
+            if (descriptor->d_name[0] == '.')
+                continue;
+            const QByteArray linkPath = (folder + QString::fromLatin1(descriptor->d_name)).toUtf8();
+            QByteArray text;
+            if (!readLinkText(linkPath, text) || !names.contains(QString::fromLocal8Bit(text)))
+                continue;
             struct stat status;
             if (::lstat(linkPath.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
                 continue;
-            QByteArray text;
-            if (!readLinkText(linkPath, text))
-                continue;
-            if (!names.contains(QString::fromLocal8Bit(text)))
-                continue;
             result |= int(status.st_mode & 0666);
-            if (result != 0)
+            if (result != 0) {
                 KL_DEBUG << "file opened by" << quoted(process) << "mode" << result;
+            }
             if ((result & 0444) && (result & 0222))
                 return result;
         }

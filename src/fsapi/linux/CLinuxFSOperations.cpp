@@ -180,8 +180,9 @@ bool CLinuxFSOperations::cleanEntries(const char* origin, const QString& path, c
     while (const struct dirent* entry = stream.next()) {
         const QString name = QString::fromLocal8Bit(entry->d_name);
         if (name == QLatin1String(".") || name == QLatin1String("..")) {
-            if (safe)
+            if (safe) {
                 KL_DEBUG << "skipping . and ..";
+            }
             continue;
         }
         const QString child = CPathOperations::buildPath(path, name, QString(), true, false);

@@ -68,8 +68,9 @@ bool CLinuxFSOperations::copyFile(const QString& source, const QString& target, 
             KL_FS_THROW(Exceptions::DoesNotExist, "copyFile", QStringLiteral("File not found: ") + source,
                         "Specified file doesn't exist", nullptr);
         const quint32 noAttributes = 0;
-        if (!createDirectory(parent, QDateTime(), QDateTime(), QDateTime(), &noAttributes, true))
+        if (!createDirectory(parent, QDateTime(), QDateTime(), QDateTime(), &noAttributes, true)) {
             KL_CRITICAL << "force = true, createDirectory returned false - " << quoted(target);
+        }
     } while (attempts);
     return false;
 }

@@ -260,10 +260,11 @@ bool CLinuxFSOperations::safeSetTimeStamps(const QString& path, const QString& s
     } catch (Exceptions::FileSystemException* exception) {
         const char* text = "could not rename file/dir to safename before setting timestamps -> now set timestamps "
                            "to original file/dir";
-        if (exception)
+        if (exception) {
             KL_CRITICAL << QString::fromLatin1(text) + QLatin1Char('\n') + QString::fromLatin1(exception->what());
-        else
+        } else {
             KL_CRITICAL << text << "(nullpointer exception)";
+        }
         delete exception;
         if (aside)
             rollBackOrThrow("safeSetTimeStamps", path, moveBack);
