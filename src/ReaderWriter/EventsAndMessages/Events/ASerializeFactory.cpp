@@ -415,10 +415,12 @@ ISerializable* ASerializeFactory::getClassInstance(QDataStream& stream, TClassFa
     }
     quint8 classCode = 0;
     stream >> classCode;
+    // A frame, a class or a class version this reader does not know is what a
+    // newer client writes; everything else that fails below is damage.
     if ((marker & 0xE0) != 0x40)
-        raiseCDeserializeException(__func__, __LINE__, "stream is newer version. need update", "Update Parser");
+        raiseNewerFormatException(__func__, __LINE__, "stream is newer version. need update", "Update Parser");
     if (!isCreatableClass(classCode))
-        raiseCDeserializeException(__func__, __LINE__, "Parsed ClassType is not registered!", "Unknown Classtype");
+        raiseNewerFormatException(__func__, __LINE__, "Parsed ClassType is not registered!", "Unknown Classtype");
     // Only a file information record may stand inside an event and only an event
     // inside a message, so a stream cannot nest objects without bound.
     if (!isAccepted(classCode, accepted))
@@ -426,7 +428,7 @@ ISerializable* ASerializeFactory::getClassInstance(QDataStream& stream, TClassFa
                                    "Unexpected Classtype");
     std::unique_ptr<ISerializable, void (*)(ISerializable*)> object(createClassInstance(classCode), &disposeObject);
     if (object->setStreamVersion(version) < 0)
-        raiseCDeserializeException(__func__, __LINE__, "stream is newer version. need update", "Update Parser");
+        raiseNewerFormatException(__func__, __LINE__, "stream is newer version. need update", "Update Parser");
     object->deSerializeObject(stream, static_cast<quint8>(version & 0xFF));
     quint8 end = 0;
     stream >> end;
