@@ -430,11 +430,17 @@ CDownLoadMessageListener::TBlobResult CDownLoadMessageListener::handleBlobs(ACli
                                                                             QMap<QString, QByteArray>& blobs,
                                                                             quint32 rowID)
 {
+    // A message that cannot bring its content damages the package: its event is
+    // never stored without it. What may be known later (the space's state, its
+    // archive) keeps the package for another attempt.
     constexpr quint8 C_FLAG_NO_BLOB = AClientMessage::C_FLAG_NO_BLOB;
     KL_THROW_ASSERT(newMessage);
-    KL_THROW_ASSERT(!newMessage->getExtendedGlobalID().isEmpty());
     KL_THROW_ASSERT(C_FLAG_NO_BLOB != newMessage->getBlobFlag());
     const QString blobID = newMessage->getExtendedGlobalID();
+    if (blobID.isEmpty()) {
+        KL_CRITICAL << "no global id for the blob of a" << newMessage->getClassType() << "message";
+        return eBlobDamaged;
+    }
     if (!CSafePathComponent::isSafe(blobID)) {
         KL_CRITICAL << "refusing blob id as file name:" << quoted(blobID);
         blobs.remove(blobID);
@@ -443,19 +449,24 @@ CDownLoadMessageListener::TBlobResult CDownLoadMessageListener::handleBlobs(ACli
     quint32 downloadContent = 0;
     if (!CExternalSpaceController::instance()->getDownloadContentForSpace(spaceID, downloadContent)) {
         KL_CRITICAL << "Could not get DownloadContentStatus " << spaceID;
-        return eBlobFailed;
+        return eBlobNotStored;
     }
     const bool contentKept = (downloadContent & 1u) == 0;
     QFileInfo archiveFile;
     const bool inArchive = CArchiveManager::blobExistsInArchive(spaceID, blobID.toLatin1(), archiveFile);
     CEventFileCreated* eventFileCreated = dynamic_cast<CEventFileCreated*>(newMessage->getRelatedEvent());
-    if (!eventFileCreated)
-        return eBlobFailed;
-    KL_THROW_ASSERT(eventFileCreated->getFileInfo());
+    if (!eventFileCreated) {
+        KL_CRITICAL << "no file-created event for the blob of" << quoted(blobID);
+        return eBlobDamaged;
+    }
+    if (!eventFileCreated->getFileInfo()) {
+        KL_CRITICAL << "no file information for the blob of" << quoted(blobID);
+        return eBlobDamaged;
+    }
     const QString fileName = eventFileCreated->getFileInfo()->getFileName();
     const qint64 archiveSize = eventFileCreated->getFileInfo()->getArchiveSizeInBytes();
     if (archiveFile.filePath().isEmpty())
-        return eBlobFailed;
+        return eBlobNotStored;
     bool archived = false;
     bool download = false;
     const bool joining = isJoining(spaceID);
@@ -489,7 +500,7 @@ CDownLoadMessageListener::TBlobResult CDownLoadMessageListener::handleBlobs(ACli
             QSaveFile empty(archiveFile.absoluteFilePath());
             if (!empty.open(QIODevice::WriteOnly) || !empty.commit()) {
                 KL_CRITICAL << "failed to create 0-Byte file:" << quoted(archiveFile.absoluteFilePath());
-                return eBlobFailed;
+                return eBlobNotStored;
             }
             newMessage->setBlobFlag(AClientMessage::C_FLAG_INCLUDED_BLOB);
             archived = contentKept;
@@ -498,14 +509,17 @@ CDownLoadMessageListener::TBlobResult CDownLoadMessageListener::handleBlobs(ACli
             download = contentKept;
         }
     } else {
-        return eBlobFailed;
+        KL_CRITICAL << "unknown blob flag" << newMessage->getBlobFlag() << "for" << quoted(blobID);
+        return eBlobDamaged;
     }
     if (!joining && !contentKept) {
         QString globalID;
         if (newMessage->getClassType() == 50) {
             CEventVersionCreated* version = dynamic_cast<CEventVersionCreated*>(eventFileCreated);
-            if (!version)
-                return eBlobFailed;
+            if (!version) {
+                KL_CRITICAL << "no version event in the version message" << quoted(blobID);
+                return eBlobDamaged;
+            }
             globalID = version->getFileGlobalID();
         } else {
             globalID = eventFileCreated->getFileId();

@@ -92,9 +92,12 @@ private:
     enum TBlobResult
     {
         eBlobStored,
+        // The message is refused (its blob id is no safe name) and skipped.
         eBlobFailed,
+        // Not stored now: the package is kept for a later attempt.
         eBlobNotStored,
-        // The package lacks the blob or holds one of another size.
+        // The message cannot bring its content from this package (the blob is
+        // missing or of another size, the event cannot carry one).
         eBlobDamaged
     };
     enum TMessageResult

@@ -307,6 +307,9 @@ private slots:
         QTest::newRow("unexpected nested class") << "nested class" << "Parsed ClassType is not expected here!";
         QTest::newRow("embedded blob missing") << "blob missing" << "no blob left for";
         QTest::newRow("embedded blob of another size") << "blob size" << "has 2 bytes instead of 5";
+        QTest::newRow("blob without file information") << "no file information"
+                                                       << "no file information for the blob of \"7C19A0_2\"";
+        QTest::newRow("unknown blob flag") << "blob flag" << "unknown blob flag 3 for \"7C19A0_2\"";
     }
 
     void damagedPackagesAreSetAside()
@@ -317,8 +320,13 @@ private slots:
         CMessagePackageBuilder package(kOtherDevice);
         package.add(eventOf<CEventFolderCreated>());
         CEventVersionCreated* version = eventOf<CEventVersionCreated>();
-        version->setFileInfo(fileInfo(QStringLiteral("a.txt"), 5));
-        package.add(version, AClientMessage::C_FLAG_INCLUDED_BLOB, damage == QLatin1String("blob size") ? "hi" : "hello");
+        if (damage != QLatin1String("no file information"))
+            version->setFileInfo(fileInfo(QStringLiteral("a.txt"), 5));
+        if (damage == QLatin1String("blob flag"))
+            package.add(version, 3);
+        else
+            package.add(version, AClientMessage::C_FLAG_INCLUDED_BLOB,
+                        damage == QLatin1String("blob size") ? "hi" : "hello");
         if (damage == QLatin1String("blob missing")) {
             // A second message under the same id: the package's one blob is the first's.
             CEventVersionCreated* second = eventOf<CEventVersionCreated>();
@@ -378,12 +386,13 @@ private slots:
         const QByteArray pipePath = QFile::encodeName(transferFile(QStringLiteral("PIPE1")));
         QCOMPARE(mkfifo(pipePath.constData(), 0600), 0);
         CDownLoadMessageListener* listener = m_Listener.get();
-        QVERIFY(unwindsWhenCancelled([listener] { listener->onNewMessageFile(57, kSpace, QStringLiteral("PIPE1"), true); },
-                                     [&pipePath] {
-                                         // Opening the writing end returns once the listener has opened the reading end.
-                                         if (open(pipePath.constData(), O_WRONLY) < 0)
-                                             _exit(6);
-                                     }));
+        const auto readPipe = [listener] { listener->onNewMessageFile(57, kSpace, QStringLiteral("PIPE1"), true); };
+        // Opening the writing end returns once the listener has opened the reading end.
+        const auto waitForListener = [&pipePath] {
+            if (open(pipePath.constData(), O_WRONLY) < 0)
+                _exit(6);
+        };
+        QVERIFY(unwindsWhenCancelled(readPipe, waitForListener));
     }
 
     void namesFromOutsideNeverLeaveTheirFolder()
