@@ -1,6 +1,9 @@
 #include "ReaderWriter/DownloadTransfer/CDownLoadMessageListener.h"
 
+#include <cxxabi.h>
+
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -112,7 +115,9 @@ void CDownLoadMessageListener::onNewMessageFile(quint32 rowID, quint32 spaceID, 
         }
         if (restore) {
             const int result = extractVersionFromMessage(fileName, fileName, spaceID, rowID);
-            if (result != eKept && result != eStopped)
+            if (result == eSetAside)
+                setAside(spaceID, fileName);
+            else if (result != eKept && result != eStopped)
                 removeTransferFile(transferFilePath(spaceID, fileName));
             KL_DEBUG << "Ended restoring: " << quoted(fileName) << rowID;
             return;
@@ -131,7 +136,10 @@ void CDownLoadMessageListener::onNewMessageFile(quint32 rowID, quint32 spaceID, 
             // Taken but not finished: the next start announces the row again.
             m_TakenFiles.remove(fileName);
         } else {
-            removeTransferFile(transferFilePath(spaceID, fileName));
+            if (result == eSetAside)
+                setAside(spaceID, fileName);
+            else
+                removeTransferFile(transferFilePath(spaceID, fileName));
             removeDataBaseEntryTransferIn(spaceID, rowID);
         }
         KL_DEBUG << "Ended restoring: " << quoted(fileName) << rowID;
@@ -148,6 +156,10 @@ void CDownLoadMessageListener::onNewMessageFile(quint32 rowID, quint32 spaceID, 
         rollbackPackage();
         KL_CRITICAL << "Failed to " << "onNewMessageFile failed." << "catched int:" << value;
         KL_DEBUG << "Ended restoring: " << quoted(fileName) << rowID;
+    } catch (abi::__forced_unwind&) {
+        // A thread being cancelled must unwind to its end.
+        KL_DEBUG << "forced unwind";
+        throw;
     } catch (...) {
         rollbackPackage();
         KL_CRITICAL << "Failed to " << "onNewMessageFile failed." << "! Unkown exception.";
@@ -199,7 +211,7 @@ int CDownLoadMessageListener::extractVersionFromMessage(const QString& wantedID,
         addToExcludeList(spaceID);
     if (result != CMessagePackageReader::eRead) {
         KL_CRITICAL << "unble to restore messages from file" << quoted(path) << spaceID;
-        return result;
+        return result == CMessagePackageReader::eDamaged ? eSetAside : result;
     }
     KL_DEBUG << "creator:" << reader.getCreator();
     result = reader.readBlobs(stream, fileName, rowID);
@@ -249,10 +261,16 @@ int CDownLoadMessageListener::handlePackageMessages(QList<AClientMessage*> messa
             blobs.remove(message->getExtendedGlobalID());
             continue;
         }
-        if (!handleMessage(message, spaceID, blobs, rowID)) {
+        const TMessageResult handled = handleMessage(message, spaceID, blobs, rowID);
+        if (handled == eMessageNotStored) {
             KL_CRITICAL << "failed to handle Message";
             rollbackPackage();
             return eKept;
+        }
+        // An event is never committed without the content its package was to bring.
+        if (handled == eMessageDamaged) {
+            rollbackPackage();
+            return eSetAside;
         }
     }
     return commitPackage() ? eHandled : eKept;
@@ -260,8 +278,10 @@ int CDownLoadMessageListener::handlePackageMessages(QList<AClientMessage*> messa
 
 // ---- storing ------------------------------------------------------------------------------------------
 
-bool CDownLoadMessageListener::handleMessage(AClientMessage* message, quint32 spaceID,
-                                             QMap<QString, QByteArray>& blobs, quint32 rowID)
+CDownLoadMessageListener::TMessageResult CDownLoadMessageListener::handleMessage(AClientMessage* message,
+                                                                                 quint32 spaceID,
+                                                                                 QMap<QString, QByteArray>& blobs,
+                                                                                 quint32 rowID)
 {
     try {
         AEvent* event = message->getRelatedEvent();
@@ -275,7 +295,7 @@ bool CDownLoadMessageListener::handleMessage(AClientMessage* message, quint32 sp
             } else {
                 KL_CRITICAL << "no valid User Joined Event";
             }
-            return storeEvent(event);
+            return stored(storeEvent(event));
         }
         case CEventUserInvite::kClassType: {
             if (CEventUserInvite* invite = dynamic_cast<CEventUserInvite*>(event)) {
@@ -285,7 +305,7 @@ bool CDownLoadMessageListener::handleMessage(AClientMessage* message, quint32 sp
             } else {
                 KL_CRITICAL << "no valid User Invitation Event";
             }
-            return storeEvent(event);
+            return stored(storeEvent(event));
         }
         case CEventUserMarker::kClassType: {
             if (CEventUserMarker* marker = dynamic_cast<CEventUserMarker*>(event))
@@ -294,19 +314,19 @@ bool CDownLoadMessageListener::handleMessage(AClientMessage* message, quint32 sp
             else {
                 KL_CRITICAL << "no valid userMarker";
             }
-            return true;
+            return eMessageHandled;
         }
         case CEventUserKicked::kClassType: {
             CEventUserKicked* kicked = dynamic_cast<CEventUserKicked*>(event);
             if (!kicked) {
                 KL_CRITICAL << "no valid User Kicked Event";
-                return true;
+                return eMessageHandled;
             }
             if (kicked->getToKickUserId().isEmpty() || kicked->getToKickUserName().isEmpty())
-                return true;
+                return eMessageHandled;
             if (buffer)
                 buffer->onUserKicked(kicked->getToKickUserName(), kicked->getToKickUserRegServer());
-            return storeEvent(event);
+            return stored(storeEvent(event));
         }
         case CEventUserRightsChanged::kClassType: {
             if (CEventUserRightsChanged* rights = dynamic_cast<CEventUserRightsChanged*>(event)) {
@@ -316,28 +336,38 @@ bool CDownLoadMessageListener::handleMessage(AClientMessage* message, quint32 sp
             } else {
                 KL_CRITICAL << "no valid User RightsChanged Event";
             }
-            return storeEvent(event);
+            return stored(storeEvent(event));
         }
         default:
             if (dynamic_cast<CEventsFile*>(event) && message->getBlobFlag() != AClientMessage::C_FLAG_NO_BLOB) {
                 const TBlobResult result = handleBlobs(message, spaceID, blobs, rowID);
                 if (result == eBlobNotStored)
-                    return false;
+                    return eMessageNotStored;
+                if (result == eBlobDamaged)
+                    return eMessageDamaged;
                 if (result == eBlobFailed) {
                     KL_CRITICAL << "failed to process handleBlob";
                 }
-                return true;
+                return eMessageHandled;
             }
-            return storeEvent(event);
+            return stored(storeEvent(event));
         }
     } catch (CException* exception) {
         logFailure("handleMessage failed.", exception);
     } catch (int value) {
         KL_CRITICAL << "Failed to " << "handleMessage failed." << "catched int:" << value;
+    } catch (abi::__forced_unwind&) {
+        KL_DEBUG << "forced unwind";
+        throw;
     } catch (...) {
         KL_CRITICAL << "Failed to " << "handleMessage failed." << "! Unkown exception.";
     }
-    return true;
+    return eMessageHandled;
+}
+
+CDownLoadMessageListener::TMessageResult CDownLoadMessageListener::stored(bool storedEvent)
+{
+    return storedEvent ? eMessageHandled : eMessageNotStored;
 }
 
 bool CDownLoadMessageListener::storeEvent(AEvent* event)
@@ -386,6 +416,9 @@ bool CDownLoadMessageListener::insertEventIntoEventInAndEmit(AEvent* event)
         logFailure("insertEventIntoEventInAndEmit failed.", exception);
     } catch (int value) {
         KL_CRITICAL << "Failed to " << "insertEventIntoEventInAndEmit failed." << "catched int:" << value;
+    } catch (abi::__forced_unwind&) {
+        KL_DEBUG << "forced unwind";
+        throw;
     } catch (...) {
         KL_CRITICAL << "Failed to " << "insertEventIntoEventInAndEmit failed." << "! Unkown exception.";
     }
@@ -397,11 +430,17 @@ CDownLoadMessageListener::TBlobResult CDownLoadMessageListener::handleBlobs(ACli
                                                                             QMap<QString, QByteArray>& blobs,
                                                                             quint32 rowID)
 {
+    // A message that cannot bring its content damages the package: its event is
+    // never stored without it. What may be known later (the space's state, its
+    // archive) keeps the package for another attempt.
     constexpr quint8 C_FLAG_NO_BLOB = AClientMessage::C_FLAG_NO_BLOB;
     KL_THROW_ASSERT(newMessage);
-    KL_THROW_ASSERT(!newMessage->getExtendedGlobalID().isEmpty());
     KL_THROW_ASSERT(C_FLAG_NO_BLOB != newMessage->getBlobFlag());
     const QString blobID = newMessage->getExtendedGlobalID();
+    if (blobID.isEmpty()) {
+        KL_CRITICAL << "no global id for the blob of a" << newMessage->getClassType() << "message";
+        return eBlobDamaged;
+    }
     if (!CSafePathComponent::isSafe(blobID)) {
         KL_CRITICAL << "refusing blob id as file name:" << quoted(blobID);
         blobs.remove(blobID);
@@ -410,30 +449,43 @@ CDownLoadMessageListener::TBlobResult CDownLoadMessageListener::handleBlobs(ACli
     quint32 downloadContent = 0;
     if (!CExternalSpaceController::instance()->getDownloadContentForSpace(spaceID, downloadContent)) {
         KL_CRITICAL << "Could not get DownloadContentStatus " << spaceID;
-        return eBlobFailed;
+        return eBlobNotStored;
     }
     const bool contentKept = (downloadContent & 1u) == 0;
     QFileInfo archiveFile;
     const bool inArchive = CArchiveManager::blobExistsInArchive(spaceID, blobID.toLatin1(), archiveFile);
     CEventFileCreated* eventFileCreated = dynamic_cast<CEventFileCreated*>(newMessage->getRelatedEvent());
-    if (!eventFileCreated)
-        return eBlobFailed;
-    KL_THROW_ASSERT(eventFileCreated->getFileInfo());
+    if (!eventFileCreated) {
+        KL_CRITICAL << "no file-created event for the blob of" << quoted(blobID);
+        return eBlobDamaged;
+    }
+    if (!eventFileCreated->getFileInfo()) {
+        KL_CRITICAL << "no file information for the blob of" << quoted(blobID);
+        return eBlobDamaged;
+    }
     const QString fileName = eventFileCreated->getFileInfo()->getFileName();
     const qint64 archiveSize = eventFileCreated->getFileInfo()->getArchiveSizeInBytes();
     if (archiveFile.filePath().isEmpty())
-        return eBlobFailed;
+        return eBlobNotStored;
     bool archived = false;
     bool download = false;
     const bool joining = isJoining(spaceID);
     if (newMessage->getBlobFlag() == AClientMessage::C_FLAG_INCLUDED_BLOB) {
+        // A blob the package lacks, or one of another size than its event names,
+        // damages the package: the event must not be stored without its content.
         if (blobs.isEmpty()) {
             KL_CRITICAL << "no blob left for" << archiveFile.absoluteFilePath();
-            return eBlobFailed;
+            return eBlobDamaged;
         }
-        KL_THROW_ASSERT(blobs.contains(newMessage->getExtendedGlobalID()));
+        if (!blobs.contains(blobID)) {
+            KL_CRITICAL << "no blob in the package for" << quoted(blobID);
+            return eBlobDamaged;
+        }
         const QByteArray blob = blobs.take(blobID);
-        KL_THROW_ASSERT(blob.size() == archiveSize);
+        if (blob.size() != archiveSize) {
+            KL_CRITICAL << "blob of" << quoted(blobID) << "has" << blob.size() << "bytes instead of" << archiveSize;
+            return eBlobDamaged;
+        }
         const bool written = writeBlobToArchive(archiveFile, blob);
         announce([this, rowID, spaceID, blobID, fileName] {
             emit doNewBlobInProgress(rowID, spaceID, blobID, fileName, 0, 3);
@@ -448,7 +500,7 @@ CDownLoadMessageListener::TBlobResult CDownLoadMessageListener::handleBlobs(ACli
             QSaveFile empty(archiveFile.absoluteFilePath());
             if (!empty.open(QIODevice::WriteOnly) || !empty.commit()) {
                 KL_CRITICAL << "failed to create 0-Byte file:" << quoted(archiveFile.absoluteFilePath());
-                return eBlobFailed;
+                return eBlobNotStored;
             }
             newMessage->setBlobFlag(AClientMessage::C_FLAG_INCLUDED_BLOB);
             archived = contentKept;
@@ -457,14 +509,17 @@ CDownLoadMessageListener::TBlobResult CDownLoadMessageListener::handleBlobs(ACli
             download = contentKept;
         }
     } else {
-        return eBlobFailed;
+        KL_CRITICAL << "unknown blob flag" << newMessage->getBlobFlag() << "for" << quoted(blobID);
+        return eBlobDamaged;
     }
     if (!joining && !contentKept) {
         QString globalID;
         if (newMessage->getClassType() == 50) {
             CEventVersionCreated* version = dynamic_cast<CEventVersionCreated*>(eventFileCreated);
-            if (!version)
-                return eBlobFailed;
+            if (!version) {
+                KL_CRITICAL << "no version event in the version message" << quoted(blobID);
+                return eBlobDamaged;
+            }
             globalID = version->getFileGlobalID();
         } else {
             globalID = eventFileCreated->getFileId();
@@ -661,6 +716,9 @@ void CDownLoadMessageListener::onMessageFileUploaded(quint32 rowID, quint32 spac
         logFailure("getPackageGlobalVersionIDs failed.", exception);
     } catch (int value) {
         KL_CRITICAL << "Failed to " << "getPackageGlobalVersionIDs failed." << "catched int:" << value;
+    } catch (abi::__forced_unwind&) {
+        KL_DEBUG << "forced unwind";
+        throw;
     } catch (...) {
         KL_CRITICAL << "Failed to " << "getPackageGlobalVersionIDs failed." << "! Unkown exception.";
     }
@@ -820,6 +878,21 @@ bool CDownLoadMessageListener::removeDataBaseEntryTransferOut(quint32 spaceID, q
         logFailure("removeDataBaseEntryTransferOut failed.", exception);
     }
     return false;
+}
+
+void CDownLoadMessageListener::setAside(quint32 spaceID, const QString& fileName)
+{
+    // Kept beside the space's packages for a look by hand, out of the way of
+    // every later reading; a package of the same name set aside before is replaced.
+    const QString path = transferFilePath(spaceID, fileName);
+    const QString folder = transferFilePath(spaceID, QStringLiteral("damaged"));
+    const QString target = folder + QLatin1Char('/') + fileName;
+    if (QDir().mkpath(folder) && (!QFile::exists(target) || QFile::remove(target)) && QFile::rename(path, target)) {
+        KL_CRITICAL << "damaged message package set aside:" << quoted(target) << "spaceID" << spaceID;
+        return;
+    }
+    KL_CRITICAL << "damaged message package could not be set aside:" << quoted(path) << "spaceID" << spaceID;
+    removeTransferFile(path);
 }
 
 void CDownLoadMessageListener::removeTransferFile(const QString& path)

@@ -30,7 +30,9 @@ class QFileInfo;
 //
 // The events of one package are stored in one transaction and announced only
 // after it committed, so that a package that fails half-way is kept whole for
-// the next attempt and nothing of it is stored or announced twice.
+// the next attempt and nothing of it is stored or announced twice. A damaged
+// package (one that reading again cannot mend) is set aside whole, never stored
+// with a message missing; a package of a newer format waits for an update.
 //
 // Lives in its own thread (CDownLoadMessageThread) with its own database
 // connection; its slots arrive as queued calls.
@@ -46,7 +48,10 @@ public:
         eDropped = 2,
         eKept = 3,
         // The thread was asked to stop: file and row stay as they are, read again at the next start.
-        eStopped = 4
+        eStopped = 4,
+        // The package is damaged: it is set aside (transferIn/<space>/damaged/) and its row
+        // dropped, and the space goes on with its next package.
+        eSetAside = 5
     };
 
     CDownLoadMessageListener();
@@ -87,8 +92,21 @@ private:
     enum TBlobResult
     {
         eBlobStored,
+        // The message is refused (its blob id is no safe name) and skipped.
         eBlobFailed,
-        eBlobNotStored
+        // Not stored now: the package is kept for a later attempt.
+        eBlobNotStored,
+        // The message cannot bring its content from this package (the blob is
+        // missing or of another size, the event cannot carry one).
+        eBlobDamaged
+    };
+    enum TMessageResult
+    {
+        eMessageHandled,
+        // The event could not be stored now: the package is kept for a later attempt.
+        eMessageNotStored,
+        // The message cannot be handled from this package ever: it is set aside.
+        eMessageDamaged
     };
 
     int extractVersionFromMessage(const QString& wantedID, const QString& fileName, quint32 spaceID, quint32 rowID);
@@ -96,7 +114,9 @@ private:
                               QMap<QString, QByteArray>& blobs, quint32 rowID);
     void processRestoreBlobs(const QList<AClientMessage*>& messages, const QString& wantedID, quint32 spaceID,
                              QMap<QString, QByteArray>& blobs);
-    bool handleMessage(AClientMessage* message, quint32 spaceID, QMap<QString, QByteArray>& blobs, quint32 rowID);
+    TMessageResult handleMessage(AClientMessage* message, quint32 spaceID, QMap<QString, QByteArray>& blobs,
+                                 quint32 rowID);
+    static TMessageResult stored(bool storedEvent);
     TBlobResult handleBlobs(AClientMessage* message, quint32 spaceID, QMap<QString, QByteArray>& blobs,
                             quint32 rowID);
     bool storeEvent(AEvent* event);
@@ -117,6 +137,7 @@ private:
     void updateInDB(quint32 spaceID, quint32 rowID, int status);
     bool removeDataBaseEntryTransferIn(quint32 spaceID, quint32 rowID);
     bool removeDataBaseEntryTransferOut(quint32 spaceID, quint32 rowID);
+    void setAside(quint32 spaceID, const QString& fileName);
     void removeTransferFile(const QString& path);
     QString transferFilePath(quint32 spaceID, const QString& fileName) const;
     bool isJoining(quint32 spaceID) const { return m_JoinBuffers.contains(spaceID); }

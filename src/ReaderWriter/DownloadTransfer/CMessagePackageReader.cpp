@@ -1,5 +1,7 @@
 #include "ReaderWriter/DownloadTransfer/CMessagePackageReader.h"
 
+#include <cxxabi.h>
+
 #include "ReaderWriter/EventsAndMessages/ClientMessages/AClientMessage.h"
 #include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
 #include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
@@ -48,7 +50,7 @@ int CMessagePackageReader::readMessages(QDataStream& file)
     QDataStream bodyStream(plainBody);
     if (!readBodyMessages(bodyStream, messageCount)) {
         KL_CRITICAL << "error restoring message packet ...";
-        return eKept;
+        return m_NeedsNewerReader ? eKept : eDamaged;
     }
     if (m_Stopped)
         return eStopped;
@@ -69,7 +71,9 @@ bool CMessagePackageReader::readBodyMessages(QDataStream& body, qint32 count)
         try {
             object = codec.getClassInstance(body);
         } catch (Exceptions::CDeserializeException* exception) {
-            m_NeedsNewerReader = true;
+            // A body that ends inside an object is damaged (its message count is
+            // wrong), whatever the bytes read past its end claim to be.
+            m_NeedsNewerReader = exception->isNewerFormat() && body.status() == QDataStream::Ok;
             KL_CRITICAL << exception->what();
             delete exception;
             return false;
@@ -78,6 +82,10 @@ bool CMessagePackageReader::readBodyMessages(QDataStream& body, qint32 count)
             delete exception;
         } catch (int value) {
             KL_CRITICAL << "Failed to " << "processRestoreMessages failed." << "catched int:" << value;
+        } catch (abi::__forced_unwind&) {
+            // A thread being cancelled must unwind to its end.
+            KL_DEBUG << "forced unwind";
+            throw;
         } catch (...) {
             KL_CRITICAL << "Failed to " << "processRestoreMessages failed." << "! Unkown exception.";
         }

@@ -18,7 +18,8 @@ class AClientMessage;
 //
 // Every failure is logged here with the package's own texts; the results are
 // those of the download listener (1 read, 2 dropped, 3 kept for a later attempt,
-// 4 stopped before the end, kept as it is).
+// 4 stopped before the end, kept as it is, 5 damaged: set aside, since reading
+// the same bytes again can only fail again).
 class CMessagePackageReader
 {
 public:
@@ -30,7 +31,8 @@ public:
         eRead = 1,
         eDropped = 2,
         eKept = 3,
-        eStopped = 4
+        eStopped = 4,
+        eDamaged = 5
     };
 
     static const QString kCryptVersion;
@@ -40,9 +42,10 @@ public:
     CMessagePackageReader(const CMessagePackageReader&) = delete;
     CMessagePackageReader& operator=(const CMessagePackageReader&) = delete;
 
-    // The header and the body with its messages: eRead, eKept or eStopped.
+    // The header and the body with its messages: eRead, eKept, eStopped or eDamaged.
     int readMessages(QDataStream& file);
-    // The client messages of a plain body; false when the body cannot be read.
+    // The client messages of a plain body; false when the body cannot be read,
+    // because it is of a newer format (needsNewerReader) or damaged.
     bool readBodyMessages(QDataStream& body, qint32 count);
     // The blob section after the body: eRead when its blobs pair up with the
     // included ids, eDropped when the section is inconsistent, eStopped.

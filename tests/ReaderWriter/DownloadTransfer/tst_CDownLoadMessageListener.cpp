@@ -1,9 +1,12 @@
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "CDBTestHelpers.h"
 #include "CMessageCapture.h"
 #include "CMessagePackageBuilder.h"
 #include "CTestDatabase.h"
+#include "cancelledThread.h"
 #include "IniFile/CBlobConverter.h"
 #include "IniFile/CCompressionSettings.h"
 #include "IniFile/CGlobalData.h"
@@ -293,6 +296,103 @@ private slots:
             m_Listener->onNewMessageFile(row, kSpace, QStringLiteral("PKG2"), false);
             QCOMPARE(rowStatus(row), QStringLiteral("5"));
         }
+    }
+
+    void damagedPackagesAreSetAside_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("odd-length string") << "odd string" << "Corrupt value in stream!";
+        QTest::newRow("oversized list count") << "list count" << "List count exceeds the stream!";
+        QTest::newRow("unexpected nested class") << "nested class" << "Parsed ClassType is not expected here!";
+        QTest::newRow("embedded blob missing") << "blob missing" << "no blob left for";
+        QTest::newRow("embedded blob of another size") << "blob size" << "has 2 bytes instead of 5";
+        QTest::newRow("blob without file information") << "no file information"
+                                                       << "no file information for the blob of \"7C19A0_2\"";
+        QTest::newRow("unknown blob flag") << "blob flag" << "unknown blob flag 3 for \"7C19A0_2\"";
+    }
+
+    void damagedPackagesAreSetAside()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, log);
+        QSignalSpy fatal(m_Listener.get(), &CDownLoadMessageListener::fatalParserVersion);
+        CMessagePackageBuilder package(kOtherDevice);
+        package.add(eventOf<CEventFolderCreated>());
+        CEventVersionCreated* version = eventOf<CEventVersionCreated>();
+        if (damage != QLatin1String("no file information"))
+            version->setFileInfo(fileInfo(QStringLiteral("a.txt"), 5));
+        if (damage == QLatin1String("blob flag"))
+            package.add(version, 3);
+        else
+            package.add(version, AClientMessage::C_FLAG_INCLUDED_BLOB,
+                        damage == QLatin1String("blob size") ? "hi" : "hello");
+        if (damage == QLatin1String("blob missing")) {
+            // A second message under the same id: the package's one blob is the first's.
+            CEventVersionCreated* second = eventOf<CEventVersionCreated>();
+            second->setFileInfo(fileInfo(QStringLiteral("b.txt"), 5));
+            AClientMessage* message = package.add(second, AClientMessage::C_FLAG_INCLUDED_BLOB, "hello");
+            package.m_IncludedBlobs.remove(message->getExtendedGlobalID());
+            message->setExtendedGlobalID(package.m_PackageID, 2);
+        }
+        // A folder-created message whose event holds, where its first value stands, ...
+        QByteArray body = QByteArray::fromHex("000003E8411E" "000003E84108" "FFFFFFFFFF00");
+        if (damage == QLatin1String("odd string"))
+            body += QByteArray::fromHex("2800000003616263");
+        else if (damage == QLatin1String("list count"))
+            body += QByteArray::fromHex("2C7FFFFFFF");
+        else if (damage == QLatin1String("nested class"))
+            body = QByteArray::fromHex("000003E8411E" "00000004411C");
+        else
+            body.clear();
+        if (!body.isEmpty()) {
+            package.m_MessageCount = 1;
+            package.m_BlobCount = 0;
+            package.m_IncludedBlobs.clear();
+        }
+        CMessageCapture capture;
+        const quint32 row = deliver(QStringLiteral("PKG10"), package.build([this, &body](const QByteArray& plain) {
+            return encrypt(body.isEmpty() ? plain : body, m_Key);
+        }));
+
+        m_Listener->onNewMessageFile(row, kSpace, QStringLiteral("PKG10"), false);
+
+        // Nothing of the package is stored or announced, and it is never read again.
+        QVERIFY2(capture.contains(log), qPrintable(capture.messages().join(QLatin1Char('\n'))));
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
+        QVERIFY(m_Sink->m_Events.isEmpty());
+        QCOMPARE(rowStatus(row), QString());
+        QVERIFY(!QFile::exists(transferFile(QStringLiteral("PKG10"))));
+        const QString setAside = transferFile(QStringLiteral("damaged/PKG10"));
+        QVERIFY(QFile::exists(setAside));
+        QVERIFY(capture.contains(QStringLiteral("damaged message package set aside: \"%1\" spaceID 1").arg(setAside)));
+        // The space goes on: it is not taken for one that needs a newer version.
+        QVERIFY(!m_Listener->getExcludeList().contains(kSpace));
+        QCOMPARE(fatal.size(), 0);
+        CMessagePackageBuilder next(kOtherDevice, QStringLiteral("8D2EB1"));
+        next.add(eventOf<CEventFileRenamed>());
+        const quint32 nextRow = deliver(QStringLiteral("PKG11"), next.build([this](const QByteArray& plain) {
+            return encrypt(plain, m_Key);
+        }));
+        m_Listener->onNewMessageFile(nextRow, kSpace, QStringLiteral("PKG11"), false);
+        QCOMPARE(m_Sink->m_Events, (QList<quint8> {4}));
+        QCOMPARE(rowStatus(nextRow), QString());
+    }
+
+    void aCancelledListenerThreadUnwinds()
+    {
+        // The package is a pipe that never brings a byte: the listener blocks inside its slot.
+        QDir().mkpath(CGlobalData::instance()->getTransferInPath(true) + QString::number(kSpace));
+        const QByteArray pipePath = QFile::encodeName(transferFile(QStringLiteral("PIPE1")));
+        QCOMPARE(mkfifo(pipePath.constData(), 0600), 0);
+        CDownLoadMessageListener* listener = m_Listener.get();
+        const auto readPipe = [listener] { listener->onNewMessageFile(57, kSpace, QStringLiteral("PIPE1"), true); };
+        // Opening the writing end returns once the listener has opened the reading end.
+        const auto waitForListener = [&pipePath] {
+            if (open(pipePath.constData(), O_WRONLY) < 0)
+                _exit(6);
+        };
+        QVERIFY(unwindsWhenCancelled(readPipe, waitForListener));
     }
 
     void namesFromOutsideNeverLeaveTheirFolder()

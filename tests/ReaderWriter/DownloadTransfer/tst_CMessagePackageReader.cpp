@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "CMessageCapture.h"
+#include "cancelledThread.h"
 #include "CMessagePackageBuilder.h"
 #include "IniFile/CGlobalData.h"
 #include "ReaderWriter/DownloadTransfer/CMessagePackageReader.h"
@@ -194,6 +195,7 @@ private slots:
         QTest::addColumn<qint32>("count");
         QTest::addColumn<bool>("newer");
         QTest::addColumn<QString>("log");
+        QTest::addColumn<int>("result");
         QByteArray newerClass;
         {
             QDataStream stream(&newerClass, QIODevice::WriteOnly);
@@ -210,11 +212,33 @@ private slots:
             package.add(new CEventFolderCreated())->setRelatedEvent(nullptr);
             withoutEvent = package.plainBody();
         }
-        QTest::newRow("newer class") << newerClass << 1 << true << QStringLiteral("stream is newer version");
-        QTest::newRow("not a message") << fileInfo << 1 << false << QStringLiteral("Failed to cast message");
-        QTest::newRow("message without event") << withoutEvent << 1 << false << QStringLiteral("no relatedEvent");
+        QByteArray oneMessage;
+        {
+            CMessagePackageBuilder package(QStringLiteral("DEV-A"));
+            package.add(new CEventFolderCreated());
+            oneMessage = package.plainBody();
+        }
+        // A folder-created message whose event holds, where its first value stands, ...
+        const QByteArray eventStart = QByteArray::fromHex("000003E8411E" "000003E84108" "FFFFFFFFFF00");
+        const int kept = CMessagePackageReader::eKept;
+        const int damaged = CMessagePackageReader::eDamaged;
+        // Only a format this reader does not know waits for an update; damage is damage.
+        QTest::newRow("newer class") << newerClass << 1 << true << QStringLiteral("stream is newer version") << kept;
+        QTest::newRow("not a message") << fileInfo << 1 << false << QStringLiteral("Failed to cast message") << damaged;
+        QTest::newRow("message without event") << withoutEvent << 1 << false << QStringLiteral("no relatedEvent")
+                                               << damaged;
         QTest::newRow("null object") << QByteArray::fromHex("FFFFFFFFFF00") << 1 << false
-                                     << QStringLiteral("Failed to deserialize message");
+                                     << QStringLiteral("Failed to deserialize message") << damaged;
+        QTest::newRow("odd-length string") << eventStart + QByteArray::fromHex("2800000003616263") << 1 << false
+                                           << QStringLiteral("Corrupt value in stream!") << damaged;
+        QTest::newRow("oversized list count") << eventStart + QByteArray::fromHex("2C7FFFFFFF") << 1 << false
+                                              << QStringLiteral("List count exceeds the stream!") << damaged;
+        QTest::newRow("unexpected nested class") << QByteArray::fromHex("000003E8411E" "00000004411C") << 1 << false
+                                                 << QStringLiteral("Parsed ClassType is not expected here!")
+                                                 << damaged;
+        // The bytes past the end of the body read as a frame of an unknown marker.
+        QTest::newRow("more messages counted than the body holds")
+            << oneMessage << 2 << false << QStringLiteral("stream is newer version") << damaged;
     }
 
     void bodiesThatCannotBeRead()
@@ -223,14 +247,58 @@ private slots:
         QFETCH(qint32, count);
         QFETCH(bool, newer);
         QFETCH(QString, log);
+        QFETCH(int, result);
         CMessagePackageBuilder package(QStringLiteral("DEV-A"));
         package.m_MessageCount = count;
         CMessageCapture capture;
         CReading reading(package.build([&body](const QByteArray&) { return body; }));
-        QCOMPARE(reading.readMessages(), int(CMessagePackageReader::eKept));
+        QCOMPARE(reading.readMessages(), result);
         QCOMPARE(reading.reader().needsNewerReader(), newer);
         QVERIFY2(capture.contains(log), qPrintable(capture.messages().join(QLatin1Char('\n'))));
         QVERIFY(capture.contains(QStringLiteral("error restoring message packet ...")));
+    }
+
+    void aCancelledThreadUnwindsThroughTheReader()
+    {
+        // The body's reads block until the reading thread is cancelled.
+        class CBlockingDevice : public QIODevice
+        {
+        public:
+            explicit CBlockingDevice(int inside)
+                : m_Inside(inside)
+            {
+                open(QIODevice::ReadOnly);
+            }
+            bool isSequential() const override { return true; }
+
+        protected:
+            qint64 readData(char*, qint64) override
+            {
+                const char byte = 1;
+                if (::write(m_Inside, &byte, 1) != 1)
+                    _exit(4);
+                for (;;)
+                    pause();
+            }
+            qint64 writeData(const char*, qint64) override { return -1; }
+
+        private:
+            int m_Inside;
+        };
+        int inside[2];
+        QCOMPARE(pipe(inside), 0);
+        CBlockingDevice device(inside[1]);
+        QDataStream body(&device);
+        CMessagePackageReader reader(
+            9, [](const QByteArray&, QByteArray&) { return true; }, [] { return true; });
+        QVERIFY(unwindsWhenCancelled([&reader, &body] { reader.readBodyMessages(body, 1); },
+                                     [&inside] {
+                                         char byte = 0;
+                                         if (::read(inside[0], &byte, 1) != 1)
+                                             _exit(5);
+                                     }));
+        close(inside[0]);
+        close(inside[1]);
     }
 
     void aStopBetweenTwoMessages()

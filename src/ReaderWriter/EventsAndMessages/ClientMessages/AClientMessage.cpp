@@ -38,11 +38,61 @@
 
 namespace
 {
+using TMake = AClientMessage* (*)(const QString& globalId, int number, quint32 relatedSpace, QObject* parent);
+
 template <typename TMessage>
 AClientMessage* make(const QString& globalId, int number, quint32 relatedSpace, QObject* parent)
 {
     return new TMessage(globalId, number, relatedSpace, parent);
 }
+
+struct TCarrier
+{
+    quint8 eventCode;
+    TMake make;
+};
+
+template <typename TEvent, typename TMessage>
+constexpr TCarrier carrier()
+{
+    return {TClassCode<TEvent>::kCode, &make<TMessage>};
+}
+
+// The message class that carries each kind of event that travels to other members.
+const TCarrier kCarriers[] = {
+    carrier<CEventFileCreated, CClientMessageFileCreated>(),
+    carrier<CEventFileDeleted, CClientMessageFileDeleted>(),
+    carrier<CEventFileModified, CClientMessageFileModified>(),
+    carrier<CEventFileRenamed, CClientMessageFileRenamed>(),
+    carrier<CEventFileUndeleted, CClientMessageFileUndeleted>(),
+    carrier<CEventFileMoved, CClientMessageFileMoved>(),
+    carrier<CEventFileMovedAndRenamed, CClientMessageFileMovedAndRenamed>(),
+    carrier<CEventFolderCreated, CClientMessageFolderCreated>(),
+    carrier<CEventFolderDeleted, CClientMessageFolderDeleted>(),
+    carrier<CEventFolderRenamed, CClientMessageFolderRenamed>(),
+    carrier<CEventFolderMoved, CClientMessageFolderMoved>(),
+    carrier<CEventFolderMovedAndRenamed, CClientMessageFolderMovedAndRenamed>(),
+    carrier<CEventUserJoined, CClientMessageUserJoined>(),
+    carrier<CEventUserInvite, CClientMessageUserInvite>(),
+    carrier<CEventUserLeaves, CClientMessageUserLeaves>(),
+    carrier<CEventUserMarker, CClientMessageUserMarker>(),
+    carrier<CEventUserKicked, CClientMessageUserKicked>(),
+    carrier<CEventUserRightsChanged, CClientMessageUserDataChangedRights>(),
+    carrier<CEventUserDataChangedOptData, CClientMessageUserOptDataChanged>(),
+    carrier<CEventVersionCreated, CClientMessageVersionCreated>(),
+    carrier<CEventVersionDeleted, CClientMessageVersionDeleted>(),
+    carrier<CEventFileDeletedFinally, CClientMessageFileDeletedFinally>(),
+    carrier<CEventFirstFileCreated, CClientMessageFirstFileCreated>(),
+    carrier<CEventVersionNewMeta, CClientMessageVersionMetaCreated>(),
+    carrier<CEventVersionCreatedResolvingConflict, CClientMessageResolvingConflict>(),
+    carrier<CEventVersionConflictIgnored, CClientMessageVersionConflictIgnored>(),
+    carrier<CEventVersionMakeCurrent, CClientMessageMakeVersionCurrent>(),
+    carrier<CEventUserMetaData, CClientMessageUserMetaData>(),
+    carrier<CEventUserMetaDataBulk, CClientMessageUserMetaDataBulk>(),
+    carrier<CEventFileRecoveredFromTrash, CClientMessageFileRecoveredFromTrash>(),
+    carrier<CEventSpaceUpdateVersion, CClientMessageSpaceUpdateVersion>(),
+    carrier<CEventSpaceRenamed, CClientMessageSpaceRename>(),
+};
 } // namespace
 
 AClientMessage::AClientMessage(const QString& globalId, int number, quint32 relatedSpace, QObject* parent)
@@ -76,49 +126,16 @@ AClientMessage* AClientMessage::createFromEvent(AEvent* event, const QString& gl
 {
     if (!event)
         return nullptr;
-    const quint32 space = event->getSpaceID();
-    AClientMessage* message = nullptr;
-    // clang-format off
-    switch (event->getClassType()) {
-    case 1: message = make<CClientMessageFileCreated>(globalId, number, space, parent); break;
-    case 2: message = make<CClientMessageFileDeleted>(globalId, number, space, parent); break;
-    case 3: message = make<CClientMessageFileModified>(globalId, number, space, parent); break;
-    case 4: message = make<CClientMessageFileRenamed>(globalId, number, space, parent); break;
-    case 5: message = make<CClientMessageFileUndeleted>(globalId, number, space, parent); break;
-    case 6: message = make<CClientMessageFileMoved>(globalId, number, space, parent); break;
-    case 7: message = make<CClientMessageFileMovedAndRenamed>(globalId, number, space, parent); break;
-    case 8: message = make<CClientMessageFolderCreated>(globalId, number, space, parent); break;
-    case 9: message = make<CClientMessageFolderDeleted>(globalId, number, space, parent); break;
-    case 10: message = make<CClientMessageFolderRenamed>(globalId, number, space, parent); break;
-    case 11: message = make<CClientMessageFolderMoved>(globalId, number, space, parent); break;
-    case 12: message = make<CClientMessageFolderMovedAndRenamed>(globalId, number, space, parent); break;
-    case 13: message = make<CClientMessageUserJoined>(globalId, number, space, parent); break;
-    case 14: message = make<CClientMessageUserInvite>(globalId, number, space, parent); break;
-    case 15: message = make<CClientMessageUserLeaves>(globalId, number, space, parent); break;
-    case 16: message = make<CClientMessageUserMarker>(globalId, number, space, parent); break;
-    case 17: message = make<CClientMessageUserKicked>(globalId, number, space, parent); break;
-    case 18: message = make<CClientMessageUserDataChangedRights>(globalId, number, space, parent); break;
-    case 19: message = make<CClientMessageUserOptDataChanged>(globalId, number, space, parent); break;
-    case 20: message = make<CClientMessageVersionCreated>(globalId, number, space, parent); break;
-    case 21: message = make<CClientMessageVersionDeleted>(globalId, number, space, parent); break;
-    case 22: message = make<CClientMessageFileDeletedFinally>(globalId, number, space, parent); break;
-    case 23: message = make<CClientMessageFirstFileCreated>(globalId, number, space, parent); break;
-    case 24: message = make<CClientMessageVersionMetaCreated>(globalId, number, space, parent); break;
-    case 25: message = make<CClientMessageResolvingConflict>(globalId, number, space, parent); break;
-    case 26: message = make<CClientMessageVersionConflictIgnored>(globalId, number, space, parent); break;
-    case 62: message = make<CClientMessageMakeVersionCurrent>(globalId, number, space, parent); break;
-    case 64: message = make<CClientMessageUserMetaData>(globalId, number, space, parent); break;
-    case 66: message = make<CClientMessageUserMetaDataBulk>(globalId, number, space, parent); break;
-    case 69: message = make<CClientMessageFileRecoveredFromTrash>(globalId, number, space, parent); break;
-    case 72: message = make<CClientMessageSpaceUpdateVersion>(globalId, number, space, parent); break;
-    case 74: message = make<CClientMessageSpaceRename>(globalId, number, space, parent); break;
-    default:
-        // Internal and error events never leave this machine.
-        return nullptr;
+    const quint8 code = event->getClassType();
+    for (const TCarrier& carrier : kCarriers) {
+        if (carrier.eventCode == code) {
+            AClientMessage* message = carrier.make(globalId, number, event->getSpaceID(), parent);
+            message->setRelatedEvent(event->clone());
+            return message;
+        }
     }
-    // clang-format on
-    message->setRelatedEvent(event->clone());
-    return message;
+    // Internal and error events never leave this machine.
+    return nullptr;
 }
 
 quint8 AClientMessage::getClassType() const

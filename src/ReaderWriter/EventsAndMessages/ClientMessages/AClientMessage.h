@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "ReaderWriter/EventsAndMessages/Events/CClassCodes.h"
 #include "ReaderWriter/EventsAndMessages/ISerializable.h"
 
 class AEvent;
@@ -71,14 +72,15 @@ private:
     quint8 m_BlobFlag = C_FLAG_NO_BLOB;
 };
 
-// A concrete message class: it differs from its base only in its class code and
-// its answer to hasBlob; everything it writes and reads is AClientMessage's.
-#define KL_DECLARE_CLIENT_MESSAGE(ClassName, BaseClass, ClassCode, HasBlob)                                            \
+// A concrete message class: it differs from its base only in its class code (from
+// the table of class codes) and its answer to hasBlob; everything it writes and
+// reads is AClientMessage's.
+#define KL_DECLARE_CLIENT_MESSAGE(ClassName, BaseClass, HasBlob)                                                       \
     class ClassName : public BaseClass                                                                                 \
     {                                                                                                                  \
     public:                                                                                                            \
-        static constexpr quint8 kClassType = ClassCode;                                                                \
-        static constexpr int kVersion = 1000;                                                                          \
+        static constexpr quint8 kClassType = TClassCode<ClassName>::kCode;                                             \
+        static constexpr int kVersion = TClassCode<ClassName>::kVersion;                                               \
         ClassName(const QString& globalId, int number, quint32 relatedSpace, QObject* parent = nullptr)                \
             : BaseClass(globalId, number, relatedSpace, parent)                                                        \
         {                                                                                                              \

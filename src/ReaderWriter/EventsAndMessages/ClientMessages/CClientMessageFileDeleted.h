@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFile.h"
 
 // A file was moved to the trash.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageFileDeleted, CClientMessageFile, 31, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFileDeleted, CClientMessageFile, false);

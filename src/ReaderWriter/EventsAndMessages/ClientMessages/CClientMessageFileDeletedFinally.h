@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFileDeleted.h"
 
 // A file was deleted for good.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageFileDeletedFinally, CClientMessageFileDeleted, 37, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFileDeletedFinally, CClientMessageFileDeleted, false);

@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFile.h"
 
 // A file was modified.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageFileModified, CClientMessageFile, 32, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFileModified, CClientMessageFile, false);

@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFile.h"
 
 // A file was moved.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageFileMoved, CClientMessageFile, 35, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFileMoved, CClientMessageFile, false);

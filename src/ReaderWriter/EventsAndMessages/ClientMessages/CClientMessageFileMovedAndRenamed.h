@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFile.h"
 
 // A file was moved and renamed.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageFileMovedAndRenamed, CClientMessageFile, 36, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFileMovedAndRenamed, CClientMessageFile, false);

@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFile.h"
 
 // A file was renamed.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageFileRenamed, CClientMessageFile, 33, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFileRenamed, CClientMessageFile, false);

@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFile.h"
 
 // A file was taken out of the trash.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageFileUndeleted, CClientMessageFile, 34, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFileUndeleted, CClientMessageFile, false);

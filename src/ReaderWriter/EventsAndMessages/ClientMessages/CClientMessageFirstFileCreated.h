@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageVersionCreated.h"
 
 // A new file with its first version; its content travels with the message.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageFirstFileCreated, CClientMessageVersionCreated, 53, true);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFirstFileCreated, CClientMessageVersionCreated, true);

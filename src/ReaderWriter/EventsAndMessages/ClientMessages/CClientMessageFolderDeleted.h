@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFile.h"
 
 // A folder was moved to the trash with its content.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageFolderDeleted, CClientMessageFile, 39, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFolderDeleted, CClientMessageFile, false);

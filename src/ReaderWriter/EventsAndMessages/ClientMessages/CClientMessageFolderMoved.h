@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFile.h"
 
 // A folder was moved.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageFolderMoved, CClientMessageFile, 41, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFolderMoved, CClientMessageFile, false);

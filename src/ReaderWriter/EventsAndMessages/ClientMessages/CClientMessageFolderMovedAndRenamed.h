@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFile.h"
 
 // A folder was moved and renamed.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageFolderMovedAndRenamed, CClientMessageFile, 42, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFolderMovedAndRenamed, CClientMessageFile, false);

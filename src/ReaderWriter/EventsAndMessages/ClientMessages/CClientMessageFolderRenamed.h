@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFile.h"
 
 // A folder was renamed.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageFolderRenamed, CClientMessageFile, 40, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageFolderRenamed, CClientMessageFile, false);

@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFileCreated.h"
 
 // A conflict was resolved with a new version, whose content travels with the message.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageResolvingConflict, CClientMessageFileCreated, 55, true);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageResolvingConflict, CClientMessageFileCreated, true);

@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageSpace.h"
 
 // The space got a new name.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageSpaceRename, CClientMessageSpace, 75, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageSpaceRename, CClientMessageSpace, false);

@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageUser.h"
 
 // A member got new rights.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserDataChangedRights, CClientMessageUser, 48, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserDataChangedRights, CClientMessageUser, false);

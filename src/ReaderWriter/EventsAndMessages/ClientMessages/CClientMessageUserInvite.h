@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageUser.h"
 
 // A member invited a person.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserInvite, CClientMessageUser, 44, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserInvite, CClientMessageUser, false);

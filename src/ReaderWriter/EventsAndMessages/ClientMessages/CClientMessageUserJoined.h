@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageUser.h"
 
 // A member joined the space.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserJoined, CClientMessageUser, 43, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserJoined, CClientMessageUser, false);

@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageUser.h"
 
 // A member was removed from the space.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserKicked, CClientMessageUser, 47, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserKicked, CClientMessageUser, false);

@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageUser.h"
 
 // A member leaves the space.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserLeaves, CClientMessageUser, 45, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserLeaves, CClientMessageUser, false);

@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageUser.h"
 
 // A join marker.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserMarker, CClientMessageUser, 46, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserMarker, CClientMessageUser, false);

@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageUser.h"
 
 // A meta value of a member.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserMetaData, CClientMessageUser, 65, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserMetaData, CClientMessageUser, false);

@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageUser.h"
 
 // Several meta values of a member.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserMetaDataBulk, CClientMessageUser, 67, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserMetaDataBulk, CClientMessageUser, false);

@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageUser.h"
 
 // A member's optional personal data changed.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserOptDataChanged, CClientMessageUser, 49, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageUserOptDataChanged, CClientMessageUser, false);

@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFileCreated.h"
 
 // A conflict was dismissed; no new content.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageVersionConflictIgnored, CClientMessageFileCreated, 56, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageVersionConflictIgnored, CClientMessageFileCreated, false);

@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFileCreated.h"
 
 // A new version; its content travels with the message.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageVersionCreated, CClientMessageFileCreated, 50, true);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageVersionCreated, CClientMessageFileCreated, true);

@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFileDeleted.h"
 
 // A version was deleted.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageVersionDeleted, CClientMessageFileDeleted, 51, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageVersionDeleted, CClientMessageFileDeleted, false);

@@ -3,4 +3,4 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFileDeleted.h"
 
 // A meta value of a version.
-KL_DECLARE_CLIENT_MESSAGE(CClientMessageVersionMetaCreated, CClientMessageFileDeleted, 54, false);
+KL_DECLARE_CLIENT_MESSAGE(CClientMessageVersionMetaCreated, CClientMessageFileDeleted, false);

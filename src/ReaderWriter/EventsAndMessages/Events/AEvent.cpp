@@ -1,11 +1,11 @@
 #include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
 
 #include <QMetaType>
-#include <QMutexLocker>
 
 #include "IniFile/CGlobalData.h"
 #include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventLevel.h"
 #include "socketApi/CSerializeXmlFactory.h"
 #include "threading/assertions/assertion.h"
 
@@ -54,64 +54,94 @@ AEvent::~AEvent()
     delete m_FileInfo;
 }
 
+const CEventLevel& AEvent::fieldLevel()
+{
+    // The file information record comes first, as a nested object (writeLevel, readLevel).
+    static const CEventLevel level(nullptr, s_BaseGroupCode,
+                                   {
+                                       {&AEvent::m_SpaceID, "spaceID", CSerializeXmlFactory::eLocalSpaceID},
+                                       {&AEvent::m_EventID, "eventID", CSerializeXmlFactory::eInternalValue},
+                                       {&AEvent::m_Platform, "platform", CSerializeXmlFactory::eInternalValue},
+                                       {&AEvent::m_EventTimeStamp, "eventTimeStamp"},
+                                       {&AEvent::m_CreatorDeviceId, "creatorDeviceId"},
+                                       {&AEvent::m_SpaceId, "spaceId", CSerializeXmlFactory::eGlobalSpaceID},
+                                       {&AEvent::m_UserId, "userId"},
+                                       {&AEvent::m_CreatorType, "creatorType", CSerializeXmlFactory::eInternalValue},
+                                   });
+    return level;
+}
+
+const CEventLevel& AEvent::level() const
+{
+    return fieldLevel();
+}
+
 QDataStream& AEvent::serializeObject(QDataStream& stream)
 {
-    QMutexLocker locker(&m_Mutex);
-    ASerializeFactory codec;
-    codec.writeObject(stream, m_FileInfo);
-    codec.writeValue(stream, QVariant(static_cast<uint>(m_SpaceID)));
-    codec.writeValue(stream, QVariant(static_cast<uint>(m_EventID)));
-    codec.writeValue(stream, QVariant(static_cast<int>(m_Platform)));
-    codec.writeValue(stream, QVariant(m_EventTimeStamp));
-    codec.writeValue(stream, QVariant(m_CreatorDeviceId));
-    codec.writeValue(stream, QVariant(m_SpaceId));
-    codec.writeValue(stream, QVariant(m_UserId));
-    codec.writeValue(stream, QVariant(static_cast<int>(m_CreatorType)));
+    writeLevel(stream, level());
     return stream;
 }
 
 QDataStream& AEvent::deSerializeObject(QDataStream& stream, quint8 /*version*/)
 {
-    QMutexLocker locker(&m_Mutex);
-    ASerializeFactory codec;
-    ISerializable* nested = codec.getClassInstance(stream, ASerializeFactory::eFileInfoClass);
-    if (nested) {
-        delete m_FileInfo;
-        m_FileInfo = static_cast<CEventFileInfo*>(nested);
-    }
-    m_SpaceID = codec.readValue(stream).toUInt();
-    m_EventID = codec.readValue(stream).toUInt();
-    m_Platform = codec.readValue(stream).toInt();
-    m_EventTimeStamp = codec.readValue(stream).toDateTime();
-    m_CreatorDeviceId = codec.readValue(stream).toString();
-    m_SpaceId = codec.readValue(stream).toString();
-    m_UserId = codec.readValue(stream).toString();
-    m_CreatorType = static_cast<quint8>(codec.readValue(stream).toUInt() & 0xFF);
+    readLevel(stream, level());
     return stream;
 }
 
 void AEvent::serializeXml(CSerializeXmlFactory* visitor)
 {
-    if (!visitor)
-        return;
+    if (visitor)
+        handOverLevel(visitor, level());
+}
+
+void AEvent::writeLevel(QDataStream& stream, const CEventLevel& level)
+{
+    if (level.base())
+        writeLevel(stream, *level.base());
     QMutexLocker locker(&m_Mutex);
-    visitor->visitObject(m_FileInfo);
-    visitor->writeValue(QStringLiteral("spaceID"), QVariant(static_cast<uint>(m_SpaceID)),
-                        CSerializeXmlFactory::eLocalSpaceID, QString(), QString());
-    visitor->writeValue(QStringLiteral("eventID"), QVariant(static_cast<uint>(m_EventID)),
-                        CSerializeXmlFactory::eInternalValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("platform"), QVariant(static_cast<int>(m_Platform)),
-                        CSerializeXmlFactory::eInternalValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("eventTimeStamp"), QVariant(m_EventTimeStamp), CSerializeXmlFactory::ePlainValue,
-                        QString(), QString());
-    visitor->writeValue(QStringLiteral("creatorDeviceId"), QVariant(m_CreatorDeviceId),
-                        CSerializeXmlFactory::ePlainValue, QString(), QString());
-    visitor->writeValue(QStringLiteral("spaceId"), QVariant(m_SpaceId), CSerializeXmlFactory::eGlobalSpaceID, QString(),
-                        QString());
-    visitor->writeValue(QStringLiteral("userId"), QVariant(m_UserId), CSerializeXmlFactory::ePlainValue, QString(),
-                        QString());
-    visitor->writeValue(QStringLiteral("creatorType"), QVariant(static_cast<int>(m_CreatorType)),
-                        CSerializeXmlFactory::eInternalValue, QString(), QString());
+    if (!level.base())
+        ASerializeFactory().writeObject(stream, m_FileInfo);
+    level.fields().write(stream, *this);
+}
+
+void AEvent::readLevel(QDataStream& stream, const CEventLevel& level)
+{
+    if (level.base())
+        readLevel(stream, *level.base());
+    QMutexLocker locker(&m_Mutex);
+    if (!level.base()) {
+        ISerializable* nested = ASerializeFactory().getClassInstance(stream, ASerializeFactory::eFileInfoClass);
+        if (nested) {
+            delete m_FileInfo;
+            m_FileInfo = static_cast<CEventFileInfo*>(nested);
+        }
+    }
+    level.fields().read(stream, *this, m_StreamVersion);
+    if (level.olderForm() && m_StreamVersion < level.fields().newestVersion())
+        level.olderForm()(*this);
+}
+
+void AEvent::handOverLevel(CSerializeXmlFactory* visitor, const CEventLevel& level)
+{
+    if (level.handOver()) {
+        level.handOver()(*this, visitor);
+        return;
+    }
+    if (!level.base()) {
+        QMutexLocker locker(&m_Mutex);
+        visitor->visitObject(m_FileInfo);
+        level.fields().handOver(visitor, *this, m_SpaceId);
+        return;
+    }
+    if (level.xmlForm() == CEventLevel::eBaseForm) {
+        handOverLevel(visitor, *level.base());
+        return;
+    }
+    visitor->beginObject(level.base()->groupCode());
+    handOverLevel(visitor, *level.base());
+    visitor->endObject();
+    QMutexLocker locker(&m_Mutex);
+    level.fields().handOver(visitor, *this, m_SpaceId);
 }
 
 int AEvent::setStreamVersion(int streamVersion)
@@ -133,6 +163,11 @@ int AEvent::getVersion() const
     return 0;
 }
 
+quint8 AEvent::refuseGroupClass()
+{
+    throw "groupclass! instantiate subclass!";
+}
+
 void AEvent::clearLocalIDs()
 {
     QMutexLocker locker(&m_Mutex);
@@ -142,14 +177,12 @@ void AEvent::clearLocalIDs()
 
 unsigned int AEvent::getSpaceID() const
 {
-    QMutexLocker locker(&m_Mutex);
-    return m_SpaceID;
+    return locked(m_SpaceID);
 }
 
 CEventFileInfo* AEvent::getFileInfo() const
 {
-    QMutexLocker locker(&m_Mutex);
-    return m_FileInfo;
+    return locked(m_FileInfo);
 }
 
 void AEvent::setFileInfo(CEventFileInfo* fileInfo)
@@ -158,100 +191,4 @@ void AEvent::setFileInfo(CEventFileInfo* fileInfo)
     if (m_FileInfo != fileInfo)
         delete m_FileInfo;
     m_FileInfo = fileInfo;
-}
-
-void AEvent::setSpaceID(quint32 spaceID)
-{
-    QMutexLocker locker(&m_Mutex);
-    m_SpaceID = spaceID;
-}
-
-quint32 AEvent::getEventID() const
-{
-    QMutexLocker locker(&m_Mutex);
-    return m_EventID;
-}
-
-void AEvent::setEventID(quint32 eventID)
-{
-    QMutexLocker locker(&m_Mutex);
-    m_EventID = eventID;
-}
-
-qint32 AEvent::getPlatform() const
-{
-    QMutexLocker locker(&m_Mutex);
-    return m_Platform;
-}
-
-void AEvent::setPlatform(qint32 platform)
-{
-    QMutexLocker locker(&m_Mutex);
-    m_Platform = platform;
-}
-
-QDateTime AEvent::getEventTimeStamp() const
-{
-    QMutexLocker locker(&m_Mutex);
-    return m_EventTimeStamp;
-}
-
-void AEvent::setEventTimeStamp(const QDateTime& eventTimeStamp)
-{
-    QMutexLocker locker(&m_Mutex);
-    m_EventTimeStamp = eventTimeStamp;
-}
-
-QString AEvent::getCreatorDeviceId() const
-{
-    QMutexLocker locker(&m_Mutex);
-    return m_CreatorDeviceId;
-}
-
-void AEvent::setCreatorDeviceId(const QString& creatorDeviceId)
-{
-    QMutexLocker locker(&m_Mutex);
-    m_CreatorDeviceId = creatorDeviceId;
-}
-
-QString AEvent::getGlobalSpaceID() const
-{
-    QMutexLocker locker(&m_Mutex);
-    return m_SpaceId;
-}
-
-void AEvent::setGlobalSpaceID(const QString& globalSpaceID)
-{
-    QMutexLocker locker(&m_Mutex);
-    m_SpaceId = globalSpaceID;
-}
-
-QString AEvent::getUserId() const
-{
-    QMutexLocker locker(&m_Mutex);
-    return m_UserId;
-}
-
-void AEvent::setUserId(const QString& userId)
-{
-    QMutexLocker locker(&m_Mutex);
-    m_UserId = userId;
-}
-
-quint8 AEvent::getCreatorType() const
-{
-    QMutexLocker locker(&m_Mutex);
-    return m_CreatorType;
-}
-
-void AEvent::setCreatorType(quint8 creatorType)
-{
-    QMutexLocker locker(&m_Mutex);
-    m_CreatorType = creatorType;
-}
-
-quint32 AEvent::getStreamVersion() const
-{
-    QMutexLocker locker(&m_Mutex);
-    return m_StreamVersion;
 }

@@ -4,8 +4,10 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QStringList>
+#include <array>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFileCreated.h"
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageFileDeleted.h"
@@ -40,6 +42,7 @@
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageVersionDeleted.h"
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageVersionMetaCreated.h"
 #include "ReaderWriter/EventsAndMessages/Events/CDeserializeException.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventBlobError.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventDownloadFinished.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileCreated.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeleted.h"
@@ -58,6 +61,8 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderMoved.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderMovedAndRenamed.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderRenamed.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventSkippedError.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventSpaceDeleteSpace.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventSpaceErrorSpace.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventSpaceRenamed.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventSpaceUpdateVersion.h"
@@ -415,10 +420,12 @@ ISerializable* ASerializeFactory::getClassInstance(QDataStream& stream, TClassFa
     }
     quint8 classCode = 0;
     stream >> classCode;
+    // A frame, a class or a class version this reader does not know is what a
+    // newer client writes; everything else that fails below is damage.
     if ((marker & 0xE0) != 0x40)
-        raiseCDeserializeException(__func__, __LINE__, "stream is newer version. need update", "Update Parser");
+        raiseNewerFormatException(__func__, __LINE__, "stream is newer version. need update", "Update Parser");
     if (!isCreatableClass(classCode))
-        raiseCDeserializeException(__func__, __LINE__, "Parsed ClassType is not registered!", "Unknown Classtype");
+        raiseNewerFormatException(__func__, __LINE__, "Parsed ClassType is not registered!", "Unknown Classtype");
     // Only a file information record may stand inside an event and only an event
     // inside a message, so a stream cannot nest objects without bound.
     if (!isAccepted(classCode, accepted))
@@ -426,7 +433,7 @@ ISerializable* ASerializeFactory::getClassInstance(QDataStream& stream, TClassFa
                                    "Unexpected Classtype");
     std::unique_ptr<ISerializable, void (*)(ISerializable*)> object(createClassInstance(classCode), &disposeObject);
     if (object->setStreamVersion(version) < 0)
-        raiseCDeserializeException(__func__, __LINE__, "stream is newer version. need update", "Update Parser");
+        raiseNewerFormatException(__func__, __LINE__, "stream is newer version. need update", "Update Parser");
     object->deSerializeObject(stream, static_cast<quint8>(version & 0xFF));
     quint8 end = 0;
     stream >> end;
@@ -453,120 +460,55 @@ void ASerializeFactory::disposeObject(ISerializable* object)
         delete object;
 }
 
+namespace
+{
+// The row of a class code in the table of class codes, with the family of its class.
+struct TClassRow
+{
+    bool assigned = false;
+    bool createdWhenRead = false;
+    bool event = false;
+    bool clientMessage = false;
+    ISerializable* (*create)() = nullptr;
+};
+
+template <class TClass>
+ISerializable* createObject()
+{
+    return new TClass();
+}
+
+const TClassRow& classRow(quint8 classCode)
+{
+    static const std::array<TClassRow, 256> rows = [] {
+        std::array<TClassRow, 256> table {};
+#define KL_CLASS_ROW(Code, ClassName, Version, CreatedWhenRead)                                                        \
+    table[Code] = {true, CreatedWhenRead, std::is_base_of<AEvent, ClassName>::value,                                   \
+                   std::is_base_of<AClientMessage, ClassName>::value, &createObject<ClassName>};
+        KL_CLASS_CODES(KL_CLASS_ROW)
+#undef KL_CLASS_ROW
+        return table;
+    }();
+    return rows[classCode];
+}
+} // namespace
+
 bool ASerializeFactory::isEventClass(quint8 classCode)
 {
-    switch (classCode) {
-    case 59:
-    case 60:
-    case 62:
-    case 64:
-    case 66:
-    case 69:
-    case 72:
-    case 74:
-    case 76:
-        return true;
-    default:
-        return classCode >= 1 && classCode <= 27;
-    }
+    return isCreatableClass(classCode) && classRow(classCode).event;
 }
 
 bool ASerializeFactory::isClientMessageClass(quint8 classCode)
 {
-    switch (classCode) {
-    case 52:
-        return false;
-    case 63:
-    case 65:
-    case 67:
-    case 70:
-    case 73:
-    case 75:
-        return true;
-    default:
-        return classCode >= 30 && classCode <= 56;
-    }
+    return isCreatableClass(classCode) && classRow(classCode).clientMessage;
 }
 
 bool ASerializeFactory::isCreatableClass(quint8 classCode)
 {
-    return classCode == CEventFileInfo::kClassType || isEventClass(classCode) || isClientMessageClass(classCode);
+    return classRow(classCode).assigned && classRow(classCode).createdWhenRead;
 }
 
 ISerializable* ASerializeFactory::createClassInstance(quint8 classCode)
 {
-    // clang-format off
-    switch (classCode) {
-    case 1: return new CEventFileCreated();
-    case 2: return new CEventFileDeleted();
-    case 3: return new CEventFileModified();
-    case 4: return new CEventFileRenamed();
-    case 5: return new CEventFileUndeleted();
-    case 6: return new CEventFileMoved();
-    case 7: return new CEventFileMovedAndRenamed();
-    case 8: return new CEventFolderCreated();
-    case 9: return new CEventFolderDeleted();
-    case 10: return new CEventFolderRenamed();
-    case 11: return new CEventFolderMoved();
-    case 12: return new CEventFolderMovedAndRenamed();
-    case 13: return new CEventUserJoined();
-    case 14: return new CEventUserInvite();
-    case 15: return new CEventUserLeaves();
-    case 16: return new CEventUserMarker();
-    case 17: return new CEventUserKicked();
-    case 18: return new CEventUserRightsChanged();
-    case 19: return new CEventUserDataChangedOptData();
-    case 20: return new CEventVersionCreated();
-    case 21: return new CEventVersionDeleted();
-    case 22: return new CEventFileDeletedFinally();
-    case 23: return new CEventFirstFileCreated();
-    case 24: return new CEventVersionNewMeta();
-    case 25: return new CEventVersionCreatedResolvingConflict();
-    case 26: return new CEventVersionConflictIgnored();
-    case 27: return new CEventSpaceErrorSpace();
-    case 28: return new CEventFileInfo();
-    case 30: return new CClientMessageFileCreated();
-    case 31: return new CClientMessageFileDeleted();
-    case 32: return new CClientMessageFileModified();
-    case 33: return new CClientMessageFileRenamed();
-    case 34: return new CClientMessageFileUndeleted();
-    case 35: return new CClientMessageFileMoved();
-    case 36: return new CClientMessageFileMovedAndRenamed();
-    case 37: return new CClientMessageFileDeletedFinally();
-    case 38: return new CClientMessageFolderCreated();
-    case 39: return new CClientMessageFolderDeleted();
-    case 40: return new CClientMessageFolderRenamed();
-    case 41: return new CClientMessageFolderMoved();
-    case 42: return new CClientMessageFolderMovedAndRenamed();
-    case 43: return new CClientMessageUserJoined();
-    case 44: return new CClientMessageUserInvite();
-    case 45: return new CClientMessageUserLeaves();
-    case 46: return new CClientMessageUserMarker();
-    case 47: return new CClientMessageUserKicked();
-    case 48: return new CClientMessageUserDataChangedRights();
-    case 49: return new CClientMessageUserOptDataChanged();
-    case 50: return new CClientMessageVersionCreated();
-    case 51: return new CClientMessageVersionDeleted();
-    case 53: return new CClientMessageFirstFileCreated();
-    case 54: return new CClientMessageVersionMetaCreated();
-    case 55: return new CClientMessageResolvingConflict();
-    case 56: return new CClientMessageVersionConflictIgnored();
-    case 59: return new CEventDownloadFinished();
-    case 60: return new CEventUploadFinished();
-    case 62: return new CEventVersionMakeCurrent();
-    case 63: return new CClientMessageMakeVersionCurrent();
-    case 64: return new CEventUserMetaData();
-    case 65: return new CClientMessageUserMetaData();
-    case 66: return new CEventUserMetaDataBulk();
-    case 67: return new CClientMessageUserMetaDataBulk();
-    case 69: return new CEventFileRecoveredFromTrash();
-    case 70: return new CClientMessageFileRecoveredFromTrash();
-    case 72: return new CEventSpaceUpdateVersion();
-    case 73: return new CClientMessageSpaceUpdateVersion();
-    case 74: return new CEventSpaceRenamed();
-    case 75: return new CClientMessageSpaceRename();
-    case 76: return new CEventFileDeletedLocally();
-    default: return nullptr;
-    }
-    // clang-format on
+    return isCreatableClass(classCode) ? classRow(classCode).create() : nullptr;
 }

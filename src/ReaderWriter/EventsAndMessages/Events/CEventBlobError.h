@@ -11,24 +11,21 @@ class CEventBlobError : public CEventsError
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 68;
-    static constexpr int kVersion = 1001;
+    KL_EVENT_CLASS(CEventBlobError)
 
-    explicit CEventBlobError(QObject* parent = nullptr);
+    explicit CEventBlobError(QObject* parent = nullptr)
+        : CEventsError(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventBlobError* clone() const override;
-
-    quint32 getVersionLocalID() const;
-    void setVersionLocalID(quint32 versionLocalID);
-    QString getBlobGlobalID() const;
-    void setBlobGlobalID(const QString& blobGlobalID);
+    quint32 getVersionLocalID() const { return m_VersionLocalID; }
+    void setVersionLocalID(quint32 versionLocalID) { setLocked(m_VersionLocalID, versionLocalID); }
+    QString getBlobGlobalID() const { return m_BlobGlobalID; }
+    void setBlobGlobalID(const QString& blobGlobalID) { setLocked(m_BlobGlobalID, blobGlobalID); }
 
 protected:
-    CEventBlobError(const CEventBlobError& other);
+    CEventBlobError(const CEventBlobError& other) = default;
+    KL_EVENT_FIELDS
 
     quint32 m_VersionLocalID = 0;
     QString m_BlobGlobalID = QStringLiteral("");

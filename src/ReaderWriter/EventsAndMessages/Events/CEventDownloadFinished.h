@@ -9,24 +9,20 @@
 class CEventDownloadFinished : public AEvent
 {
 public:
-    static constexpr quint8 kClassType = 59;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventDownloadFinished)
 
-    explicit CEventDownloadFinished(QObject* parent = nullptr);
-
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventDownloadFinished* clone() const override;
+    explicit CEventDownloadFinished(QObject* parent = nullptr)
+        : AEvent(parent)
+    {
+    }
 
     // The global id of the version whose blob finished its transfer.
-    const QString& getVersionId() const;
-    void setVersionId(const QString& versionId);
+    const QString& getVersionId() const { return m_VersionId; }
+    void setVersionId(const QString& versionId) { m_VersionId = versionId; }
 
 protected:
-    CEventDownloadFinished(const CEventDownloadFinished& other);
+    CEventDownloadFinished(const CEventDownloadFinished& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_VersionId;
 };

@@ -9,24 +9,20 @@ class CEventFileCreated : public CEventsFile
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 1;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventFileCreated)
 
-    explicit CEventFileCreated(QObject* parent = nullptr);
-
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventFileCreated* clone() const override;
+    explicit CEventFileCreated(QObject* parent = nullptr)
+        : CEventsFile(parent)
+    {
+    }
 
     // The content of the version is in this machine's archive.
-    bool isArchived() const;
-    void setArchived(bool archived);
+    bool isArchived() const { return m_Archived; }
+    void setArchived(bool archived) { m_Archived = archived; }
 
 protected:
-    CEventFileCreated(const CEventFileCreated& other);
+    CEventFileCreated(const CEventFileCreated& other) = default;
+    KL_EVENT_FIELDS
 
     bool m_Archived = false;
 };

@@ -10,23 +10,19 @@ class CEventFileDeleted : public CEventsFile
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 2;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventFileDeleted)
 
-    explicit CEventFileDeleted(QObject* parent = nullptr);
+    explicit CEventFileDeleted(QObject* parent = nullptr)
+        : CEventsFile(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventFileDeleted* clone() const override;
-
-    QDateTime getDeleteTimeStamp() const;
-    void setDeleteTimeStamp(const QDateTime& deleteTimeStamp);
+    QDateTime getDeleteTimeStamp() const { return locked(m_DeleteTimeStamp); }
+    void setDeleteTimeStamp(const QDateTime& deleteTimeStamp) { setLocked(m_DeleteTimeStamp, deleteTimeStamp); }
 
 protected:
-    CEventFileDeleted(const CEventFileDeleted& other);
+    CEventFileDeleted(const CEventFileDeleted& other) = default;
+    KL_EVENT_FIELDS
 
     QDateTime m_DeleteTimeStamp;
 };

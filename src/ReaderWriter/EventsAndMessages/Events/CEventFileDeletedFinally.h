@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeleted.h"
+#include "ReaderWriter/EventsAndMessages/Events/CIdList.h"
 
 // A file was deleted for good, with the listed versions. The inherited deletion
 // time is kept in memory but is not part of this class's binary form.
@@ -11,24 +13,20 @@ class CEventFileDeletedFinally : public CEventFileDeleted
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 22;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventFileDeletedFinally)
 
-    explicit CEventFileDeletedFinally(QObject* parent = nullptr);
+    explicit CEventFileDeletedFinally(QObject* parent = nullptr)
+        : CEventFileDeleted(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventFileDeletedFinally* clone() const override;
-
-    QStringList& getGlobalVersionIDs();
-    void addGlobalVersionID(const QString& id);
-    void addGlobalVersionIDs(const QStringList& ids);
+    QStringList& getGlobalVersionIDs() { return m_GlobalVersionIDs; }
+    void addGlobalVersionID(const QString& id) { CIdList::addUnique(m_GlobalVersionIDs, id); }
+    void addGlobalVersionIDs(const QStringList& ids) { CIdList::addUnique(m_GlobalVersionIDs, ids); }
 
 protected:
-    CEventFileDeletedFinally(const CEventFileDeletedFinally& other);
+    CEventFileDeletedFinally(const CEventFileDeletedFinally& other) = default;
+    KL_EVENT_FIELDS
 
     QStringList m_GlobalVersionIDs;
 };

@@ -6,15 +6,13 @@
 class CEventFileDeletedLocally : public CEventFileDeletedFinally
 {
 public:
-    static constexpr quint8 kClassType = 76;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventFileDeletedLocally)
 
-    explicit CEventFileDeletedLocally(QObject* parent = nullptr);
-
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventFileDeletedLocally* clone() const override;
+    explicit CEventFileDeletedLocally(QObject* parent = nullptr)
+        : CEventFileDeletedFinally(parent)
+    {
+    }
 
 protected:
-    CEventFileDeletedLocally(const CEventFileDeletedLocally& other);
+    CEventFileDeletedLocally(const CEventFileDeletedLocally& other) = default;
 };

@@ -1,24 +1,32 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
 
 #include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
+#include "ReaderWriter/EventsAndMessages/Events/CFieldTable.h"
 #include "socketApi/CSerializeXmlFactory.h"
+
+const CFieldTable<CEventFileInfo>& CEventFileInfo::fields()
+{
+    static const CFieldTable<CEventFileInfo> table({
+        {&CEventFileInfo::m_Compressed, "compressed"},
+        {&CEventFileInfo::m_Crypted, "crypted"},
+        {&CEventFileInfo::m_FilePath, "filePath"},
+        {&CEventFileInfo::m_FileName, "fileName"},
+        {&CEventFileInfo::m_FileSize, "fileSize"},
+        {&CEventFileInfo::m_FileAttributes, "fileAttributes", CSerializeXmlFactory::eInternalValue},
+        {&CEventFileInfo::m_FileTimeStamp, "fileTimeStamp"},
+        {&CEventFileInfo::m_ModificationTimeStamp, "modificationTimeStamp"},
+        {&CEventFileInfo::m_Platform, "platform", CSerializeXmlFactory::eInternalValue},
+        {&CEventFileInfo::m_ArchiveSize, "archiveSize", CSerializeXmlFactory::eInternalValue},
+        {&CEventFileInfo::m_ArchiveSizeInBytes, "archiveSizeInBytes"},
+        {&CEventFileInfo::m_FingerPrintMD5, "fingerPrintMD5"},
+        {&CEventFileInfo::m_FilePermissions, "filePermissions", CSerializeXmlFactory::eInternalValue},
+    });
+    return table;
+}
 
 QDataStream& CEventFileInfo::serializeObject(QDataStream& stream)
 {
-    ASerializeFactory codec;
-    codec.writeValue(stream, QVariant(m_Compressed));
-    codec.writeValue(stream, QVariant(m_Crypted));
-    codec.writeValue(stream, QVariant(m_FilePath));
-    codec.writeValue(stream, QVariant(m_FileName));
-    codec.writeValue(stream, QVariant(static_cast<qlonglong>(m_FileSize)));
-    codec.writeValue(stream, QVariant(static_cast<uint>(m_FileAttributes)));
-    codec.writeValue(stream, QVariant(m_FileTimeStamp));
-    codec.writeValue(stream, QVariant(m_ModificationTimeStamp));
-    codec.writeValue(stream, QVariant(static_cast<int>(m_Platform)));
-    codec.writeValue(stream, QVariant(static_cast<qlonglong>(m_ArchiveSize)));
-    codec.writeValue(stream, QVariant(static_cast<qlonglong>(m_ArchiveSizeInBytes)));
-    codec.writeValue(stream, QVariant(m_FingerPrintMD5));
-    codec.writeValue(stream, QVariant(static_cast<uint>(m_FilePermissions)));
+    fields().write(stream, *this);
     return stream;
 }
 
@@ -58,32 +66,6 @@ int CEventFileInfo::setStreamVersion(int streamVersion)
 
 void CEventFileInfo::serializeXml(CSerializeXmlFactory* visitor)
 {
-    if (!visitor)
-        return;
-    const QString none;
-    visitor->writeValue(QStringLiteral("compressed"), QVariant(m_Compressed), CSerializeXmlFactory::ePlainValue, none,
-                        none);
-    visitor->writeValue(QStringLiteral("crypted"), QVariant(m_Crypted), CSerializeXmlFactory::ePlainValue, none, none);
-    visitor->writeValue(QStringLiteral("filePath"), QVariant(m_FilePath), CSerializeXmlFactory::ePlainValue, none,
-                        none);
-    visitor->writeValue(QStringLiteral("fileName"), QVariant(m_FileName), CSerializeXmlFactory::ePlainValue, none,
-                        none);
-    visitor->writeValue(QStringLiteral("fileSize"), QVariant(static_cast<qlonglong>(m_FileSize)),
-                        CSerializeXmlFactory::ePlainValue, none, none);
-    visitor->writeValue(QStringLiteral("fileAttributes"), QVariant(static_cast<uint>(m_FileAttributes)),
-                        CSerializeXmlFactory::eInternalValue, none, none);
-    visitor->writeValue(QStringLiteral("fileTimeStamp"), QVariant(m_FileTimeStamp), CSerializeXmlFactory::ePlainValue,
-                        none, none);
-    visitor->writeValue(QStringLiteral("modificationTimeStamp"), QVariant(m_ModificationTimeStamp),
-                        CSerializeXmlFactory::ePlainValue, none, none);
-    visitor->writeValue(QStringLiteral("platform"), QVariant(static_cast<int>(m_Platform)),
-                        CSerializeXmlFactory::eInternalValue, none, none);
-    visitor->writeValue(QStringLiteral("archiveSize"), QVariant(static_cast<qlonglong>(m_ArchiveSize)),
-                        CSerializeXmlFactory::eInternalValue, none, none);
-    visitor->writeValue(QStringLiteral("archiveSizeInBytes"), QVariant(static_cast<qlonglong>(m_ArchiveSizeInBytes)),
-                        CSerializeXmlFactory::ePlainValue, none, none);
-    visitor->writeValue(QStringLiteral("fingerPrintMD5"), QVariant(m_FingerPrintMD5), CSerializeXmlFactory::ePlainValue,
-                        none, none);
-    visitor->writeValue(QStringLiteral("filePermissions"), QVariant(static_cast<uint>(m_FilePermissions)),
-                        CSerializeXmlFactory::eInternalValue, none, none);
+    if (visitor)
+        fields().handOver(visitor, *this, QString());
 }

@@ -5,7 +5,11 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "ReaderWriter/EventsAndMessages/Events/CClassCodes.h"
 #include "ReaderWriter/EventsAndMessages/ISerializable.h"
+
+template <class TOwner>
+class CFieldTable;
 
 // The metadata of one file or version inside an event: path and name, size, time
 // stamps, the archived blob's size, the content fingerprint, attributes and
@@ -14,8 +18,8 @@
 class CEventFileInfo : public ISerializable
 {
 public:
-    static constexpr quint8 kClassType = 28;
-    static constexpr int kVersion = 4;
+    static constexpr quint8 kClassType = TClassCode<CEventFileInfo>::kCode;
+    static constexpr int kVersion = TClassCode<CEventFileInfo>::kVersion;
 
     CEventFileInfo() = default;
     CEventFileInfo(const CEventFileInfo& other) = default;
@@ -63,6 +67,9 @@ public:
     quint32 getStreamVersion() const { return m_StreamVersion; }
 
 private:
+    // The fields in the order of the binary form (always written in the newest layout).
+    static const CFieldTable<CEventFileInfo>& fields();
+
     bool m_Compressed = false;
     bool m_Crypted = false;
     QString m_FileName;

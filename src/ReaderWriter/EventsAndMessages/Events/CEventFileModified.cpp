@@ -1,45 +1,10 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileModified.h"
 
-#include <QMutexLocker>
+#include "ReaderWriter/EventsAndMessages/Events/CEventLevel.h"
 
-#include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
-#include "socketApi/CSerializeXmlFactory.h"
-
-CEventFileModified::CEventFileModified(QObject* parent)
-    : CEventsFile(parent)
+const CEventLevel& CEventFileModified::fieldLevel()
 {
-}
-
-CEventFileModified::CEventFileModified(const CEventFileModified& other)
-    : CEventsFile(other)
-{
-}
-
-CEventFileModified* CEventFileModified::clone() const
-{
-    QMutexLocker locker(&m_Mutex);
-    return new CEventFileModified(*this);
-}
-
-QDataStream& CEventFileModified::serializeObject(QDataStream& stream)
-{
-    CEventsFile::serializeObject(stream);
-    QMutexLocker locker(&m_Mutex);
-    return stream;
-}
-
-QDataStream& CEventFileModified::deSerializeObject(QDataStream& stream, quint8 version)
-{
-    CEventsFile::deSerializeObject(stream, version);
-    QMutexLocker locker(&m_Mutex);
-    return stream;
-}
-
-void CEventFileModified::serializeXml(CSerializeXmlFactory* visitor)
-{
-    if (!visitor)
-        return;
-    visitor->beginObject(&s_BaseGroupCode);
-    CEventsFile::serializeXml(visitor);
-    visitor->endObject();
+    // No fields, but a group of its own in the XML hand-over.
+    static const CEventLevel level(&CEventsFile::fieldLevel(), kClassType, {});
+    return level;
 }

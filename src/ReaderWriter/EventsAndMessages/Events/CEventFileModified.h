@@ -8,18 +8,14 @@ class CEventFileModified : public CEventsFile
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 3;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventFileModified)
 
-    explicit CEventFileModified(QObject* parent = nullptr);
-
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventFileModified* clone() const override;
+    explicit CEventFileModified(QObject* parent = nullptr)
+        : CEventsFile(parent)
+    {
+    }
 
 protected:
-    CEventFileModified(const CEventFileModified& other);
+    CEventFileModified(const CEventFileModified& other) = default;
+    KL_EVENT_FIELDS
 };

@@ -8,28 +8,27 @@
 class CEventFileMoved : public CEventsFile
 {
 public:
-    static constexpr quint8 kClassType = 6;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventFileMoved)
 
-    explicit CEventFileMoved(QObject* parent = nullptr);
-
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventFileMoved* clone() const override;
+    explicit CEventFileMoved(QObject* parent = nullptr)
+        : CEventsFile(parent)
+    {
+    }
 
     // The target folder's path and name, ending with "/".
-    QString getNewPath() const;
-    void setNewPath(const QString& newPath);
-    QString getTargetParentFileId() const;
-    void setTargetParentFileId(const QString& targetParentFileId);
-    quint32 getTargetParentLocalID() const;
-    void setTargetParentLocalID(quint32 targetParentLocalID);
+    QString getNewPath() const { return locked(m_NewPath); }
+    void setNewPath(const QString& newPath) { setLocked(m_NewPath, newPath); }
+    QString getTargetParentFileId() const { return locked(m_TargetParentFileId); }
+    void setTargetParentFileId(const QString& targetParentFileId)
+    {
+        setLocked(m_TargetParentFileId, targetParentFileId);
+    }
+    quint32 getTargetParentLocalID() const { return locked(m_TargetParentLocalID); }
+    void setTargetParentLocalID(quint32 targetParentLocalID) { setLocked(m_TargetParentLocalID, targetParentLocalID); }
 
 protected:
-    CEventFileMoved(const CEventFileMoved& other);
+    CEventFileMoved(const CEventFileMoved& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_NewPath = QStringLiteral("");
     QString m_TargetParentFileId = QStringLiteral("");

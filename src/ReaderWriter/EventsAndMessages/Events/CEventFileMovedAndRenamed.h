@@ -8,23 +8,19 @@
 class CEventFileMovedAndRenamed : public CEventFileMoved
 {
 public:
-    static constexpr quint8 kClassType = 7;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventFileMovedAndRenamed)
 
-    explicit CEventFileMovedAndRenamed(QObject* parent = nullptr);
+    explicit CEventFileMovedAndRenamed(QObject* parent = nullptr)
+        : CEventFileMoved(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventFileMovedAndRenamed* clone() const override;
-
-    QString getNewName() const;
-    void setNewName(const QString& newName);
+    QString getNewName() const { return locked(m_NewName); }
+    void setNewName(const QString& newName) { setLocked(m_NewName, newName); }
 
 protected:
-    CEventFileMovedAndRenamed(const CEventFileMovedAndRenamed& other);
+    CEventFileMovedAndRenamed(const CEventFileMovedAndRenamed& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_NewName = QStringLiteral("");
 };

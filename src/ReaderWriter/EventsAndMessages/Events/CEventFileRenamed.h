@@ -10,23 +10,19 @@ class CEventFileRenamed : public CEventsFile
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 4;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventFileRenamed)
 
-    explicit CEventFileRenamed(QObject* parent = nullptr);
+    explicit CEventFileRenamed(QObject* parent = nullptr)
+        : CEventsFile(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventFileRenamed* clone() const override;
-
-    QString getNewFileName() const;
-    void setNewFileName(const QString& newFileName);
+    QString getNewFileName() const { return locked(m_NewFileName); }
+    void setNewFileName(const QString& newFileName) { setLocked(m_NewFileName, newFileName); }
 
 protected:
-    CEventFileRenamed(const CEventFileRenamed& other);
+    CEventFileRenamed(const CEventFileRenamed& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_NewFileName = QStringLiteral("");
 };

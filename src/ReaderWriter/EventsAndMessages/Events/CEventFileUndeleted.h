@@ -10,29 +10,28 @@ class CEventFileUndeleted : public CEventsFile
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 5;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventFileUndeleted)
 
-    explicit CEventFileUndeleted(QObject* parent = nullptr);
+    explicit CEventFileUndeleted(QObject* parent = nullptr)
+        : CEventsFile(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventFileUndeleted* clone() const override;
-
-    QString getNewPath() const;
-    void setNewPath(const QString& newPath);
-    QString getNewName() const;
-    void setNewName(const QString& newName);
-    QString getTargetParentFileId() const;
-    void setTargetParentFileId(const QString& targetParentFileId);
-    quint32 getTargetParentLocalID() const;
-    void setTargetParentLocalID(quint32 targetParentLocalID);
+    QString getNewPath() const { return locked(m_NewPath); }
+    void setNewPath(const QString& newPath) { setLocked(m_NewPath, newPath); }
+    QString getNewName() const { return locked(m_NewName); }
+    void setNewName(const QString& newName) { setLocked(m_NewName, newName); }
+    QString getTargetParentFileId() const { return locked(m_TargetParentFileId); }
+    void setTargetParentFileId(const QString& targetParentFileId)
+    {
+        setLocked(m_TargetParentFileId, targetParentFileId);
+    }
+    quint32 getTargetParentLocalID() const { return locked(m_TargetParentLocalID); }
+    void setTargetParentLocalID(quint32 targetParentLocalID) { setLocked(m_TargetParentLocalID, targetParentLocalID); }
 
 protected:
-    CEventFileUndeleted(const CEventFileUndeleted& other);
+    CEventFileUndeleted(const CEventFileUndeleted& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_NewPath = QStringLiteral("");
     QString m_NewName = QStringLiteral("");

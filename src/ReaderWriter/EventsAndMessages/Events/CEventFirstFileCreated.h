@@ -9,26 +9,23 @@
 class CEventFirstFileCreated : public CEventVersionCreated
 {
 public:
-    static constexpr quint8 kClassType = 23;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventFirstFileCreated)
 
-    explicit CEventFirstFileCreated(QObject* parent = nullptr);
+    explicit CEventFirstFileCreated(QObject* parent = nullptr)
+        : CEventVersionCreated(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
     void clearLocalIDs() override;
-    CEventFirstFileCreated* clone() const override;
 
-    quint32 getRelatedVersionLocalID() const;
-    void setRelatedVersionLocalID(quint32 relatedVersionLocalID);
-    QString getRelatedVersionId() const;
-    void setRelatedVersionId(const QString& relatedVersionId);
+    quint32 getRelatedVersionLocalID() const { return m_RelatedVersionLocalID; }
+    void setRelatedVersionLocalID(quint32 relatedVersionLocalID) { m_RelatedVersionLocalID = relatedVersionLocalID; }
+    QString getRelatedVersionId() const { return m_RelatedVersionId; }
+    void setRelatedVersionId(const QString& relatedVersionId) { m_RelatedVersionId = relatedVersionId; }
 
 protected:
-    CEventFirstFileCreated(const CEventFirstFileCreated& other);
+    CEventFirstFileCreated(const CEventFirstFileCreated& other) = default;
+    KL_EVENT_FIELDS
 
     quint32 m_RelatedVersionLocalID = 0;
     QString m_RelatedVersionId = QStringLiteral("");

@@ -8,16 +8,14 @@ class CEventFolderCreated : public CEventsFile
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 8;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventFolderCreated)
 
-    explicit CEventFolderCreated(QObject* parent = nullptr);
-
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventFolderCreated* clone() const override;
+    explicit CEventFolderCreated(QObject* parent = nullptr)
+        : CEventsFile(parent)
+    {
+    }
 
 protected:
-    CEventFolderCreated(const CEventFolderCreated& other);
+    CEventFolderCreated(const CEventFolderCreated& other) = default;
+    KL_EVENT_FIELDS
 };

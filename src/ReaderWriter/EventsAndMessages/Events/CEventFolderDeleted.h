@@ -2,9 +2,11 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 #include "ReaderWriter/EventsAndMessages/Events/CEventsFile.h"
+#include "ReaderWriter/EventsAndMessages/Events/CIdList.h"
 
 // A folder and its content were deleted into the space's trash; the entries below
 // it are listed by local id here and by global id once the message builder has
@@ -14,30 +16,26 @@ class CEventFolderDeleted : public CEventsFile
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 9;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventFolderDeleted)
 
-    explicit CEventFolderDeleted(QObject* parent = nullptr);
+    explicit CEventFolderDeleted(QObject* parent = nullptr)
+        : CEventsFile(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventFolderDeleted* clone() const override;
-
-    QList<quint32>& getLocalFileIDs();
-    void addLocalFileID(quint32 id);
-    void addLocalFileIDs(const QList<quint32>& ids);
-    void clearLocalFileIDs();
-    QStringList& getGlobalFileIds();
-    void addGlobalFileId(const QString& id);
-    void addGlobalFileIds(const QStringList& ids);
-    QDateTime getDeleteTimeStamp() const;
-    void setDeleteTimeStamp(const QDateTime& deleteTimeStamp);
+    QList<quint32>& getLocalFileIDs() { return m_LocalFileIDs; }
+    void addLocalFileID(quint32 id) { CIdList::addUnique(m_LocalFileIDs, id); }
+    void addLocalFileIDs(const QList<quint32>& ids) { CIdList::addUnique(m_LocalFileIDs, ids); }
+    void clearLocalFileIDs() { m_LocalFileIDs.clear(); }
+    QStringList& getGlobalFileIds() { return m_GlobalFileIds; }
+    void addGlobalFileId(const QString& id) { CIdList::addUnique(m_GlobalFileIds, id); }
+    void addGlobalFileIds(const QStringList& ids) { CIdList::addUnique(m_GlobalFileIds, ids); }
+    QDateTime getDeleteTimeStamp() const { return m_DeleteTimeStamp; }
+    void setDeleteTimeStamp(const QDateTime& deleteTimeStamp) { m_DeleteTimeStamp = deleteTimeStamp; }
 
 protected:
-    CEventFolderDeleted(const CEventFolderDeleted& other);
+    CEventFolderDeleted(const CEventFolderDeleted& other) = default;
+    KL_EVENT_FIELDS
 
     QList<quint32> m_LocalFileIDs;
     QStringList m_GlobalFileIds;

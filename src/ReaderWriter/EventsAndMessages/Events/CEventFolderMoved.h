@@ -5,39 +5,39 @@
 #include <QStringList>
 
 #include "ReaderWriter/EventsAndMessages/Events/CEventsFile.h"
+#include "ReaderWriter/EventsAndMessages/Events/CIdList.h"
 
 // A folder was moved to another parent folder under the same name.
 class CEventFolderMoved : public CEventsFile
 {
 public:
-    static constexpr quint8 kClassType = 11;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventFolderMoved)
 
-    explicit CEventFolderMoved(QObject* parent = nullptr);
+    explicit CEventFolderMoved(QObject* parent = nullptr)
+        : CEventsFile(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventFolderMoved* clone() const override;
-
-    QString getNewPath() const;
-    void setNewPath(const QString& newPath);
-    QList<quint32>& getLocalFileIDs();
-    void addLocalFileID(quint32 id);
-    void addLocalFileIDs(const QList<quint32>& ids);
-    void clearLocalFileIDs();
-    QStringList& getGlobalFileIDs();
-    void addGlobalFileID(const QString& id);
-    void addGlobalFileIDs(const QStringList& ids);
-    QString getTargetParentFileId() const;
-    void setTargetParentFileId(const QString& targetParentFileId);
-    quint32 getTargetParentLocalID() const;
-    void setTargetParentLocalID(quint32 targetParentLocalID);
+    QString getNewPath() const { return locked(m_NewPath); }
+    void setNewPath(const QString& newPath) { setLocked(m_NewPath, newPath); }
+    QList<quint32>& getLocalFileIDs() { return m_LocalFileIDs; }
+    void addLocalFileID(quint32 id) { CIdList::addUnique(m_LocalFileIDs, id); }
+    void addLocalFileIDs(const QList<quint32>& ids) { CIdList::addUnique(m_LocalFileIDs, ids); }
+    void clearLocalFileIDs() { m_LocalFileIDs.clear(); }
+    QStringList& getGlobalFileIDs() { return m_GlobalFileIDs; }
+    void addGlobalFileID(const QString& id) { CIdList::addUnique(m_GlobalFileIDs, id); }
+    void addGlobalFileIDs(const QStringList& ids) { CIdList::addUnique(m_GlobalFileIDs, ids); }
+    QString getTargetParentFileId() const { return locked(m_TargetParentFileId); }
+    void setTargetParentFileId(const QString& targetParentFileId)
+    {
+        setLocked(m_TargetParentFileId, targetParentFileId);
+    }
+    quint32 getTargetParentLocalID() const { return locked(m_TargetParentLocalID); }
+    void setTargetParentLocalID(quint32 targetParentLocalID) { setLocked(m_TargetParentLocalID, targetParentLocalID); }
 
 protected:
-    CEventFolderMoved(const CEventFolderMoved& other);
+    CEventFolderMoved(const CEventFolderMoved& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_NewPath = QStringLiteral("");
     QList<quint32> m_LocalFileIDs;

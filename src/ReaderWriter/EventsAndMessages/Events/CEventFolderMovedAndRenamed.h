@@ -8,23 +8,19 @@
 class CEventFolderMovedAndRenamed : public CEventFolderMoved
 {
 public:
-    static constexpr quint8 kClassType = 12;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventFolderMovedAndRenamed)
 
-    explicit CEventFolderMovedAndRenamed(QObject* parent = nullptr);
+    explicit CEventFolderMovedAndRenamed(QObject* parent = nullptr)
+        : CEventFolderMoved(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventFolderMovedAndRenamed* clone() const override;
-
-    QString getNewName() const;
-    void setNewName(const QString& newName);
+    QString getNewName() const { return locked(m_NewName); }
+    void setNewName(const QString& newName) { setLocked(m_NewName, newName); }
 
 protected:
-    CEventFolderMovedAndRenamed(const CEventFolderMovedAndRenamed& other);
+    CEventFolderMovedAndRenamed(const CEventFolderMovedAndRenamed& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_NewName = QStringLiteral("");
 };

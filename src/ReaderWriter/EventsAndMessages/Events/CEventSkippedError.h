@@ -8,15 +8,13 @@ class CEventSkippedError : public CEventsError
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 71;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventSkippedError)
 
-    explicit CEventSkippedError(QObject* parent = nullptr);
-
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventSkippedError* clone() const override;
+    explicit CEventSkippedError(QObject* parent = nullptr)
+        : CEventsError(parent)
+    {
+    }
 
 protected:
-    CEventSkippedError(const CEventSkippedError& other);
+    CEventSkippedError(const CEventSkippedError& other) = default;
 };

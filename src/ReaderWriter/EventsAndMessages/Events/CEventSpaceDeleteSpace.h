@@ -11,24 +11,21 @@ class CEventSpaceDeleteSpace : public CEventsSpace
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 61;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventSpaceDeleteSpace)
 
-    explicit CEventSpaceDeleteSpace(QObject* parent = nullptr);
+    explicit CEventSpaceDeleteSpace(QObject* parent = nullptr)
+        : CEventsSpace(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventSpaceDeleteSpace* clone() const override;
-
-    QString getMessage() const;
-    void setMessage(const QString& message);
-    QString getUserName() const;
-    void setUserName(const QString& userName);
+    QString getMessage() const { return m_Message; }
+    void setMessage(const QString& message) { m_Message = message; }
+    QString getUserName() const { return m_UserName; }
+    void setUserName(const QString& userName) { m_UserName = userName; }
 
 protected:
-    CEventSpaceDeleteSpace(const CEventSpaceDeleteSpace& other);
+    CEventSpaceDeleteSpace(const CEventSpaceDeleteSpace& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_Message = QStringLiteral("");
     QString m_UserName = QStringLiteral("");

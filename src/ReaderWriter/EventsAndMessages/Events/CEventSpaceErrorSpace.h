@@ -11,30 +11,27 @@ class CEventSpaceErrorSpace : public CEventsSpace
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 27;
-    static constexpr int kVersion = 1001;
+    KL_EVENT_CLASS(CEventSpaceErrorSpace)
 
-    explicit CEventSpaceErrorSpace(QObject* parent = nullptr);
+    explicit CEventSpaceErrorSpace(QObject* parent = nullptr)
+        : CEventsSpace(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventSpaceErrorSpace* clone() const override;
-
-    QString getMessage() const;
-    void setMessage(const QString& message);
-    QString getErrorArea() const;
-    void setErrorArea(const QString& errorArea);
-    QString getErrorCode() const;
-    void setErrorCode(const QString& errorCode);
-    QString getErrorParameter() const;
-    void setErrorParameter(const QString& errorParameter);
-    bool getErrorFlag() const;
-    void setErrorFlag(bool errorFlag);
+    QString getMessage() const { return m_Message; }
+    void setMessage(const QString& message) { m_Message = message; }
+    QString getErrorArea() const { return m_ErrorArea; }
+    void setErrorArea(const QString& errorArea) { m_ErrorArea = errorArea; }
+    QString getErrorCode() const { return m_ErrorCode; }
+    void setErrorCode(const QString& errorCode) { m_ErrorCode = errorCode; }
+    QString getErrorParameter() const { return m_ErrorParameter; }
+    void setErrorParameter(const QString& errorParameter) { m_ErrorParameter = errorParameter; }
+    bool getErrorFlag() const { return m_ErrorFlag; }
+    void setErrorFlag(bool errorFlag) { m_ErrorFlag = errorFlag; }
 
 protected:
-    CEventSpaceErrorSpace(const CEventSpaceErrorSpace& other);
+    CEventSpaceErrorSpace(const CEventSpaceErrorSpace& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_Message = QStringLiteral("");
     QString m_ErrorArea = QStringLiteral("");

@@ -10,22 +10,19 @@ class CEventSpaceRenamed : public CEventsSpace
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 74;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventSpaceRenamed)
 
-    explicit CEventSpaceRenamed(QObject* parent = nullptr);
+    explicit CEventSpaceRenamed(QObject* parent = nullptr)
+        : CEventsSpace(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventSpaceRenamed* clone() const override;
-
-    QString getNewSpaceName() const;
-    void setNewSpaceName(const QString& newSpaceName);
+    QString getNewSpaceName() const { return m_NewSpaceName; }
+    void setNewSpaceName(const QString& newSpaceName) { m_NewSpaceName = newSpaceName; }
 
 protected:
-    CEventSpaceRenamed(const CEventSpaceRenamed& other);
+    CEventSpaceRenamed(const CEventSpaceRenamed& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_NewSpaceName = QStringLiteral("");
 };

@@ -8,22 +8,19 @@ class CEventSpaceUpdateVersion : public CEventsSpace
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 72;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventSpaceUpdateVersion)
 
-    explicit CEventSpaceUpdateVersion(QObject* parent = nullptr);
+    explicit CEventSpaceUpdateVersion(QObject* parent = nullptr)
+        : CEventsSpace(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventSpaceUpdateVersion* clone() const override;
-
-    qint32 getSpaceVersion() const;
-    void setSpaceVersion(qint32 spaceVersion);
+    qint32 getSpaceVersion() const { return m_SpaceVersion; }
+    void setSpaceVersion(qint32 spaceVersion) { m_SpaceVersion = spaceVersion; }
 
 protected:
-    CEventSpaceUpdateVersion(const CEventSpaceUpdateVersion& other);
+    CEventSpaceUpdateVersion(const CEventSpaceUpdateVersion& other) = default;
+    KL_EVENT_FIELDS
 
     qint32 m_SpaceVersion = 0;
 };

@@ -7,15 +7,13 @@
 class CEventUploadFinished : public CEventDownloadFinished
 {
 public:
-    static constexpr quint8 kClassType = 60;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventUploadFinished)
 
-    explicit CEventUploadFinished(QObject* parent = nullptr);
-
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventUploadFinished* clone() const override;
+    explicit CEventUploadFinished(QObject* parent = nullptr)
+        : CEventDownloadFinished(parent)
+    {
+    }
 
 protected:
-    CEventUploadFinished(const CEventUploadFinished& other);
+    CEventUploadFinished(const CEventUploadFinished& other) = default;
 };

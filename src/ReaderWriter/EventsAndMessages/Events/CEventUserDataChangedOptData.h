@@ -11,27 +11,23 @@ class CEventUserDataChangedOptData : public CEventsUser
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 19;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventUserDataChangedOptData)
 
-    explicit CEventUserDataChangedOptData(QObject* parent = nullptr);
+    explicit CEventUserDataChangedOptData(QObject* parent = nullptr)
+        : CEventsUser(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventUserDataChangedOptData* clone() const override;
-
-    QString getNewFirstName() const;
-    void setNewFirstName(const QString& newFirstName);
-    QString getNewLastName() const;
-    void setNewLastName(const QString& newLastName);
-    QString getNewEMail() const;
-    void setNewEMail(const QString& newEMail);
+    QString getNewFirstName() const { return m_NewFirstName; }
+    void setNewFirstName(const QString& newFirstName) { m_NewFirstName = newFirstName; }
+    QString getNewLastName() const { return m_NewLastName; }
+    void setNewLastName(const QString& newLastName) { m_NewLastName = newLastName; }
+    QString getNewEMail() const { return m_NewEMail; }
+    void setNewEMail(const QString& newEMail) { m_NewEMail = newEMail; }
 
 protected:
-    CEventUserDataChangedOptData(const CEventUserDataChangedOptData& other);
+    CEventUserDataChangedOptData(const CEventUserDataChangedOptData& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_NewFirstName = QStringLiteral("");
     QString m_NewLastName = QStringLiteral("");

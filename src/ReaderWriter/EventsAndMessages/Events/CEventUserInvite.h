@@ -11,28 +11,25 @@ class CEventUserInvite : public CEventsUser
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 14;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventUserInvite)
 
-    explicit CEventUserInvite(QObject* parent = nullptr);
+    explicit CEventUserInvite(QObject* parent = nullptr)
+        : CEventsUser(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventUserInvite* clone() const override;
-
-    QString getToInviteUserName() const;
-    void setToInviteUserName(const QString& toInviteUserName);
-    qint32 getToInviteRights() const;
-    void setToInviteRights(qint32 toInviteRights);
-    QString getToInviteEMail() const;
-    void setToInviteEMail(const QString& toInviteEMail);
-    QString getToInviteRegServer() const;
-    void setToInviteRegServer(const QString& toInviteRegServer);
+    QString getToInviteUserName() const { return m_ToInviteUserName; }
+    void setToInviteUserName(const QString& toInviteUserName) { m_ToInviteUserName = toInviteUserName; }
+    qint32 getToInviteRights() const { return m_ToInviteRights; }
+    void setToInviteRights(qint32 toInviteRights) { m_ToInviteRights = toInviteRights; }
+    QString getToInviteEMail() const { return m_ToInviteEMail; }
+    void setToInviteEMail(const QString& toInviteEMail) { m_ToInviteEMail = toInviteEMail; }
+    QString getToInviteRegServer() const { return m_ToInviteRegServer; }
+    void setToInviteRegServer(const QString& toInviteRegServer) { m_ToInviteRegServer = toInviteRegServer; }
 
 protected:
-    CEventUserInvite(const CEventUserInvite& other);
+    CEventUserInvite(const CEventUserInvite& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_ToInviteUserName = QStringLiteral("");
     qint32 m_ToInviteRights = 0;

@@ -11,36 +11,32 @@ class CEventUserJoined : public CEventsUser
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 13;
-    static constexpr int kVersion = 1001;
+    KL_EVENT_CLASS(CEventUserJoined)
 
-    explicit CEventUserJoined(QObject* parent = nullptr);
+    explicit CEventUserJoined(QObject* parent = nullptr)
+        : CEventsUser(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventUserJoined* clone() const override;
-
-    QString getLastName() const;
-    void setLastName(const QString& lastName);
-    QString getFirstName() const;
-    void setFirstName(const QString& firstName);
-    QString getEMail() const;
-    void setEMail(const QString& eMail);
+    QString getLastName() const { return m_LastName; }
+    void setLastName(const QString& lastName) { m_LastName = lastName; }
+    QString getFirstName() const { return m_FirstName; }
+    void setFirstName(const QString& firstName) { m_FirstName = firstName; }
+    QString getEMail() const { return m_EMail; }
+    void setEMail(const QString& eMail) { m_EMail = eMail; }
     // The member's rights, CRightMap::ERightFlags bits.
-    qint32 getUserType() const;
-    void setUserType(qint32 userType);
-    QString getDeviceName() const;
-    void setDeviceName(const QString& deviceName);
-    quint32 getDeviceStatus() const;
-    void setDeviceStatus(quint32 deviceStatus);
-    QString getRegistrationEMail() const;
-    void setRegistrationEMail(const QString& registrationEMail);
+    qint32 getUserType() const { return m_UserType; }
+    void setUserType(qint32 userType) { m_UserType = userType; }
+    QString getDeviceName() const { return m_DeviceName; }
+    void setDeviceName(const QString& deviceName) { m_DeviceName = deviceName; }
+    quint32 getDeviceStatus() const { return m_DeviceStatus; }
+    void setDeviceStatus(quint32 deviceStatus) { m_DeviceStatus = deviceStatus; }
+    QString getRegistrationEMail() const { return m_RegistrationEMail; }
+    void setRegistrationEMail(const QString& registrationEMail) { m_RegistrationEMail = registrationEMail; }
 
 protected:
-    CEventUserJoined(const CEventUserJoined& other);
+    CEventUserJoined(const CEventUserJoined& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_LastName = QStringLiteral("");
     QString m_FirstName = QStringLiteral("");

@@ -10,27 +10,23 @@ class CEventUserKicked : public CEventsUser
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 17;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventUserKicked)
 
-    explicit CEventUserKicked(QObject* parent = nullptr);
+    explicit CEventUserKicked(QObject* parent = nullptr)
+        : CEventsUser(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventUserKicked* clone() const override;
-
-    QString getToKickUserName() const;
-    void setToKickUserName(const QString& toKickUserName);
-    QString getToKickUserRegServer() const;
-    void setToKickUserRegServer(const QString& toKickUserRegServer);
-    QString getToKickUserId() const;
-    void setToKickUserId(const QString& toKickUserId);
+    QString getToKickUserName() const { return m_ToKickUserName; }
+    void setToKickUserName(const QString& toKickUserName) { m_ToKickUserName = toKickUserName; }
+    QString getToKickUserRegServer() const { return m_ToKickUserRegServer; }
+    void setToKickUserRegServer(const QString& toKickUserRegServer) { m_ToKickUserRegServer = toKickUserRegServer; }
+    QString getToKickUserId() const { return m_ToKickUserId; }
+    void setToKickUserId(const QString& toKickUserId) { m_ToKickUserId = toKickUserId; }
 
 protected:
-    CEventUserKicked(const CEventUserKicked& other);
+    CEventUserKicked(const CEventUserKicked& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_ToKickUserName = QStringLiteral("");
     QString m_ToKickUserRegServer = QStringLiteral("");

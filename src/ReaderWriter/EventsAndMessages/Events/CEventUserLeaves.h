@@ -8,24 +8,20 @@ class CEventUserLeaves : public CEventsUser
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 15;
-    static constexpr int kVersion = 1001;
+    KL_EVENT_CLASS(CEventUserLeaves)
 
-    explicit CEventUserLeaves(QObject* parent = nullptr);
-
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventUserLeaves* clone() const override;
+    explicit CEventUserLeaves(QObject* parent = nullptr)
+        : CEventsUser(parent)
+    {
+    }
 
     // The member also deletes the space's folder on its own disk.
-    bool isDeleteLocaly() const;
-    void setDeleteLocaly(bool deleteLocaly);
+    bool isDeleteLocaly() const { return m_DeleteLocaly; }
+    void setDeleteLocaly(bool deleteLocaly) { m_DeleteLocaly = deleteLocaly; }
 
 protected:
-    CEventUserLeaves(const CEventUserLeaves& other);
+    CEventUserLeaves(const CEventUserLeaves& other) = default;
+    KL_EVENT_FIELDS
 
     bool m_DeleteLocaly = false;
 };

@@ -11,25 +11,21 @@ class CEventUserMarker : public CEventsUser
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 16;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventUserMarker)
 
-    explicit CEventUserMarker(QObject* parent = nullptr);
+    explicit CEventUserMarker(QObject* parent = nullptr)
+        : CEventsUser(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventUserMarker* clone() const override;
-
-    QString getMarkerGlobalID() const;
-    void setMarkerGlobalID(const QString& markerGlobalID);
-    qint32 getUserType() const;
-    void setUserType(qint32 userType);
+    QString getMarkerGlobalID() const { return m_MarkerGlobalID; }
+    void setMarkerGlobalID(const QString& markerGlobalID) { m_MarkerGlobalID = markerGlobalID; }
+    qint32 getUserType() const { return m_UserType; }
+    void setUserType(qint32 userType) { m_UserType = userType; }
 
 protected:
-    CEventUserMarker(const CEventUserMarker& other);
+    CEventUserMarker(const CEventUserMarker& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_MarkerGlobalID = QStringLiteral("");
     qint32 m_UserType = 0;

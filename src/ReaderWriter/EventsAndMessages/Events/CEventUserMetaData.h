@@ -10,29 +10,25 @@ class CEventUserMetaData : public CEventsUser
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 64;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventUserMetaData)
 
-    explicit CEventUserMetaData(QObject* parent = nullptr);
+    explicit CEventUserMetaData(QObject* parent = nullptr)
+        : CEventsUser(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventUserMetaData* clone() const override;
-
-    QString getGlobalSpaceID() const;
-    void setGlobalSpaceID(const QString& globalSpaceID);
-    QString getType() const;
-    void setType(const QString& type);
-    QString getName() const;
-    void setName(const QString& name);
-    QString getValue() const;
-    void setValue(const QString& value);
+    QString getGlobalSpaceID() const { return m_GlobalSpaceID; }
+    void setGlobalSpaceID(const QString& globalSpaceID) { m_GlobalSpaceID = globalSpaceID; }
+    QString getType() const { return m_Type; }
+    void setType(const QString& type) { m_Type = type; }
+    QString getName() const { return m_Name; }
+    void setName(const QString& name) { m_Name = name; }
+    QString getValue() const { return m_Value; }
+    void setValue(const QString& value) { m_Value = value; }
 
 protected:
-    CEventUserMetaData(const CEventUserMetaData& other);
+    CEventUserMetaData(const CEventUserMetaData& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_GlobalSpaceID = QStringLiteral("");
     QString m_Type = QStringLiteral("");

@@ -12,28 +12,29 @@ class CEventUserMetaDataBulk : public CEventsUser
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 66;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventUserMetaDataBulk)
 
-    explicit CEventUserMetaDataBulk(QObject* parent = nullptr);
+    explicit CEventUserMetaDataBulk(QObject* parent = nullptr)
+        : CEventsUser(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventUserMetaDataBulk* clone() const override;
-
-    QString getGlobalSpaceID() const;
-    void setGlobalSpaceID(const QString& globalSpaceID);
-    QStringList getTypes() const;
-    QStringList getNames() const;
-    QStringList getValues() const;
+    QString getGlobalSpaceID() const { return m_GlobalSpaceID; }
+    void setGlobalSpaceID(const QString& globalSpaceID) { m_GlobalSpaceID = globalSpaceID; }
+    QStringList getTypes() const { return m_Types; }
+    QStringList getNames() const { return m_Names; }
+    QStringList getValues() const { return m_Values; }
     // Appends one entry to each list; entries may repeat.
-    void addMetaData(const QString& type, const QString& name, const QString& value);
+    void addMetaData(const QString& type, const QString& name, const QString& value)
+    {
+        m_Types.append(type);
+        m_Names.append(name);
+        m_Values.append(value);
+    }
 
 protected:
-    CEventUserMetaDataBulk(const CEventUserMetaDataBulk& other);
+    CEventUserMetaDataBulk(const CEventUserMetaDataBulk& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_GlobalSpaceID = QStringLiteral("");
     QStringList m_Types;

@@ -11,27 +11,23 @@ class CEventUserRightsChanged : public CEventsUser
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 18;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventUserRightsChanged)
 
-    explicit CEventUserRightsChanged(QObject* parent = nullptr);
+    explicit CEventUserRightsChanged(QObject* parent = nullptr)
+        : CEventsUser(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventUserRightsChanged* clone() const override;
-
-    qint32 getNewRights() const;
-    void setNewRights(qint32 newRights);
-    quint32 getTargetUserId() const;
-    void setTargetUserId(quint32 targetUserId);
-    QString getGlobalTargetUserId() const;
-    void setGlobalTargetUserId(const QString& globalTargetUserId);
+    qint32 getNewRights() const { return m_NewRights; }
+    void setNewRights(qint32 newRights) { m_NewRights = newRights; }
+    quint32 getTargetUserId() const { return m_TargetUserId; }
+    void setTargetUserId(quint32 targetUserId) { m_TargetUserId = targetUserId; }
+    QString getGlobalTargetUserId() const { return m_GlobalTargetUserId; }
+    void setGlobalTargetUserId(const QString& globalTargetUserId) { m_GlobalTargetUserId = globalTargetUserId; }
 
 protected:
-    CEventUserRightsChanged(const CEventUserRightsChanged& other);
+    CEventUserRightsChanged(const CEventUserRightsChanged& other) = default;
+    KL_EVENT_FIELDS
 
     qint32 m_NewRights = 0;
     quint32 m_TargetUserId = 0;

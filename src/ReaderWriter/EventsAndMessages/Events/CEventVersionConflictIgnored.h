@@ -5,36 +5,37 @@
 #include <QStringList>
 
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileCreated.h"
+#include "ReaderWriter/EventsAndMessages/Events/CIdList.h"
 
 // The conflict of the given versions is dismissed without a new version.
 class CEventVersionConflictIgnored : public CEventFileCreated
 {
 public:
-    static constexpr quint8 kClassType = 26;
-    static constexpr int kVersion = 1001;
+    KL_EVENT_CLASS(CEventVersionConflictIgnored)
 
-    explicit CEventVersionConflictIgnored(QObject* parent = nullptr);
+    explicit CEventVersionConflictIgnored(QObject* parent = nullptr)
+        : CEventFileCreated(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventVersionConflictIgnored* clone() const override;
-
-    QString getFileGlobalID() const;
-    void setFileGlobalID(const QString& fileGlobalID);
-    quint32 getLocalFileID() const;
-    void setLocalFileID(quint32 localFileID);
-    QStringList& getConflictedGlobalVersionIDs();
-    void addConflictedGlobalVersionID(const QString& id);
-    void addConflictedGlobalVersionIDs(const QStringList& ids);
-    QList<quint32>& getConflictedVersionIDs();
-    void addConflictedVersionID(quint32 id);
-    void setConflictedVersionIDs(const QList<quint32>& ids);
-    void clearConflictedVersionIDs();
+    QString getFileGlobalID() const { return m_FileGlobalID; }
+    void setFileGlobalID(const QString& fileGlobalID) { m_FileGlobalID = fileGlobalID; }
+    quint32 getLocalFileID() const { return m_LocalFileID; }
+    void setLocalFileID(quint32 localFileID) { m_LocalFileID = localFileID; }
+    QStringList& getConflictedGlobalVersionIDs() { return m_ConflictedGlobalVersionIDs; }
+    void addConflictedGlobalVersionID(const QString& id) { CIdList::addUnique(m_ConflictedGlobalVersionIDs, id); }
+    void addConflictedGlobalVersionIDs(const QStringList& ids)
+    {
+        CIdList::addUnique(m_ConflictedGlobalVersionIDs, ids);
+    }
+    QList<quint32>& getConflictedVersionIDs() { return m_ConflictedVersionIDs; }
+    void addConflictedVersionID(quint32 id) { CIdList::addUnique(m_ConflictedVersionIDs, id); }
+    void setConflictedVersionIDs(const QList<quint32>& ids) { CIdList::addUnique(m_ConflictedVersionIDs, ids); }
+    void clearConflictedVersionIDs() { m_ConflictedVersionIDs.clear(); }
 
 protected:
-    CEventVersionConflictIgnored(const CEventVersionConflictIgnored& other);
+    CEventVersionConflictIgnored(const CEventVersionConflictIgnored& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_FileGlobalID;
     quint32 m_LocalFileID = 0;

@@ -1,124 +1,50 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventVersionCreated.h"
 
-#include <QMutexLocker>
+#include "ReaderWriter/EventsAndMessages/Events/CEventLevel.h"
 
-#include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
-#include "socketApi/CSerializeXmlFactory.h"
-
-CEventVersionCreated::CEventVersionCreated(QObject* parent)
-    : CEventFileCreated(parent)
+const CEventLevel& CEventVersionCreated::fieldLevel()
 {
+    // The file's global id is handed over in the file-event group (handOverAsVersion).
+    static const CEventLevel level =
+        CEventLevel(&CEventFileCreated::fieldLevel(), kClassType,
+                    {
+                        {&CEventVersionCreated::m_FileGlobalID},
+                        {&CEventVersionCreated::m_RelatedFileLocalID, "relatedFileLocalID",
+                         CSerializeXmlFactory::eLocalFileID},
+                        {&CEventVersionCreated::m_PrevVersionLocalID, "prevVersionLocalID",
+                         CSerializeXmlFactory::eLocalVersionID},
+                        CEventLevel::TField(&CEventVersionCreated::m_PrevVersionId, "prevVersionId",
+                                            CSerializeXmlFactory::eGlobalVersionID)
+                            .withSecondText(&CEventVersionCreated::m_FileGlobalID),
+                    })
+            .withHandOver(&CEventVersionCreated::handOverAsVersion);
+    return level;
 }
 
-CEventVersionCreated::CEventVersionCreated(const CEventVersionCreated& other)
-    : CEventFileCreated(other)
-    , m_FileGlobalID(other.m_FileGlobalID)
-    , m_RelatedFileLocalID(other.m_RelatedFileLocalID)
-    , m_PrevVersionLocalID(other.m_PrevVersionLocalID)
-    , m_PrevVersionId(other.m_PrevVersionId)
+// The local API knows a version's values under names of its own: the file-event
+// values name the version's file, and the inherited global id is the version's.
+void CEventVersionCreated::handOverAsVersion(AEvent& event, CSerializeXmlFactory* visitor)
 {
-}
-
-CEventVersionCreated* CEventVersionCreated::clone() const
-{
-    QMutexLocker locker(&m_Mutex);
-    return new CEventVersionCreated(*this);
-}
-
-QDataStream& CEventVersionCreated::serializeObject(QDataStream& stream)
-{
-    CEventFileCreated::serializeObject(stream);
-    QMutexLocker locker(&m_Mutex);
-    ASerializeFactory codec;
-    codec.writeValue(stream, QVariant(m_FileGlobalID));
-    codec.writeValue(stream, QVariant(static_cast<uint>(m_RelatedFileLocalID)));
-    codec.writeValue(stream, QVariant(static_cast<uint>(m_PrevVersionLocalID)));
-    codec.writeValue(stream, QVariant(m_PrevVersionId));
-    return stream;
-}
-
-QDataStream& CEventVersionCreated::deSerializeObject(QDataStream& stream, quint8 version)
-{
-    CEventFileCreated::deSerializeObject(stream, version);
-    QMutexLocker locker(&m_Mutex);
-    ASerializeFactory codec;
-    m_FileGlobalID = codec.readValue(stream).toString();
-    m_RelatedFileLocalID = codec.readValue(stream).toUInt();
-    m_PrevVersionLocalID = codec.readValue(stream).toUInt();
-    m_PrevVersionId = codec.readValue(stream).toString();
-    return stream;
-}
-
-void CEventVersionCreated::serializeXml(CSerializeXmlFactory* visitor)
-{
-    if (!visitor)
-        return;
-    const quint8 ownCode = CEventFileCreated::kClassType;
-    visitor->beginObject(&ownCode);
+    CEventVersionCreated& self = static_cast<CEventVersionCreated&>(event);
+    const quint8 fileCreated = CEventFileCreated::kClassType;
+    visitor->beginObject(&fileCreated);
     visitor->beginObject(&s_BaseGroupCode);
     visitor->beginObject(&s_BaseGroupCode);
-    AEvent::serializeXml(visitor);
+    self.handOverLevel(visitor, AEvent::fieldLevel());
     visitor->endObject();
-    QMutexLocker locker(&m_Mutex);
-    // The file-event values under the names the local API knows for versions.
-    visitor->writeValue(QStringLiteral("localFileID"), QVariant(static_cast<uint>(m_LocalID)),
+    QMutexLocker locker(&self.m_Mutex);
+    visitor->writeValue(QStringLiteral("localFileID"), QVariant(static_cast<uint>(self.m_LocalID)),
                         CSerializeXmlFactory::eLocalFileID, QString(), QString());
-    visitor->writeValue(QStringLiteral("fileId"), QVariant(m_FileGlobalID), CSerializeXmlFactory::eGlobalFileID,
-                        m_SpaceId, QString());
-    visitor->writeValue(QStringLiteral("parentFileId"), QVariant(m_ParentId), CSerializeXmlFactory::eGlobalParentID,
-                        m_SpaceId, QString());
-    visitor->writeValue(QStringLiteral("parentLocalID"), QVariant(static_cast<uint>(m_ParentLocalID)),
+    visitor->writeValue(QStringLiteral("fileId"), QVariant(self.m_FileGlobalID), CSerializeXmlFactory::eGlobalFileID,
+                        self.m_SpaceId, QString());
+    visitor->writeValue(QStringLiteral("parentFileId"), QVariant(self.m_ParentId),
+                        CSerializeXmlFactory::eGlobalParentID, self.m_SpaceId, QString());
+    visitor->writeValue(QStringLiteral("parentLocalID"), QVariant(static_cast<uint>(self.m_ParentLocalID)),
                         CSerializeXmlFactory::eLocalParentID, QString(), QString());
     visitor->endObject();
-    visitor->writeValue(QStringLiteral("archived"), QVariant(m_Archived), CSerializeXmlFactory::ePlainValue, QString(),
-                        QString());
+    CEventFileCreated::fieldLevel().fields().handOver(visitor, self, self.m_SpaceId);
     visitor->endObject();
-    visitor->writeValue(QStringLiteral("versionId"), QVariant(m_FileId), CSerializeXmlFactory::eGlobalVersionID,
-                        m_SpaceId, m_FileGlobalID);
-    visitor->writeValue(QStringLiteral("relatedFileLocalID"), QVariant(static_cast<uint>(m_RelatedFileLocalID)),
-                        CSerializeXmlFactory::eLocalFileID, QString(), QString());
-    visitor->writeValue(QStringLiteral("prevVersionLocalID"), QVariant(static_cast<uint>(m_PrevVersionLocalID)),
-                        CSerializeXmlFactory::eLocalVersionID, QString(), QString());
-    visitor->writeValue(QStringLiteral("prevVersionId"), QVariant(m_PrevVersionId),
-                        CSerializeXmlFactory::eGlobalVersionID, m_SpaceId, m_FileGlobalID);
-}
-
-QString CEventVersionCreated::getFileGlobalID() const
-{
-    return m_FileGlobalID;
-}
-
-void CEventVersionCreated::setFileGlobalID(const QString& fileGlobalID)
-{
-    m_FileGlobalID = fileGlobalID;
-}
-
-quint32 CEventVersionCreated::getRelatedFileLocalID() const
-{
-    return m_RelatedFileLocalID;
-}
-
-void CEventVersionCreated::setRelatedFileLocalID(quint32 relatedFileLocalID)
-{
-    m_RelatedFileLocalID = relatedFileLocalID;
-}
-
-quint32 CEventVersionCreated::getPrevVersionLocalID() const
-{
-    return m_PrevVersionLocalID;
-}
-
-void CEventVersionCreated::setPrevVersionLocalID(quint32 prevVersionLocalID)
-{
-    m_PrevVersionLocalID = prevVersionLocalID;
-}
-
-QString CEventVersionCreated::getPrevVersionId() const
-{
-    return m_PrevVersionId;
-}
-
-void CEventVersionCreated::setPrevVersionId(const QString& prevVersionId)
-{
-    m_PrevVersionId = prevVersionId;
+    visitor->writeValue(QStringLiteral("versionId"), QVariant(self.m_FileId), CSerializeXmlFactory::eGlobalVersionID,
+                        self.m_SpaceId, self.m_FileGlobalID);
+    fieldLevel().fields().handOver(visitor, self, self.m_SpaceId);
 }

@@ -9,32 +9,31 @@
 class CEventVersionCreated : public CEventFileCreated
 {
 public:
-    static constexpr quint8 kClassType = 20;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventVersionCreated)
 
-    explicit CEventVersionCreated(QObject* parent = nullptr);
+    explicit CEventVersionCreated(QObject* parent = nullptr)
+        : CEventFileCreated(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventVersionCreated* clone() const override;
-
-    QString getFileGlobalID() const;
-    void setFileGlobalID(const QString& fileGlobalID);
-    quint32 getRelatedFileLocalID() const;
-    void setRelatedFileLocalID(quint32 relatedFileLocalID);
-    quint32 getPrevVersionLocalID() const;
-    void setPrevVersionLocalID(quint32 prevVersionLocalID);
-    QString getPrevVersionId() const;
-    void setPrevVersionId(const QString& prevVersionId);
+    QString getFileGlobalID() const { return m_FileGlobalID; }
+    void setFileGlobalID(const QString& fileGlobalID) { m_FileGlobalID = fileGlobalID; }
+    quint32 getRelatedFileLocalID() const { return m_RelatedFileLocalID; }
+    void setRelatedFileLocalID(quint32 relatedFileLocalID) { m_RelatedFileLocalID = relatedFileLocalID; }
+    quint32 getPrevVersionLocalID() const { return m_PrevVersionLocalID; }
+    void setPrevVersionLocalID(quint32 prevVersionLocalID) { m_PrevVersionLocalID = prevVersionLocalID; }
+    QString getPrevVersionId() const { return m_PrevVersionId; }
+    void setPrevVersionId(const QString& prevVersionId) { m_PrevVersionId = prevVersionId; }
 
 protected:
-    CEventVersionCreated(const CEventVersionCreated& other);
+    CEventVersionCreated(const CEventVersionCreated& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_FileGlobalID;
     quint32 m_RelatedFileLocalID = 0;
     quint32 m_PrevVersionLocalID = 0;
     QString m_PrevVersionId;
+
+private:
+    static void handOverAsVersion(AEvent& event, CSerializeXmlFactory* visitor);
 };

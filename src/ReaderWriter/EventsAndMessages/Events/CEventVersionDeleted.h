@@ -6,15 +6,13 @@
 class CEventVersionDeleted : public CEventFileDeleted
 {
 public:
-    static constexpr quint8 kClassType = 21;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventVersionDeleted)
 
-    explicit CEventVersionDeleted(QObject* parent = nullptr);
-
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventVersionDeleted* clone() const override;
+    explicit CEventVersionDeleted(QObject* parent = nullptr)
+        : CEventFileDeleted(parent)
+    {
+    }
 
 protected:
-    CEventVersionDeleted(const CEventVersionDeleted& other);
+    CEventVersionDeleted(const CEventVersionDeleted& other) = default;
 };

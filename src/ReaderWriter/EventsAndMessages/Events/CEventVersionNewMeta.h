@@ -11,29 +11,25 @@ class CEventVersionNewMeta : public CEventsFile
     Q_OBJECT
 
 public:
-    static constexpr quint8 kClassType = 24;
-    static constexpr int kVersion = 1000;
+    KL_EVENT_CLASS(CEventVersionNewMeta)
 
-    explicit CEventVersionNewMeta(QObject* parent = nullptr);
+    explicit CEventVersionNewMeta(QObject* parent = nullptr)
+        : CEventsFile(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
-    quint8 getClassType() const override { return kClassType; }
-    int getVersion() const override { return kVersion; }
-    CEventVersionNewMeta* clone() const override;
-
-    QString getType() const;
-    void setType(const QString& type);
-    QString getName() const;
-    void setName(const QString& name);
-    QString getValue() const;
-    void setValue(const QString& value);
-    QString getMetaId() const;
-    void setMetaId(const QString& MetaId);
+    QString getType() const { return m_Type; }
+    void setType(const QString& type) { m_Type = type; }
+    QString getName() const { return m_Name; }
+    void setName(const QString& name) { m_Name = name; }
+    QString getValue() const { return m_Value; }
+    void setValue(const QString& value) { m_Value = value; }
+    QString getMetaId() const { return m_MetaId; }
+    void setMetaId(const QString& MetaId) { m_MetaId = MetaId; }
 
 protected:
-    CEventVersionNewMeta(const CEventVersionNewMeta& other);
+    CEventVersionNewMeta(const CEventVersionNewMeta& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_Type = QStringLiteral("");
     QString m_Name = QStringLiteral("");

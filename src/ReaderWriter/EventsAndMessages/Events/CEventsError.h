@@ -11,18 +11,20 @@ class CEventsError : public AEvent
     Q_OBJECT
 
 public:
-    explicit CEventsError(QObject* parent = nullptr);
+    explicit CEventsError(QObject* parent = nullptr)
+        : AEvent(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
     // A group base has no class code: only its subclasses are ever created.
-    quint8 getClassType() const override;
+    quint8 getClassType() const override { return refuseGroupClass(); }
 
-    QString getErrorText() const;
-    void setErrorText(const QString& errorText);
+    QString getErrorText() const { return m_ErrorText; }
+    void setErrorText(const QString& errorText) { m_ErrorText = errorText; }
 
 protected:
-    CEventsError(const CEventsError& other);
+    CEventsError(const CEventsError& other) = default;
+    KL_EVENT_FIELDS
 
     QString m_ErrorText = QStringLiteral("");
 };

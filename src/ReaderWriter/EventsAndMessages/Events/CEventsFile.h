@@ -13,26 +13,27 @@ class CEventsFile : public AEvent
     Q_OBJECT
 
 public:
-    explicit CEventsFile(QObject* parent = nullptr);
+    explicit CEventsFile(QObject* parent = nullptr)
+        : AEvent(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
     // A group base has no class code: only its subclasses are ever created.
-    quint8 getClassType() const override;
+    quint8 getClassType() const override { return refuseGroupClass(); }
     void clearLocalIDs() override;
 
-    quint32 getLocalID() const;
-    void setLocalID(quint32 localID);
-    QString getFileId() const;
-    void setFileId(const QString& fileId);
-    QString getParentId() const;
-    void setParentId(const QString& parentId);
-    quint32 getParentLocalID() const;
-    void setParentLocalID(quint32 parentLocalID);
+    quint32 getLocalID() const { return m_LocalID; }
+    void setLocalID(quint32 localID) { setLocked(m_LocalID, localID); }
+    QString getFileId() const { return m_FileId; }
+    void setFileId(const QString& fileId) { setLocked(m_FileId, fileId); }
+    QString getParentId() const { return m_ParentId; }
+    void setParentId(const QString& parentId) { m_ParentId = parentId; }
+    quint32 getParentLocalID() const { return m_ParentLocalID; }
+    void setParentLocalID(quint32 parentLocalID) { setLocked(m_ParentLocalID, parentLocalID); }
 
 protected:
-    CEventsFile(const CEventsFile& other);
+    CEventsFile(const CEventsFile& other) = default;
+    KL_EVENT_FIELDS
 
     quint32 m_LocalID = 0;
     QString m_FileId = QStringLiteral("");

@@ -9,11 +9,14 @@ class CEventsSpace : public AEvent
     Q_OBJECT
 
 public:
-    explicit CEventsSpace(QObject* parent = nullptr);
+    explicit CEventsSpace(QObject* parent = nullptr)
+        : AEvent(parent)
+    {
+    }
 
     // A group base has no class code: only its subclasses are ever created.
-    quint8 getClassType() const override;
+    quint8 getClassType() const override { return refuseGroupClass(); }
 
 protected:
-    CEventsSpace(const CEventsSpace& other);
+    CEventsSpace(const CEventsSpace& other) = default;
 };

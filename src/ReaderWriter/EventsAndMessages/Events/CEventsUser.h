@@ -11,32 +11,33 @@ class CEventsUser : public AEvent
     Q_OBJECT
 
 public:
-    explicit CEventsUser(QObject* parent = nullptr);
+    explicit CEventsUser(QObject* parent = nullptr)
+        : AEvent(parent)
+    {
+    }
 
-    QDataStream& serializeObject(QDataStream& stream) override;
-    QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
-    void serializeXml(CSerializeXmlFactory* visitor) override;
     // A group base has no class code: only its subclasses are ever created.
-    quint8 getClassType() const override;
+    quint8 getClassType() const override { return refuseGroupClass(); }
     void clearLocalIDs() override;
 
-    qint32 getLocalUserID() const;
-    void setLocalUserID(qint32 localUserID);
-    QString getUserName() const;
-    void setUserName(const QString& userName);
-    QString getRegServerName() const;
-    void setRegServerName(const QString& regServerName);
-    QString getGlobalUserId() const;
-    void setGlobalUserId(const QString& globalUserId);
-    QString getGlobalDeviceId() const;
-    void setGlobalDeviceId(const QString& globalDeviceId);
-    qint32 getRegServerUserId() const;
-    void setRegServerUserId(qint32 regServerUserId);
-    qint32 getRegServerDeviceId() const;
-    void setRegServerDeviceId(qint32 regServerDeviceId);
+    qint32 getLocalUserID() const { return locked(m_LocalUserID); }
+    void setLocalUserID(qint32 localUserID) { setLocked(m_LocalUserID, localUserID); }
+    QString getUserName() const { return locked(m_UserName); }
+    void setUserName(const QString& userName) { setLocked(m_UserName, userName); }
+    QString getRegServerName() const { return locked(m_RegServerName); }
+    void setRegServerName(const QString& regServerName) { setLocked(m_RegServerName, regServerName); }
+    QString getGlobalUserId() const { return locked(m_GlobalUserId); }
+    void setGlobalUserId(const QString& globalUserId) { setLocked(m_GlobalUserId, globalUserId); }
+    QString getGlobalDeviceId() const { return locked(m_GlobalDeviceId); }
+    void setGlobalDeviceId(const QString& globalDeviceId) { setLocked(m_GlobalDeviceId, globalDeviceId); }
+    qint32 getRegServerUserId() const { return locked(m_RegServerUserId); }
+    void setRegServerUserId(qint32 regServerUserId) { setLocked(m_RegServerUserId, regServerUserId); }
+    qint32 getRegServerDeviceId() const { return locked(m_RegServerDeviceId); }
+    void setRegServerDeviceId(qint32 regServerDeviceId) { setLocked(m_RegServerDeviceId, regServerDeviceId); }
 
 protected:
-    CEventsUser(const CEventsUser& other);
+    CEventsUser(const CEventsUser& other) = default;
+    KL_EVENT_FIELDS
 
     qint32 m_LocalUserID = 0;
     QString m_UserName = QStringLiteral("");
