@@ -18,6 +18,7 @@
 #include "IniFile/CServerAccessKeyFile.h"
 #include "RegServerCom/CRegistration.h"
 #include "app/CDataBase.h"
+#include "app/CKLModuleFactory.h"
 #include "app/CRevisionUpdates.h"
 #include "app/CStartUpDatabaseSteps.h"
 #include "app/CStartUpEvent.h"
@@ -602,7 +603,9 @@ bool CStartUp::initApplication()
 {
     if (isGuiEnabled() && !m_MainForm)
         m_MainForm = CMainFormLinux::create();
-    CWatchDog::instance();
+    // The supervisor creates the worker modules the program has through it.
+    static CKLModuleFactory moduleFactory;
+    CWatchDog::instance()->setModuleFactory(&moduleFactory);
     if (m_Core)
         return true;
     m_Core = new CCore(m_MainForm, m_ShowSplash, m_FileModelController, m_SpaceController, m_UserModelController,
