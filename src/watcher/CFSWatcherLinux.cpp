@@ -38,6 +38,7 @@ CFSWatcherLinux::CFSWatcherLinux(QObject* /*parent*/, CWatcher* watcher)
     , m_FSOperations(nullptr)
     , m_XChangeOutWatch(0)
     , m_XChangeInWatch(0)
+    , m_QuietIntervalMs(1000)
 {
     std::memset(m_EventBuffer, 0, sizeof(m_EventBuffer));
 }
@@ -131,8 +132,8 @@ bool CFSWatcherLinux::runObservation()
         FD_ZERO(&readSet);
         FD_SET(m_INotifyFD, &readSet);
         struct timeval timeout;
-        timeout.tv_sec = 1;
-        timeout.tv_usec = 0;
+        timeout.tv_sec = m_QuietIntervalMs / 1000;
+        timeout.tv_usec = (m_QuietIntervalMs % 1000) * 1000;
         const int selected = ::select(m_INotifyFD + 1, &readSet, nullptr, nullptr, &timeout);
         if (!CBasicThread::isCurrentThreadRunning())
             break;

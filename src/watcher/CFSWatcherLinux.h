@@ -54,6 +54,10 @@ public:
 
     // The watched directories, for checks.
     QHash<int, CWatchEntry> watchEntries() const { return m_WatchEntries; }
+    // The time without events after which unpaired move halves count as
+    // deletions; it also bounds how long a stop request waits to be noticed.
+    // 1000 ms unless set before the observation starts.
+    void setQuietInterval(int milliseconds) { m_QuietIntervalMs = milliseconds; }
 
 protected:
     // The observation state of a run that is set up by a caller other than
@@ -98,4 +102,5 @@ private:
     CFSLayerOperations* m_FSOperations;
     int m_XChangeOutWatch;
     int m_XChangeInWatch;
+    int m_QuietIntervalMs;
 };
