@@ -369,7 +369,13 @@ bool CClipsBridge::dribbleActive(void* environment)
 
 bool CClipsBridge::makeInstance(void* environment, const char* text)
 {
-    return EnvMakeInstance(environment, text) != nullptr;
+    if (EnvMakeInstance(environment, text))
+        return true;
+    // The library leaves its error raised after a refused instance, which
+    // would halt the next run: the caller reports the refusal itself.
+    SetEvaluationError(environment, FALSE);
+    SetHaltExecution(environment, FALSE);
+    return false;
 }
 
 bool CClipsBridge::loadFactsFromString(void* environment, const char* text, long maximum)
