@@ -6,6 +6,9 @@
 #include "clipsInterface/CClipsFactStates.h"
 
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 
 extern "C" {
 #include <clips/clips.h>
@@ -17,6 +20,44 @@ TFactStateCallback s_FactStateCallback = nullptr;
 TSpaceToSpaceCallback s_SpaceToSpaceCallback = nullptr;
 
 constexpr long kFileSlots = 15;
+constexpr int kRouterPriority = 40;
+const char* const kRouterName = "kl-messages";
+
+// The library writes its messages in pieces: each environment's line is
+// collected until it ends.
+std::mutex s_LinesMutex;
+std::map<void*, std::string> s_Lines;
+std::map<void*, CClipsBridge::TOutputHook> s_Hooks;
+
+int queryMessages(void* /*environment*/, const char* logicalName)
+{
+    return std::strcmp(logicalName, WERROR) == 0 || std::strcmp(logicalName, WWARNING) == 0;
+}
+
+int printMessage(void* environment, const char* /*logicalName*/, const char* text)
+{
+    std::lock_guard<std::mutex> lock(s_LinesMutex);
+    std::string& line = s_Lines[environment];
+    const CClipsBridge::TOutputHook hook = s_Hooks[environment];
+    for (const char* character = text; *character; ++character) {
+        if (*character != '\n') {
+            line += *character;
+            continue;
+        }
+        if (!line.empty() && hook)
+            hook(line.c_str());
+        line.clear();
+    }
+    return TRUE;
+}
+
+int exitMessages(void* environment, int /*code*/)
+{
+    std::lock_guard<std::mutex> lock(s_LinesMutex);
+    s_Lines.erase(environment);
+    s_Hooks.erase(environment);
+    return TRUE;
+}
 constexpr long kSpaceToSpaceSlots = 10;
 
 bool isText(const struct field& value)
@@ -194,7 +235,22 @@ void* CClipsBridge::createEnvironment()
 
 bool CClipsBridge::destroyEnvironment(void* environment)
 {
+    {
+        std::lock_guard<std::mutex> lock(s_LinesMutex);
+        s_Lines.erase(environment);
+        s_Hooks.erase(environment);
+    }
     return DestroyEnvironment(environment) != FALSE;
+}
+
+bool CClipsBridge::routeMessages(void* environment, TOutputHook hook)
+{
+    {
+        std::lock_guard<std::mutex> lock(s_LinesMutex);
+        s_Hooks[environment] = hook;
+    }
+    return EnvAddRouter(environment, kRouterName, kRouterPriority, &queryMessages, &printMessage, nullptr, nullptr,
+                        &exitMessages) != FALSE;
 }
 
 bool CClipsBridge::setConserveMemory(void* environment, bool value)

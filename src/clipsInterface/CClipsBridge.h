@@ -6,7 +6,13 @@
 class CClipsBridge
 {
 public:
+    // Receives the library's error and warning output, one line at a time.
+    typedef void (*TOutputHook)(const char* line);
+
     CClipsBridge() = delete;
+
+    // Sends the environment's error and warning output to the hook.
+    static bool routeMessages(void* environment, TOutputHook hook);
 
     static void* createEnvironment();
     static bool destroyEnvironment(void* environment);

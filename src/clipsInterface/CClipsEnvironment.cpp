@@ -28,6 +28,13 @@ const TWatchItem kWatchItems[] = {
     {CClipsEnvironment::eMethods, "methods"},
 };
 
+// The library's own report of what it refused (a rule file it could not
+// read, an instance it would not make).
+void logLibraryMessage(const char* line)
+{
+    KL_WARNING << "rule library:" << QString::fromLocal8Bit(line);
+}
+
 // A text of the library's own character set for a file name.
 QByteArray fileNameBytes(const QString& fileName)
 {
@@ -71,6 +78,7 @@ void CClipsEnvironment::createEnvironment()
 {
     m_Environment = CClipsBridge::createEnvironment();
     assertEnvironment();
+    CClipsBridge::routeMessages(m_Environment, &logLibraryMessage);
 }
 
 void CClipsEnvironment::destroyEnvironment()

@@ -349,10 +349,11 @@ bool CFSRuleEngine::scanOneMovedInDirectory(CArchiveJob* movedIn)
     QString spacePath;
     CExternalSpaceController::instance()->getSpaceRootPathForSpace(space, spacePath);
     // Without the space's own folder the walk would start elsewhere: the
-    // directory is left to the archiver's scan of the space.
+    // directory goes on as moved in, for the archiver to read it in.
     if (spacePath.isEmpty()) {
         KL_CRITICAL << "no root folder for space" << space << "- moved-in directory not scanned:"
                     << quoted(movedIn->getTargetPath() + movedIn->getTargetName());
+        m_CreatedDirectoryJobs.append(movedIn->clone());
         return true;
     }
     const QString root = CPathOperations::combineDirPath(spacePath, movedIn->getTargetPath(), false) +

@@ -69,8 +69,21 @@
 (deffunction kl-place (?dir ?parent ?name)
   (if (eq ?dir TRUE) then (str-cat ?parent ?name "/") else (str-cat ?parent ?name)))
 
+;;; The text with every ?from replaced by ?to.
+(deffunction kl-replace (?text ?from ?to)
+  (bind ?result "")
+  (bind ?at (str-index ?from ?text))
+  (while (neq ?at FALSE)
+    (bind ?result (str-cat ?result (sub-string 1 (- ?at 1) ?text) ?to))
+    (bind ?text (sub-string (+ ?at (str-length ?from)) (str-length ?text) ?text))
+    (bind ?at (str-index ?from ?text)))
+  (str-cat ?result ?text))
+
+;;; The name of the instance kept for a place. A name holding "::" would name
+;;; a module: ":" (and the "%" of the replacements) are written otherwise.
 (deffunction kl-key (?kind ?space ?dir ?place)
-  (symbol-to-instance-name (sym-cat ?kind "|" ?space "|" ?dir "|" ?place)))
+  (bind ?safe (kl-replace (kl-replace ?place "%" "%p") ":" "%c"))
+  (symbol-to-instance-name (sym-cat ?kind "|" ?space "|" ?dir "|" ?safe)))
 
 ;;; ---- Tracks -----------------------------------------------------------------
 

@@ -147,11 +147,15 @@ CNameFilter::CNameFilter(const QSet<QString>& names, quint32 modules)
 }
 
 bool CNameFilter::isExcludedInSpace(quint32 module, const QString& /*spaceRootPath*/,
-                                    const QString& /*absoluteDirPath*/, const QString& name, bool /*isDirectory*/,
+                                    const QString& absoluteDirPath, const QString& name, bool /*isDirectory*/,
                                     qint32& type)
 {
-    if (!(module & m_Modules) || !m_Names.contains(name))
+    if (!(module & m_Modules))
         return false;
-    type = 1;
-    return true;
+    bool excluded = m_Names.contains(name);
+    for (const QString& component : absoluteDirPath.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        excluded = excluded || m_Names.contains(component);
+    if (excluded)
+        type = 1;
+    return excluded;
 }

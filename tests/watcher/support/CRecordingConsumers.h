@@ -96,8 +96,8 @@ private:
     QStringList m_Statuses;
 };
 
-// A filter that excludes the listed names for the listed modules (all
-// modules when none is listed), as a space's filter does.
+// A filter that excludes the listed names, and everything in folders of
+// those names, for the listed modules, as a space's filter does.
 class CNameFilter : public CFSFilter
 {
 public:
