@@ -18,7 +18,7 @@
 #include "IniFile/CServerAccessKeyFile.h"
 #include "RegServerCom/CRegistration.h"
 #include "app/CDataBase.h"
-#include "app/CKLModuleFactory.h"
+#include "app/CKorvaluneModuleFactory.h"
 #include "app/CRevisionUpdates.h"
 #include "app/CStartUpDatabaseSteps.h"
 #include "app/CStartUpEvent.h"
@@ -603,8 +603,7 @@ bool CStartUp::initApplication()
 {
     if (isGuiEnabled() && !m_MainForm)
         m_MainForm = CMainFormLinux::create();
-    // The supervisor creates the worker modules the program has through it.
-    static CKLModuleFactory moduleFactory;
+    static CKorvaluneModuleFactory moduleFactory;
     CWatchDog::instance()->setModuleFactory(&moduleFactory);
     if (m_Core)
         return true;

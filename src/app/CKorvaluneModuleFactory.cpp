@@ -1,20 +1,20 @@
-#include "app/CKLModuleFactory.h"
+#include "app/CKorvaluneModuleFactory.h"
 
 #include "ruleEngine/CFSRuleEngineModule.h"
 #include "ruleEngine/CPeriodicFSRuleEngineTrigger.h"
 #include "watcher/CFileSystemWatcher.h"
 
-IRuleEngineModule* CKLModuleFactory::getRuleEngine()
+IRuleEngineModule* CKorvaluneModuleFactory::getRuleEngine()
 {
     return CSingleton<CFSRuleEngineModule>::instance();
 }
 
-IWatcherModule* CKLModuleFactory::getWatcher()
+IWatcherModule* CKorvaluneModuleFactory::getWatcher()
 {
     return CSingleton<CFileSystemWatcher>::instance();
 }
 
-IRuleEngineTrigger* CKLModuleFactory::createRuleEngineTrigger(QObject* parent)
+IRuleEngineTrigger* CKorvaluneModuleFactory::createRuleEngineTrigger(QObject* parent)
 {
     return new CPeriodicFSRuleEngineTrigger(parent);
 }

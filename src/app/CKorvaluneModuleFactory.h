@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/CWatchDogModuleFactory.h"
+
+// The program's worker modules, as the module supervisor asks for them: each
+// getter gives the module's process-wide instance. A module the program does
+// not have yet keeps the base's null answer and is skipped.
+class CKorvaluneModuleFactory : public CWatchDogModuleFactory
+{
+public:
+    IRuleEngineModule* getRuleEngine() override;
+    IWatcherModule* getWatcher() override;
+    // The periodic rule-engine trigger, its QObject a child of parent.
+    IRuleEngineTrigger* createRuleEngineTrigger(QObject* parent) override;
+};
