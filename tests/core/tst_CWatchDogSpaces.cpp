@@ -162,6 +162,17 @@ private slots:
         }
     }
 
+    void restartedWatcherKeepsTheRuleEngineAttachedBeforeItRuns()
+    {
+        startReady();
+        CStandInLog::clear();
+        // The space's watcher exists already: it is stopped and started again.
+        QVERIFY(m_WatchDog->createWatcherForSpace(kSpace, QString(), QString(), true));
+        QCOMPARE(moduleCalls(), QStringList({"watcher.addWatcher(5,/spaces/5)",
+                                             "watcher.registerFSNotificationConsumer(ruleEngine.notifications,5)",
+                                             "watcher.shutDownWatcher(5)", "watcher.startUpWatcher(5)"}));
+    }
+
     void onlyANewSpaceIsAnnouncedForPolling()
     {
         startReady();

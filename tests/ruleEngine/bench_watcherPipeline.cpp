@@ -141,7 +141,6 @@ private slots:
         watcher->shutDown();
         ruleEngine->shutDown();
         ruleEngine->unregisterFSRuleEngineJobProducer(&trigger);
-        QTest::qWait(0);
     }
 };
 
