@@ -21,6 +21,7 @@ public:
         quint32 downloadContent = 0;
         quint32 syncState = 0;
         quint32 spaceError = 0;
+        QString rootPath;
     };
 
     static CExternalSpaceController* instance()
@@ -49,6 +50,15 @@ public:
             return false;
         globalID = it->globalID;
         return true;
+    }
+
+    // The space's root folder; an empty text when the space is unknown.
+    bool getSpaceRootPathForSpace(quint32 spaceID, QString& rootPath) const
+    {
+        QMutexLocker locker(&m_Mutex);
+        const auto it = m_Spaces.constFind(spaceID);
+        rootPath = it == m_Spaces.constEnd() ? QString() : it->rootPath;
+        return it != m_Spaces.constEnd();
     }
 
     bool getSpaceKeyForSpace(quint32 spaceID, QByteArray& spaceKey) const

@@ -9,4 +9,8 @@ class CKorvaluneModuleFactory : public CWatchDogModuleFactory
 {
 public:
     IFileSystemFilterModule* getFileSystemFilter() override;
+    IRuleEngineModule* getRuleEngine() override;
+    IWatcherModule* getWatcher() override;
+    // The periodic rule-engine trigger, its QObject a child of parent.
+    IRuleEngineTrigger* createRuleEngineTrigger(QObject* parent) override;
 };

@@ -230,6 +230,14 @@ bool CWatchDog::createWatcherForSpace(quint32 spaceID, QString globalID, QString
                                                                QByteArray(), kWatcherOptions,
                                                                kWatcherModeRuleEngine)};
     const bool added = m_FsWatcher->addWatcher(spaceID, settings);
+    // The rule engine is attached before the watcher's thread runs: a
+    // receiver attached while the watcher emits could be handed a
+    // notification that was not counted for it.
+    if (m_RuleEngine) {
+        if (!m_FsWatcher->registerFSNotificationConsumer(m_RuleEngine->getFSNotificationConsumer(), spaceID)) {
+            KL_CRITICAL << "failed to register FSNotificationConsumer";
+        }
+    }
     bool result = false;
     if (!restart) {
         if (added)
@@ -238,11 +246,6 @@ bool CWatchDog::createWatcherForSpace(quint32 spaceID, QString globalID, QString
         if (!added)
             m_FsWatcher->shutDownWatcher(spaceID);
         result = m_FsWatcher->startUpWatcher(spaceID);
-    }
-    if (m_RuleEngine) {
-        if (!m_FsWatcher->registerFSNotificationConsumer(m_RuleEngine->getFSNotificationConsumer(), spaceID)) {
-            KL_CRITICAL << "failed to register FSNotificationConsumer";
-        }
     }
     return result;
 }

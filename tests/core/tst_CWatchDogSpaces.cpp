@@ -97,8 +97,8 @@ private slots:
         QTest::newRow("activate a new space")
             << QStringList({"activate 6"})
             << QStringList({"filter.loadSpaceFilter(6,/spaces/6/)", "spaceObserver.addSpace(6,/spaces/6/)",
-                            "watcher.addWatcher(6,/spaces/6)", "watcher.startUpWatcher(6)",
-                            "watcher.registerFSNotificationConsumer(ruleEngine.notifications,6)"});
+                            "watcher.addWatcher(6,/spaces/6)", "watcher.registerFSNotificationConsumer(ruleEngine.notifications,6)",
+                            "watcher.startUpWatcher(6)"});
         QTest::newRow("join a new space")
             << QStringList({"join 6"})
             << QStringList({"filter.loadSpaceFilter(6,/spaces/6/)", "spaceObserver.addSpace(6,/spaces/6/)"});
@@ -111,8 +111,8 @@ private slots:
                             "watcher.shutDownWatcher(5)", "watcher.removeWatcher(5)", "archiver.activateSpace(5)",
                             "scanner.activateSpace(5)", "synchronizer.activateSpace(5)",
                             "filter.loadSpaceFilter(5,/spaces/5)", "spaceObserver.addSpace(5,/spaces/5)",
-                            "watcher.addWatcher(5,/spaces/5)", "watcher.startUpWatcher(5)",
-                            "watcher.registerFSNotificationConsumer(ruleEngine.notifications,5)"});
+                            "watcher.addWatcher(5,/spaces/5)", "watcher.registerFSNotificationConsumer(ruleEngine.notifications,5)",
+                            "watcher.startUpWatcher(5)"});
         QTest::newRow("read-only and back")
             << QStringList({"readOnly 5", "unsetReadOnly 5"})
             << QStringList({"archiver.deactivateSpace(5)", "archiver.removeAllJobs(5)", "scanner.deactivateSpace(5)",
@@ -120,8 +120,8 @@ private slots:
                             "watcher.unregisterFSNotificationConsumer(ruleEngine.notifications,5)",
                             "watcher.shutDownWatcher(5)", "watcher.removeWatcher(5)", "archiver.activateSpace(5)",
                             "scanner.activateSpace(5)", "synchronizer.removeReadOnlySpace(5)",
-                            "watcher.addWatcher(5,/spaces/5)", "watcher.startUpWatcher(5)",
-                            "watcher.registerFSNotificationConsumer(ruleEngine.notifications,5)"});
+                            "watcher.addWatcher(5,/spaces/5)", "watcher.registerFSNotificationConsumer(ruleEngine.notifications,5)",
+                            "watcher.startUpWatcher(5)"});
     }
 
     void callSequences()
@@ -160,6 +160,17 @@ private slots:
             QCOMPARE(modules, modulesBefore);
             QCOMPARE(state, stateBefore);
         }
+    }
+
+    void restartedWatcherKeepsTheRuleEngineAttachedBeforeItRuns()
+    {
+        startReady();
+        CStandInLog::clear();
+        // The space's watcher exists already: it is stopped and started again.
+        QVERIFY(m_WatchDog->createWatcherForSpace(kSpace, QString(), QString(), true));
+        QCOMPARE(moduleCalls(), QStringList({"watcher.addWatcher(5,/spaces/5)",
+                                             "watcher.registerFSNotificationConsumer(ruleEngine.notifications,5)",
+                                             "watcher.shutDownWatcher(5)", "watcher.startUpWatcher(5)"}));
     }
 
     void onlyANewSpaceIsAnnouncedForPolling()
@@ -269,8 +280,8 @@ private slots:
                  QStringList({"watcher.unregisterFSNotificationConsumer(ruleEngine.notifications,5)",
                               "watcher.shutDownWatcher(5)", "watcher.removeWatcher(5)",
                               "scanTrigger.onDoSyncJob(5,/moved/5/,G5)", "watcher.addWatcher(5,/moved/5/)",
-                              "watcher.startUpWatcher(5)",
-                              "watcher.registerFSNotificationConsumer(ruleEngine.notifications,5)"}));
+                              "watcher.registerFSNotificationConsumer(ruleEngine.notifications,5)",
+                              "watcher.startUpWatcher(5)"}));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().at(1).toString(), QStringLiteral("/moved/5/"));
         QCOMPARE(changed.first().at(2).toString(), QStringLiteral("/spaces/5"));

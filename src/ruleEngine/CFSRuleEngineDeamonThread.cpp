@@ -1,0 +1,8 @@
+#include "ruleEngine/CFSRuleEngineDeamonThread.h"
+
+CFSRuleEngineDeamonThread::CFSRuleEngineDeamonThread(QObject* parent)
+    : CBasicThread(true, parent, "CFSRuleEngineDeamonThread")
+{
+}
+
+CFSRuleEngineDeamonThread::~CFSRuleEngineDeamonThread() = default;

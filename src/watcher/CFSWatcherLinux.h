@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QtGlobal>
+
+#include "watcher/CFSWatcher.h"
+
+class CFSLayerOperations;
+
+// The Linux watcher of one space: watches the space's folder tree and its two
+// exchange folders with inotify, reads the kernel's events in batches in the
+// space's watcher thread and turns them into notifications for the base.
+class CFSWatcherLinux : public CFSWatcher
+{
+    Q_OBJECT
+
+public:
+    struct CWatchEntry
+    {
+        int wd = -1;
+        qint64 fsID = 0;
+        // Relative to the watch path, beginning and ending with "/".
+        QString path;
+    };
+
+    struct CMoveHalf
+    {
+        int wd = -1;
+        quint32 mask = 0;
+        quint32 cookie = 0;
+        quint32 len = 0;
+        QString name;
+    };
+
+    static constexpr int kEventBufferSize = 32768;
+
+    CFSWatcherLinux(QObject* parent, CWatcher* watcher);
+    ~CFSWatcherLinux() override;
+
+    bool runObservation() override;
+    void stopObservation() override;
+    void cleanUpObservation() override;
+
+    // Watches the directory and every directory below it.
+    bool initWatches(const QString& path, int fd);
+    CFSLayerOperations* getFSOperations();
+
+    // Interprets one batch of events as one read delivered it.
+    void handleNotifications(const char* buffer, unsigned int length);
+    // Turns the move halves that found no partner into deletions; true when
+    // it handed on at least one notification.
+    bool checkHalfMoves();
+
+    // The watched directories, for checks.
+    QHash<int, CWatchEntry> watchEntries() const { return m_WatchEntries; }
+    // The time without events after which unpaired move halves count as
+    // deletions; it also bounds how long a stop request waits to be noticed.
+    // 1000 ms unless set before the observation starts.
+    void setQuietInterval(int milliseconds) { m_QuietIntervalMs = milliseconds; }
+
+protected:
+    // The observation state of a run that is set up by a caller other than
+    // runObservation (a test feeding events of its own).
+    void setObservationState(const QString& watchPath, int inotifyFD, int xChangeOutWatch, int xChangeInWatch);
+
+private:
+    // One directory of a walk; visited holds the watches of this walk, each
+    // with whether it was reached directly rather than through a link.
+    bool addWatches(const QString& path, int fd, bool throughLink, QHash<int, bool>& visited);
+    bool splitRelative(const QString& relativePath, QString& parent, QString& name) const;
+    bool isExcluded(const QString& parent, const QString& name, bool isDirectory) const;
+    bool readFSID(const QString& absolutePath, qint64& fsID);
+    void report(qint32 type, const QString& parent, const QString& name, qint64 fsID,
+                const QString& newPath = QString(), const QString& newName = QString());
+    // Removes the watches of the directory at the relative folder path and of
+    // every directory below it.
+    void removeWatchesBelow(const QString& folderPath);
+    void removeFirstWatchWithPath(const QString& folderPath);
+    // Gives the watch entry of the directory with the id, and every entry
+    // below it, the new prefix; true when the directory's entry was found.
+    bool correctPaths(qint64 fsID, const QString& newPrefix);
+
+    void onModify(const QString& relativePath, const QString& absolutePath, bool exchange);
+    void onCreateFile(const QString& relativePath, const QString& absolutePath, bool exchange);
+    void onDeleteFile(const QString& relativePath, bool exchange);
+    void onCreateDirectory(const QString& relativePath, const QString& absolutePath, bool exchange);
+    void onDeleteDirectory(const QString& relativePath, bool exchange);
+    void onMovedFromFile(const QString& relativePath, const CMoveHalf& half, bool exchange);
+    void onMovedFromDirectory(const QString& relativePath, const CMoveHalf& half);
+    void onMovedToFile(const QString& relativePath, const QString& absolutePath, int wd, quint64 cookie,
+                       const QString& eventName, bool exchange);
+    void onMovedToDirectory(const QString& relativePath, const QString& absolutePath, int wd, quint64 cookie,
+                            const QString& eventName);
+
+    alignas(8) char m_EventBuffer[kEventBufferSize];
+    QString m_WatchPath;
+    int m_INotifyFD;
+    QHash<int, CWatchEntry> m_WatchEntries;
+    QHash<quint64, CMoveHalf> m_PendingMoves;
+    QHash<quint64, CMoveHalf> m_PendingXChangeMoves;
+    CFSLayerOperations* m_FSOperations;
+    int m_XChangeOutWatch;
+    int m_XChangeInWatch;
+    int m_QuietIntervalMs;
+};

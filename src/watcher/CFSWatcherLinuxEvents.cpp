@@ -1,0 +1,524 @@
+// How the inotify watcher reads one batch of events: the place of each event
+// in the space, the pairing of move halves by cookie, the watch table kept in
+// step with the directories, and the synchronizer's own moves through the
+// exchange folders and the name "~", which are not reported.
+
+#include <QDateTime>
+#include <sys/inotify.h>
+
+#include "fsFilter/CFSFilter.h"
+#include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
+#include "threading/threads/CBasicThread.h"
+#include "watcher/CFSLayerFilters.h"
+#include "watcher/CFSLayerPaths.h"
+#include "watcher/CFSNotification.h"
+#include "watcher/CFSWatcherLinux.h"
+
+namespace
+{
+constexpr quint32 kModify = IN_MODIFY;
+constexpr quint32 kCreate = IN_CREATE;
+constexpr quint32 kDelete = IN_DELETE;
+constexpr quint32 kCreateDir = IN_CREATE | IN_ISDIR;
+constexpr quint32 kDeleteDir = IN_DELETE | IN_ISDIR;
+constexpr quint32 kMovedFrom = IN_MOVED_FROM;
+constexpr quint32 kMovedTo = IN_MOVED_TO;
+constexpr quint32 kMovedFromDir = IN_MOVED_FROM | IN_ISDIR;
+constexpr quint32 kMovedToDir = IN_MOVED_TO | IN_ISDIR;
+static_assert(kCreateDir == 0x40000100 && kMovedFromDir == 0x40000040, "event masks");
+
+const QString kSyncerTemporaryName = QStringLiteral("~");
+} // namespace
+
+bool CFSWatcherLinux::splitRelative(const QString& relativePath, QString& parent, QString& name) const
+{
+    return CFSLayerPaths::splitPath(relativePath, parent, name, false, true);
+}
+
+bool CFSWatcherLinux::isExcluded(const QString& parent, const QString& name, bool isDirectory) const
+{
+    CFSFilter* filter = getSpaceFilter();
+    if (!filter)
+        return false;
+    qint32 type = 0;
+    return CFSLayerFilters::isExcluded(filter, CFSFilter::eWatcher, parent, name, isDirectory, type);
+}
+
+void CFSWatcherLinux::report(qint32 type, const QString& parent, const QString& name, qint64 fsID,
+                             const QString& newPath, const QString& newName)
+{
+    auto* notification = new CFSNotification(CFSNotification::TNotificationType(type), parent, name, getSpaceID(), fsID,
+                                             QDateTime::currentDateTime().toUTC());
+    const bool relocation = (type >= CFSNotification::eRenameDirectory && type <= CFSNotification::eMoveAndRenameDirectory) ||
+                            type >= CFSNotification::eRenameFile;
+    if (relocation) {
+        notification->setNewPath(newPath);
+        notification->m_NewName = newName;
+    }
+    preoptimize(notification);
+}
+
+void CFSWatcherLinux::removeFirstWatchWithPath(const QString& folderPath)
+{
+    for (auto it = m_WatchEntries.begin(); it != m_WatchEntries.end(); ++it) {
+        if (it->path == folderPath) {
+            ::inotify_rm_watch(m_INotifyFD, it->wd);
+            m_WatchEntries.erase(it);
+            return;
+        }
+    }
+}
+
+void CFSWatcherLinux::removeWatchesBelow(const QString& folderPath)
+{
+    if (folderPath.isEmpty())
+        return;
+    for (auto it = m_WatchEntries.begin(); it != m_WatchEntries.end();) {
+        if (it->path.startsWith(folderPath)) {
+            ::inotify_rm_watch(m_INotifyFD, it->wd);
+            it = m_WatchEntries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool CFSWatcherLinux::correctPaths(qint64 fsID, const QString& newPrefix)
+{
+    QString oldPrefix;
+    bool found = false;
+    for (auto it = m_WatchEntries.begin(); it != m_WatchEntries.end(); ++it) {
+        if (it->fsID == fsID) {
+            oldPrefix = it->path;
+            it->path = newPrefix;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return false;
+    for (auto it = m_WatchEntries.begin(); it != m_WatchEntries.end(); ++it) {
+        if (it->fsID != fsID && it->path.startsWith(oldPrefix))
+            it->path = newPrefix + it->path.mid(oldPrefix.size());
+    }
+    return true;
+}
+
+void CFSWatcherLinux::handleNotifications(const char* buffer, unsigned int length)
+{
+    if (length == 0) {
+        KL_WARNING << "Buffer is empty!";
+        flushCache();
+        return;
+    }
+    if (!CBasicThread::isCurrentThreadRunning())
+        return;
+    unsigned int offset = 0;
+    while (offset < length && CBasicThread::isCurrentThreadRunning()) {
+        const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + offset);
+        offset += unsigned(sizeof(struct inotify_event)) + event->len;
+
+        const QString eventName = event->len ? QString::fromLocal8Bit(event->name) : QString();
+        const bool exchange = event->wd == m_XChangeOutWatch || event->wd == m_XChangeInWatch;
+        QString relativePath;
+        QString absolutePath;
+        const auto entry = m_WatchEntries.constFind(event->wd);
+        if (entry == m_WatchEntries.constEnd()) {
+            if (!exchange) {
+                KL_CRITICAL << "No Path for this Event!";
+                continue;
+            }
+        } else {
+            relativePath = entry->path + eventName;
+            absolutePath = m_WatchPath + relativePath;
+            absolutePath.replace(QStringLiteral("//"), QStringLiteral("/"));
+        }
+
+        CMoveHalf half;
+        half.wd = event->wd;
+        half.mask = event->mask;
+        half.cookie = event->cookie;
+        half.len = event->len;
+        half.name = eventName;
+        const quint64 cookie = quint64(event->cookie);
+
+        switch (event->mask) {
+        case kModify:
+            KL_DEBUG << "IN_MODIFY";
+            onModify(relativePath, absolutePath, exchange);
+            break;
+        case kCreate:
+            KL_DEBUG << "IN_CREATE";
+            onCreateFile(relativePath, absolutePath, exchange);
+            break;
+        case kDelete:
+            KL_DEBUG << "IN_DELETE";
+            onDeleteFile(relativePath, exchange);
+            break;
+        case kCreateDir:
+            KL_DEBUG << "IN_CREATE_SUBDIR";
+            onCreateDirectory(relativePath, absolutePath, exchange);
+            break;
+        case kDeleteDir:
+            KL_DEBUG << "IN_DELETE_SUBDIR";
+            onDeleteDirectory(relativePath, exchange);
+            break;
+        case kMovedFrom:
+            KL_DEBUG << "IN_MOVED_FROM";
+            onMovedFromFile(relativePath, half, exchange);
+            break;
+        case kMovedTo:
+            KL_DEBUG << "IN_MOVED_TO";
+            onMovedToFile(relativePath, absolutePath, event->wd, cookie, eventName, exchange);
+            break;
+        case kMovedFromDir:
+            KL_DEBUG << "IN_MOVED_FROM_SUBDIR";
+            onMovedFromDirectory(relativePath, half);
+            break;
+        case kMovedToDir:
+            KL_DEBUG << "IN_MOVED_TO_SUBDIR";
+            onMovedToDirectory(relativePath, absolutePath, event->wd, cookie, eventName);
+            break;
+        default:
+            flushCache();
+            KL_DEBUG << "Unknown notification received ...";
+            break;
+        }
+    }
+}
+
+// ---- Single events ------------------------------------------------------------
+
+void CFSWatcherLinux::onModify(const QString& relativePath, const QString& absolutePath, bool exchange)
+{
+    QString parent;
+    QString name;
+    if (!splitRelative(relativePath, parent, name)) {
+        KL_CRITICAL << "Could not split Path: " << quoted(relativePath);
+        return;
+    }
+    if (isExcluded(parent, name, false) || exchange)
+        return;
+    qint64 fsID = 0;
+    if (!readFSID(absolutePath, fsID)) {
+        KL_WARNING << "Could not get fsID for File " << quoted(relativePath);
+        return;
+    }
+    report(CFSNotification::eModifyFile, parent, name, fsID);
+}
+
+void CFSWatcherLinux::onCreateFile(const QString& relativePath, const QString& absolutePath, bool exchange)
+{
+    QString parent;
+    QString name;
+    if (!splitRelative(relativePath, parent, name)) {
+        KL_CRITICAL << "Could not split Path: " << quoted(relativePath);
+        return;
+    }
+    if (isExcluded(parent, name, false) || exchange)
+        return;
+    qint64 fsID = 0;
+    if (!readFSID(absolutePath, fsID)) {
+        KL_WARNING << "Could not get fsID for File " << quoted(absolutePath);
+        fsID = 0;
+    }
+    report(CFSNotification::eCreateFile, parent, name, fsID);
+}
+
+void CFSWatcherLinux::onDeleteFile(const QString& relativePath, bool exchange)
+{
+    QString parent;
+    QString name;
+    if (!splitRelative(relativePath, parent, name)) {
+        KL_CRITICAL << "Could not split Path: " << quoted(relativePath);
+        return;
+    }
+    if (isExcluded(parent, name, false) || exchange)
+        return;
+    report(CFSNotification::eDeleteFile, parent, name, 0);
+}
+
+void CFSWatcherLinux::onCreateDirectory(const QString& relativePath, const QString& absolutePath, bool exchange)
+{
+    QString parent;
+    QString name;
+    if (!splitRelative(relativePath, parent, name)) {
+        KL_CRITICAL << "Could not split Path: " << quoted(relativePath);
+        return;
+    }
+    if (isExcluded(parent, name, true) || exchange)
+        return;
+    if (!initWatches(absolutePath, m_INotifyFD)) {
+        KL_CRITICAL << "Failed to initWatches for " << quoted(relativePath);
+        return;
+    }
+    qint64 fsID = 0;
+    if (!readFSID(absolutePath, fsID)) {
+        KL_WARNING << "Could not get fsID for Directory " << quoted(absolutePath);
+        fsID = 0;
+    }
+    // Its content may have appeared before the watch did: the type asks for a scan.
+    report(CFSNotification::eCreateMovedDirectory, parent, name, fsID);
+}
+
+void CFSWatcherLinux::onDeleteDirectory(const QString& relativePath, bool exchange)
+{
+    QString parent;
+    QString name;
+    if (!splitRelative(relativePath, parent, name)) {
+        KL_CRITICAL << "Could not split Path: " << quoted(relativePath);
+        return;
+    }
+    if (isExcluded(parent, name, true) || exchange)
+        return;
+    removeFirstWatchWithPath(relativePath + QLatin1Char('/'));
+    report(CFSNotification::eDeleteDirectory, parent, name, 0);
+}
+
+// ---- Move-out halves ---------------------------------------------------------------
+
+void CFSWatcherLinux::onMovedFromFile(const QString& relativePath, const CMoveHalf& half, bool exchange)
+{
+    if (!relativePath.isEmpty()) {
+        QString parent;
+        QString name;
+        if (!splitRelative(relativePath, parent, name) || isExcluded(parent, name, false))
+            return;
+    }
+    if (exchange) {
+        KL_DEBUG << "Insert xChange";
+        m_PendingXChangeMoves.insert(quint64(half.cookie), half);
+    } else {
+        KL_DEBUG << "Insert normal";
+        m_PendingMoves.insert(quint64(half.cookie), half);
+    }
+}
+
+void CFSWatcherLinux::onMovedFromDirectory(const QString& relativePath, const CMoveHalf& half)
+{
+    QString parent;
+    QString name;
+    if (!relativePath.isEmpty() && !splitRelative(relativePath, parent, name)) {
+        KL_CRITICAL << "Could not split Path " << quoted(relativePath);
+        return;
+    }
+    if (half.name == kSyncerTemporaryName) {
+        KL_DEBUG << "Insert xChange";
+        m_PendingXChangeMoves.insert(quint64(half.cookie), half);
+        return;
+    }
+    if (!relativePath.isEmpty() && isExcluded(parent, name, false))
+        return;
+    if (half.wd == m_XChangeInWatch) {
+        KL_DEBUG << "Insert xChange";
+        m_PendingXChangeMoves.insert(quint64(half.cookie), half);
+    } else if (half.wd != m_XChangeOutWatch) {
+        KL_DEBUG << "Insert normal";
+        m_PendingMoves.insert(quint64(half.cookie), half);
+    }
+}
+
+// ---- Move-in halves -----------------------------------------------------------------
+
+void CFSWatcherLinux::onMovedToFile(const QString& relativePath, const QString& absolutePath, int wd, quint64 cookie,
+                                    const QString& eventName, bool exchange)
+{
+    if (!relativePath.isEmpty()) {
+        QString parent;
+        QString name;
+        if (!splitRelative(relativePath, parent, name) || isExcluded(parent, name, false))
+            return;
+    }
+    if (m_PendingXChangeMoves.contains(cookie)) {
+        KL_DEBUG << "ignoring xChange";
+        m_PendingXChangeMoves.remove(cookie);
+        return;
+    }
+    if (exchange && m_PendingMoves.contains(cookie)) {
+        KL_DEBUG << "Ignoring xChange.";
+        m_PendingMoves.remove(cookie);
+        return;
+    }
+    const auto waiting = m_PendingMoves.constFind(cookie);
+    if (waiting == m_PendingMoves.constEnd()) {
+        QString parent;
+        QString name;
+        if (!splitRelative(relativePath, parent, name))
+            return;
+        qint64 fsID = 0;
+        if (!readFSID(absolutePath, fsID)) {
+            KL_CRITICAL << "Could not get fsID for File " << quoted(relativePath);
+            return;
+        }
+        report(CFSNotification::eCreateFile, parent, name, fsID);
+        return;
+    }
+    const CMoveHalf half = waiting.value();
+    const QString targetParent = m_WatchEntries.value(wd).path;
+    qint64 fsID = 0;
+    if (!readFSID(absolutePath, fsID)) {
+        KL_CRITICAL << "Could not get fsID for File " << quoted(relativePath);
+        return;
+    }
+    m_PendingMoves.remove(cookie);
+    if (half.wd == wd) {
+        report(CFSNotification::eRenameFile, targetParent, half.name, fsID, targetParent, eventName);
+        return;
+    }
+    const QString sourceParent = m_WatchEntries.value(half.wd).path;
+    const qint32 type = half.name == eventName ? CFSNotification::eMoveFile : CFSNotification::eMoveAndRenameFile;
+    report(type, sourceParent, half.name, fsID, targetParent, eventName);
+}
+
+void CFSWatcherLinux::onMovedToDirectory(const QString& relativePath, const QString& absolutePath, int wd,
+                                         quint64 cookie, const QString& eventName)
+{
+    QString parent;
+    QString name;
+    if (!relativePath.isEmpty() && !splitRelative(relativePath, parent, name)) {
+        KL_CRITICAL << "Could not split Path " << quoted(relativePath);
+        return;
+    }
+
+    if (wd == m_XChangeOutWatch) {
+        KL_DEBUG << "Found Syncer-Delete, correcting path(s).";
+        const auto waiting = m_PendingMoves.constFind(cookie);
+        if (waiting == m_PendingMoves.constEnd())
+            return;
+        const CMoveHalf half = waiting.value();
+        QString oldPath;
+        for (const CWatchEntry& entry : qAsConst(m_WatchEntries)) {
+            if (entry.wd == half.wd) {
+                oldPath = entry.path + half.name + QLatin1Char('/');
+                break;
+            }
+        }
+        KL_DEBUG << "Path: " << quoted(oldPath);
+        removeWatchesBelow(oldPath);
+        m_PendingMoves.remove(cookie);
+        return;
+    }
+    if (wd == m_XChangeInWatch) {
+        KL_DEBUG << "Ignoring xchange";
+        m_PendingMoves.remove(cookie);
+        return;
+    }
+
+    const auto syncerHalf = m_PendingXChangeMoves.constFind(cookie);
+    if (syncerHalf != m_PendingXChangeMoves.constEnd()) {
+        qint64 fsID = 0;
+        if (syncerHalf->wd == m_XChangeInWatch) {
+            if (readFSID(absolutePath, fsID)) {
+                KL_DEBUG << "Found Syncer-Create, correcting path(s).";
+                if (!initWatches(absolutePath, m_INotifyFD)) {
+                    KL_CRITICAL << "Failed to initWatches for " << quoted(absolutePath);
+                }
+            } else {
+                KL_CRITICAL << "Could not get fsID for File " << quoted(relativePath);
+            }
+        } else {
+            KL_DEBUG << "Found Syncer Move and/or Rename, correcting path(s)";
+            if (readFSID(absolutePath, fsID)) {
+                correctPaths(fsID, m_WatchEntries.value(wd).path + eventName + QLatin1Char('/'));
+            } else {
+                KL_CRITICAL << "Could not get fsID for File " << quoted(relativePath);
+            }
+        }
+        KL_DEBUG << "ignoring xChange";
+        m_PendingXChangeMoves.remove(cookie);
+        return;
+    }
+
+    const auto waiting = m_PendingMoves.constFind(cookie);
+    if (waiting == m_PendingMoves.constEnd()) {
+        // A directory from outside the watched tree.
+        const QString folderPath = relativePath + QLatin1Char('/');
+        for (const CWatchEntry& entry : qAsConst(m_WatchEntries)) {
+            if (entry.path == folderPath) {
+                KL_DEBUG << "Already exists, replacing!";
+                removeFirstWatchWithPath(folderPath);
+                break;
+            }
+        }
+        if (!initWatches(absolutePath, m_INotifyFD)) {
+            KL_CRITICAL << "Failed to initWatches for " << quoted(absolutePath);
+            return;
+        }
+        report(CFSNotification::eCreateMovedDirectory, parent, name, 0);
+        return;
+    }
+
+    const CMoveHalf half = waiting.value();
+    const QString targetParent = m_WatchEntries.value(wd).path;
+    if (eventName == kSyncerTemporaryName) {
+        KL_DEBUG << "ignoring xChange";
+        m_PendingMoves.remove(cookie);
+        return;
+    }
+    const QString newAbsolutePath = m_WatchPath.left(m_WatchPath.size() - 1) + targetParent + eventName + QLatin1Char('/');
+    qint64 fsID = 0;
+    if (!readFSID(newAbsolutePath, fsID)) {
+        KL_CRITICAL << "Could not get fsid for " << quoted(newAbsolutePath);
+        return;
+    }
+    if (!relativePath.isEmpty() && isExcluded(targetParent, eventName, false))
+        return;
+    qint32 type;
+    QString sourceParent;
+    if (half.wd == wd) {
+        type = CFSNotification::eRenameDirectory;
+        sourceParent = targetParent;
+    } else {
+        type = half.name == eventName ? CFSNotification::eMoveDirectory : CFSNotification::eMoveAndRenameDirectory;
+        sourceParent = m_WatchEntries.value(half.wd).path;
+    }
+    if (correctPaths(fsID, targetParent + eventName + QLatin1Char('/')))
+        m_PendingMoves.remove(cookie);
+    report(type, sourceParent, half.name, fsID, targetParent, eventName);
+}
+
+// ---- Quiet second -------------------------------------------------------------------
+
+bool CFSWatcherLinux::checkHalfMoves()
+{
+    bool reported = false;
+    const QList<CMoveHalf> halves = m_PendingMoves.values();
+    for (const CMoveHalf& half : halves) {
+        const auto entry = m_WatchEntries.constFind(half.wd);
+        if (entry == m_WatchEntries.constEnd()) {
+            KL_CRITICAL << "No Path for this Event!";
+            continue;
+        }
+        const QString relativePath = entry->path + half.name;
+        QString parent;
+        QString name;
+        if (half.mask == kMovedFrom) {
+            if (!splitRelative(relativePath, parent, name)) {
+                KL_CRITICAL << "Could not split Path: " << quoted(relativePath);
+                continue;
+            }
+            if (isExcluded(parent, name, false))
+                continue;
+            report(CFSNotification::eDeleteFile, parent, name, 0);
+            reported = true;
+        } else if (half.mask == kMovedFromDir) {
+            if (!splitRelative(relativePath, parent, name)) {
+                KL_CRITICAL << "Could not split Path: " << quoted(relativePath);
+                continue;
+            }
+            if (isExcluded(parent, name, true))
+                continue;
+            // The watches follow the directory's inodes out of the space: its
+            // whole tree stops being watched, not only its own folder.
+            removeWatchesBelow(relativePath + QLatin1Char('/'));
+            report(CFSNotification::eDeleteDirectory, parent, name, 0);
+            reported = true;
+        } else {
+            KL_CRITICAL << "Thats no Move!!!";
+        }
+    }
+    m_PendingMoves.clear();
+    m_PendingXChangeMoves.clear();
+    return reported;
+}

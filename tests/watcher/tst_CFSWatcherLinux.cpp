@@ -1,0 +1,304 @@
+#include <QtTest>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include "CMessageCapture.h"
+#include "CRecordingConsumers.h"
+#include "CSpaceFolder.h"
+#include "watcher/CFSNotification.h"
+#include "watcher/CFSWatcherLinux.h"
+#include "watcher/CFSWatcherThread.h"
+#include "watcher/CWatcher.h"
+
+namespace
+{
+constexpr quint32 kSpace = 4;
+constexpr int kWait = 5000;
+// A move out of the space is a deletion only after a quiet interval.
+constexpr int kQuietWait = 8000;
+constexpr int kQuietInterval = 150;
+
+QStringList watchedPaths(const CFSWatcherLinux& watcher)
+{
+    QStringList paths;
+    for (const CFSWatcherLinux::CWatchEntry& entry : watcher.watchEntries())
+        paths << entry.path;
+    paths.sort();
+    return paths;
+}
+
+// The inotify watcher of one space running in its own thread, reporting to
+// recorders in the test's thread.
+class CRunningWatcher
+{
+public:
+    explicit CRunningWatcher(const QString& watchPath)
+        : m_Watcher(nullptr, &m_Statuses)
+        , m_Thread(nullptr)
+    {
+        m_Watcher.setWatcherSettings(
+            CWatcherSettings(kSpace, "G4", watchPath, watchPath, QByteArray(), 51, 0));
+        static_cast<IFSNotificationProducer&>(m_Watcher).connectConsumer(&m_Notifications);
+        m_Statuses.connectConsumer(&m_StatusRecorder);
+        m_Watcher.setQuietInterval(kQuietInterval);
+    }
+
+    ~CRunningWatcher() { stop(); }
+
+    bool start()
+    {
+        QSignalSpy ready(&m_Statuses, &CWatcher::ready);
+        QSignalSpy aborted(&m_Statuses, &CWatcher::abort);
+        if (!m_Thread.startThread(&m_Watcher))
+            return false;
+        for (int waited = 0; waited < kWait && ready.isEmpty() && aborted.isEmpty(); waited += 50)
+            ready.wait(50);
+        return !ready.isEmpty();
+    }
+
+    void stop()
+    {
+        if (m_Thread.isRunning())
+            m_Thread.exitThread(0, kWait, true);
+        m_Thread.wait(kWait);
+    }
+
+    CFSWatcherLinux m_Watcher;
+    CWatcher m_Statuses;
+    CFSWatcherThread m_Thread;
+    CNotificationRecorder m_Notifications;
+    CStatusRecorder m_StatusRecorder;
+};
+
+// Exposes the batch interpretation to events the test writes itself.
+class CFedWatcher : public CFSWatcherLinux
+{
+public:
+    CFedWatcher()
+        : CFSWatcherLinux(nullptr, nullptr)
+    {
+    }
+    using CFSWatcherLinux::setObservationState;
+};
+} // namespace
+
+class tst_CFSWatcherLinux : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanupTestCase() { QCOMPARE(CFSNotification::liveCount(), 0); }
+
+    void changes_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("reported");
+        QTest::newRow("file created") << QStringList{} << QStringList{"touch a.txt"} << QStringList{"CreateFile /a.txt"};
+        QTest::newRow("file written") << QStringList{"docs/a.txt"} << QStringList{"write docs/a.txt"}
+                                      << QStringList{"ModifyFile /docs/a.txt"};
+        QTest::newRow("file deleted") << QStringList{"a.txt"} << QStringList{"rm a.txt"} << QStringList{"DeleteFile /a.txt"};
+        QTest::newRow("file renamed") << QStringList{"d/a"} << QStringList{"mv d/a d/b"}
+                                      << QStringList{"RenameFile /d/a -> /d/b"};
+        QTest::newRow("file moved") << QStringList{"d/a", "e/"} << QStringList{"mv d/a e/a"}
+                                    << QStringList{"MoveFile /d/a -> /e/a"};
+        QTest::newRow("file moved and renamed") << QStringList{"d/a", "e/"} << QStringList{"mv d/a e/b"}
+                                                << QStringList{"MoveAndRenameFile /d/a -> /e/b"};
+        QTest::newRow("file moved in") << QStringList{"@outside/f"} << QStringList{"mv @outside/f f"}
+                                       << QStringList{"CreateFile /f"};
+        QTest::newRow("file moved out") << QStringList{"d/f"} << QStringList{"mv d/f @outside/f"}
+                                        << QStringList{"DeleteFile /d/f"};
+        QTest::newRow("directory made, then filled") << QStringList{} << QStringList{"mkdir n", "touch n/f"}
+                                                     << QStringList{"CreateMovedDirectory /n", "CreateFile /n/f"};
+        QTest::newRow("directory renamed, then changed inside")
+            << QStringList{"a/x/a/f"} << QStringList{"mv a b", "write b/x/a/f"}
+            << QStringList{"RenameDirectory /a -> /b", "ModifyFile /b/x/a/f"};
+        QTest::newRow("directory moved") << QStringList{"a/d/", "b/"} << QStringList{"mv a/d b/d"}
+                                         << QStringList{"MoveDirectory /a/d -> /b/d"};
+        QTest::newRow("tree moved in, then changed inside")
+            << QStringList{"@outside/t/u/f"} << QStringList{"mv @outside/t t", "write t/u/f"}
+            << QStringList{"CreateMovedDirectory /t", "ModifyFile /t/u/f"};
+        QTest::newRow("tree moved out") << QStringList{"t/u/f"} << QStringList{"mv t @outside/t"}
+                                        << QStringList{"DeleteDirectory /t"};
+        QTest::newRow("tree deleted") << QStringList{"t/u/f", "t/g"} << QStringList{"rmtree t"}
+                                      << QStringList{"DeleteFile /t/g", "DeleteFile /t/u/f", "DeleteDirectory /t/u",
+                                                     "DeleteDirectory /t"};
+    }
+
+    void changes()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, reported);
+        CSpaceFolder space;
+        QVERIFY(space.make(before));
+        CRunningWatcher running(space.path());
+        QVERIFY(running.start());
+        for (int index = 0; index < steps.size(); ++index) {
+            const int seenBefore = running.m_Notifications.count();
+            QVERIFY2(space.apply(steps.at(index)), qPrintable(steps.at(index)));
+            // A step is seen before the next one is made: the order is the steps'
+            // (and a new folder is watched before anything is put into it).
+            if (index + 1 < steps.size())
+                QTRY_VERIFY_WITH_TIMEOUT(running.m_Notifications.count() > seenBefore, kWait);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(running.m_Notifications.count() >= reported.size(), kQuietWait);
+        QStringList seen = running.m_Notifications.changes();
+        QStringList expected = reported;
+        if (steps.size() == 1) {
+            // One step may cause several events of the kernel's own order.
+            std::sort(seen.begin(), seen.end());
+            std::sort(expected.begin(), expected.end());
+        }
+        QCOMPARE(seen, expected);
+    }
+
+    void watchesFollowTheTree()
+    {
+        CSpaceFolder space;
+        QVERIFY(space.make({"a/x/a/", "keep/", ".hidden/inner/"}));
+        CRunningWatcher running(space.path());
+        QVERIFY(running.start());
+        for (const char* step : {"mv a b", "mkdir keep/n", "mkdir keep/n/m"}) {
+            const int seen = running.m_Notifications.count();
+            QVERIFY(space.apply(QLatin1String(step)));
+            QTRY_VERIFY_WITH_TIMEOUT(running.m_Notifications.count() > seen, kWait);
+        }
+        QVERIFY(space.apply("touch keep/n/m/f"));
+        QTRY_VERIFY_WITH_TIMEOUT(running.m_Notifications.changes().contains("CreateFile /keep/n/m/f"), kWait);
+        running.stop();
+        // Paths renamed from the front only; hidden folders are not watched.
+        QCOMPARE(watchedPaths(running.m_Watcher),
+                 QStringList({"/", "/b/", "/b/x/", "/b/x/a/", "/keep/", "/keep/n/", "/keep/n/m/"}));
+    }
+
+    void watchCountReturnsAfterATreeLeaves_data()
+    {
+        QTest::addColumn<QString>("removal");
+        QTest::newRow("deleted") << "rmtree t";
+        QTest::newRow("moved out") << "mv t @outside/t";
+    }
+
+    void watchCountReturnsAfterATreeLeaves()
+    {
+        QFETCH(QString, removal);
+        CSpaceFolder space;
+        QVERIFY(space.make({"keep/"}));
+        CRunningWatcher running(space.path());
+        QVERIFY(running.start());
+        QVERIFY(space.apply("mkdir t"));
+        QTRY_COMPARE_WITH_TIMEOUT(running.m_Notifications.count(), 1, kWait);
+        QVERIFY(space.make({"t/u/v/w/f", "t/x/"}));
+        QVERIFY(space.apply("mkdir t/late"));
+        QTRY_VERIFY_WITH_TIMEOUT(running.m_Notifications.changes().contains("CreateMovedDirectory /t/late"), kWait);
+        QVERIFY(space.apply(removal));
+        QTRY_VERIFY_WITH_TIMEOUT(running.m_Notifications.changes().contains("DeleteDirectory /t"), kQuietWait);
+        // A change in the tree after it left is no change of the space.
+        if (removal.startsWith(QLatin1String("mv"))) {
+            QVERIFY(space.apply("touch @outside/t/u/v/w/g"));
+            QVERIFY(space.apply("touch sentinel"));
+            QTRY_VERIFY_WITH_TIMEOUT(running.m_Notifications.changes().contains("CreateFile /sentinel"), kWait);
+            QVERIFY(!running.m_Notifications.changes().contains("CreateFile /t/u/v/w/g"));
+        }
+        running.stop();
+        QCOMPARE(watchedPaths(running.m_Watcher), QStringList({"/", "/keep/"}));
+    }
+
+    void synchronizerChangesAreNotReported_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("watched");
+        QTest::newRow("file put in place") << QStringList{"@in/f", "docs/"} << QStringList{"mv @in/f docs/f"}
+                                           << QStringList{"/", "/docs/"};
+        QTest::newRow("file taken out") << QStringList{"docs/f"} << QStringList{"mv docs/f @out/f"}
+                                        << QStringList{"/", "/docs/"};
+        QTest::newRow("file exchanged")
+            << QStringList{"docs/f", "@in/f"} << QStringList{"mv docs/f @out/f", "mv @in/f docs/f", "rm @out/f"}
+            << QStringList{"/", "/docs/"};
+        QTest::newRow("directory put in place") << QStringList{"@in/d/e/", "docs/"} << QStringList{"mv @in/d docs/d"}
+                                                << QStringList{"/", "/docs/", "/docs/d/", "/docs/d/e/"};
+        QTest::newRow("directory taken out") << QStringList{"docs/d/e/"} << QStringList{"mv docs/d @out/d"}
+                                             << QStringList{"/", "/docs/"};
+        QTest::newRow("directory moved through ~")
+            << QStringList{"docs/d/e/", "other/"} << QStringList{"mv docs/d docs/~", "mv docs/~ other/d2"}
+            << QStringList{"/", "/docs/", "/other/", "/other/d2/", "/other/d2/e/"};
+    }
+
+    void synchronizerChangesAreNotReported()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, watched);
+        CSpaceFolder space;
+        QVERIFY(space.make(before));
+        CRunningWatcher running(space.path());
+        QVERIFY(running.start());
+        for (const QString& step : steps)
+            QVERIFY2(space.apply(step), qPrintable(step));
+        // Everything before the sentinel has been read when its creation arrives.
+        QVERIFY(space.apply("touch sentinel"));
+        QTRY_COMPARE_WITH_TIMEOUT(running.m_Notifications.changes(), QStringList{"CreateFile /sentinel"}, kWait);
+        running.stop();
+        QCOMPARE(watchedPaths(running.m_Watcher), watched);
+    }
+
+    void missingExchangeFolderAborts()
+    {
+        CSpaceFolder space;
+        QVERIFY(QDir(space.path() + QStringLiteral(".korvalune/.xchgOut")).removeRecursively());
+        CMessageCapture capture;
+        CRunningWatcher running(space.path());
+        QVERIFY(!running.start());
+        QTRY_VERIFY(running.m_StatusRecorder.contains(QStringLiteral("abort(2,4)")));
+        QVERIFY(capture.contains(QStringLiteral("Failed to add Watch for xChangeOut: ")));
+        QVERIFY(!running.m_StatusRecorder.contains(QStringLiteral("started(2,4)")));
+    }
+
+    void linkCycleIsNotFollowed()
+    {
+        CSpaceFolder space;
+        QVERIFY(space.make({"a/b/", "@outside/shared/inner/"}));
+        QVERIFY(space.apply("link a a/b/loop"));
+        QVERIFY(space.apply("link @outside/shared a/shared"));
+        CRunningWatcher running(space.path());
+        QVERIFY(running.start());
+        QVERIFY(running.m_StatusRecorder.contains(QStringLiteral("started(2,4)")));
+        running.stop();
+        // A link is walked like a folder unless it leads back into the tree.
+        QCOMPARE(watchedPaths(running.m_Watcher),
+                 QStringList({"/", "/a/", "/a/b/", "/a/shared/", "/a/shared/inner/"}));
+    }
+
+    void stopEndsTheLoop()
+    {
+        CSpaceFolder space;
+        CMessageCapture capture;
+        CRunningWatcher running(space.path());
+        QVERIFY(running.start());
+        QElapsedTimer clock;
+        clock.start();
+        running.stop();
+        QVERIFY(!running.m_Thread.isRunning());
+        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(capture.contains(QStringLiteral("Ende ...")));
+    }
+
+    void unknownDescriptors()
+    {
+        CMessageCapture capture;
+        CFedWatcher watcher;
+        watcher.setObservationState(QStringLiteral("/nowhere/"), -1, 100, 101);
+        alignas(struct inotify_event) char buffer[sizeof(struct inotify_event)] = {};
+        auto* event = reinterpret_cast<struct inotify_event*>(buffer);
+        event->wd = -1;
+        event->mask = IN_Q_OVERFLOW;
+        watcher.handleNotifications(buffer, sizeof(buffer));
+        QVERIFY(capture.contains(QStringLiteral("No Path for this Event!")));
+        watcher.handleNotifications(buffer, 0);
+        QVERIFY(capture.contains(QStringLiteral("Buffer is empty!")));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_CFSWatcherLinux)
+#include "tst_CFSWatcherLinux.moc"
