@@ -68,12 +68,11 @@ void CChunkWorkerPool::submit(QByteArray chunk)
     QMutexLocker lock(&m_Mutex);
     m_InFlight.push_back(job);
     m_Queued.push_back(job);
+    m_WorkQueued.wakeOne();
     if (int(m_Queued.size()) > m_IdleThreads && int(m_Threads.size()) < m_MaxThreads) {
         m_Threads.emplace_back(QThread::create([this] { work(); }));
         m_Threads.back()->setObjectName(QString::fromLatin1(kThreadName));
         m_Threads.back()->start();
-    } else {
-        m_WorkQueued.wakeOne();
     }
 }
 
