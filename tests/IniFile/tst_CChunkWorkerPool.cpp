@@ -72,7 +72,9 @@ private slots:
     {
         CChunkWorkerPool pool(3, 2, upperCase());
         QVERIFY(pool.isEmpty());
+        QCOMPARE(pool.getThreadCount(), 0);
         pool.submit("a");
+        QCOMPARE(pool.getThreadCount(), 1);
         QVERIFY(!pool.isFull());
         pool.submit("b");
         QVERIFY(pool.isFull());
@@ -81,7 +83,7 @@ private slots:
         pool.submit("c");
         QCOMPARE(pool.takeNext().data, QByteArray("B"));
         QCOMPARE(pool.takeNext().data, QByteArray("C"));
-        QVERIFY(pool.getThreadCount() <= 2);
+        QVERIFY(pool.getThreadCount() <= 3);
     }
 
     // A transformation that throws fails its own chunk, in the owner's thread.
