@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <time.h>
 #include <zlib.h>
 
 #include "CToolProcess.h"
@@ -45,6 +46,30 @@ qint64 statusKilobytes(const char* field)
     }
     return -1;
 }
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// Processor time of the whole process and of the calling thread, which
+// reads, writes and digests: on a shared machine they tell what the
+// conversion costs whatever the wall clock says.
+struct TCpuTime
+{
+    double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    double thread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    TCpuTime since() const
+    {
+        const TCpuTime now;
+        TCpuTime spent;
+        spent.process = now.process - process;
+        spent.thread = now.thread - thread;
+        return spent;
+    }
+};
 
 // The peak resident size starts again from the present one.
 bool resetPeakMemory()
@@ -182,6 +207,8 @@ private slots:
             QByteArray name;
             qint64 toBlobMs;
             qint64 fromBlobMs;
+            TCpuTime toBlobCpu;
+            TCpuTime fromBlobCpu;
         };
         QVector<TFigures> figures;
         QByteArray sequentialDigest;
@@ -200,9 +227,13 @@ private slots:
             const QString blob = dir.filePath(QStringLiteral("blob"));
             const QString restored = dir.filePath(QStringLiteral("restored"));
             timer.start();
+            const TCpuTime toBlobStart;
             QVERIFY(converter.fileToBlob(source, blob, key, iv, compressed, blobSize, digests, true, true, true));
+            const TCpuTime toBlobCpu = toBlobStart.since();
             const qint64 toBlobMs = timer.restart();
+            const TCpuTime fromBlobStart;
             QVERIFY(converter.blobToFile(blob, restored, kKey, compressed, true));
+            const TCpuTime fromBlobCpu = fromBlobStart.since();
             const qint64 fromBlobMs = timer.restart();
 
             if (threads == 0) {
@@ -215,7 +246,7 @@ private slots:
             QCOMPARE(restoredDigest, sourceDigest);
             figures.append({threads == 0 ? QByteArray("one-thread converter")
                                          : QByteArray::number(threads) + (threads == 1 ? " thread" : " threads"),
-                            toBlobMs, fromBlobMs});
+                            toBlobMs, fromBlobMs, toBlobCpu, fromBlobCpu});
         }
 
         timer.start();
@@ -237,6 +268,11 @@ private slots:
             qInfo("%-34s %9.1f MB/s (%4.2fx tools) %9.1f MB/s (%4.2fx tools)", figure.name.constData(),
                   rate(figure.toBlobMs), ratio(toolsForwardMs, figure.toBlobMs), rate(figure.fromBlobMs),
                   ratio(toolsBackMs, figure.fromBlobMs));
+        }
+        qInfo("processor seconds, all threads / calling thread:");
+        for (const TFigures& figure : figures) {
+            qInfo("%-34s %9.2f / %5.2f s %17.2f / %5.2f s", figure.name.constData(), figure.toBlobCpu.process,
+                  figure.toBlobCpu.thread, figure.fromBlobCpu.process, figure.fromBlobCpu.thread);
         }
     }
 };
