@@ -5,10 +5,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QThread>
+#include <memory>
+#include <vector>
 
+#include "IniFile/CBlobChunkCodec.h"
+#include "IniFile/CChunkWorkerPool.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
+#include "threading/threads/CBasicThread.h"
 
 namespace
 {
@@ -20,10 +26,24 @@ void logIncompleteBlob(qint64 bytesRead, qint64 size)
 }
 
 // A record cut short, a zero or null length and the end of the data all read
-// as an empty array: the end of the records.
-qint64 recordSize(const QByteArray& record)
+// as the end of the records. Read into record's own buffer, which a
+// conversion keeps from record to record.
+bool readRecord(QDataStream& in, QByteArray& record, qint64& consumed)
 {
-    return record.isEmpty() ? 0 : 4 + record.size();
+    quint32 length = 0;
+    in >> length;
+    if (in.status() != QDataStream::Ok || length == 0 || length == 0xFFFFFFFFu ||
+        qint64(length) > in.device()->bytesAvailable()) {
+        record.resize(0);
+        return false;
+    }
+    record.resize(int(length));
+    if (in.readRawData(record.data(), int(length)) != int(length)) {
+        record.resize(0);
+        return false;
+    }
+    consumed += 4 + qint64(length);
+    return true;
 }
 
 bool flushAndCheck(QFile& file, const QDataStream* stream)
@@ -33,6 +53,67 @@ bool flushAndCheck(QFile& file, const QDataStream* stream)
         return false;
     }
     return true;
+}
+
+bool openSourceAndTarget(QFile& source, QFile& target)
+{
+    if (!source.open(QIODevice::ReadOnly)) {
+        KL_CRITICAL << quoted(source.fileName());
+        return false;
+    }
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        KL_CRITICAL << quoted(target.fileName());
+        return false;
+    }
+    return true;
+}
+
+// Removes a target that a conversion opened and did not complete, also when
+// the calling thread unwinds for a cancellation: only a whole blob or a
+// whole file is ever left under the target's name.
+class TPartialTarget
+{
+public:
+    explicit TPartialTarget(QFile& file)
+        : m_File(file)
+    {
+    }
+    ~TPartialTarget()
+    {
+        if (m_Complete)
+            return;
+        m_File.close();
+        m_File.remove();
+    }
+    TPartialTarget(const TPartialTarget&) = delete;
+    TPartialTarget& operator=(const TPartialTarget&) = delete;
+    void complete() { m_Complete = true; }
+
+private:
+    QFile& m_File;
+    bool m_Complete = false;
+};
+
+// Each thread builds its own crypter with the blob's key and IV; the
+// compressor keeps no state and is shared.
+CChunkWorkerPool::TTransformFactory workerCodec(const CEncryptionSettings& settings, const CCompressor& compressor,
+                                                bool encoding, bool compressed, const QByteArray& key,
+                                                const QByteArray& iv)
+{
+    const CCompressor* shared = &compressor;
+    return [settings, shared, encoding, compressed, key, iv]() -> CChunkWorkerPool::TTransform {
+        auto crypter = std::make_shared<CCrypter>(settings);
+        QByteArray threadKey = key;
+        QByteArray threadIV = iv;
+        const bool ready =
+            encoding ? crypter->initEncryption(threadKey, threadIV) : crypter->initDecryption(threadKey, threadIV);
+        auto codec = std::make_shared<CBlobChunkCodec>(*crypter, *shared, compressed);
+        return [crypter, codec, encoding, ready](QByteArray& data) -> int {
+            if (!ready)
+                return encoding ? CBlobConverter::eEncryptionFailed : CBlobConverter::eDecryptionFailed;
+            return encoding ? codec->encode(data) : codec->decode(data);
+        };
+    };
 }
 } // namespace
 
@@ -45,6 +126,7 @@ CBlobConverter::CBlobConverter(qint64 chunkSize, const CCompressionSettings& com
     , m_EncryptionSettings(encryptionSettings)
     , m_LastError(eNone)
     , m_HashMode(hashMode)
+    , m_WorkerThreads(defaultWorkerThreads())
 {
     m_InputHasher.initHashMode(m_HashMode);
     m_OutputHasher.initHashMode(m_HashMode);
@@ -65,6 +147,16 @@ bool CBlobConverter::setConversionSettings(qint64 chunkSize, const CCompressionS
     m_InputHasher.initHashMode(m_HashMode);
     m_OutputHasher.initHashMode(m_HashMode);
     return true;
+}
+
+int CBlobConverter::defaultWorkerThreads()
+{
+    return qBound(1, QThread::idealThreadCount(), kMaxWorkerThreads);
+}
+
+void CBlobConverter::setWorkerThreads(int count)
+{
+    m_WorkerThreads = qBound(0, count, kMaxWorkerThreads);
 }
 
 bool CBlobConverter::readInCompressionFilter(const QString& path)
@@ -138,6 +230,33 @@ bool CBlobConverter::isFiltered(const QString& fileName) const
     return true;
 }
 
+bool CBlobConverter::copyFiltered(const QString& source, const QString& target)
+{
+    if (QFile::copy(source, target))
+        return true;
+    KL_CRITICAL << "Failed to copy file" << quoted(source) << quoted(target);
+    m_LastError = eCopyFailed;
+    return false;
+}
+
+bool CBlobConverter::initEncryption(QByteArray& key, QByteArray& iv)
+{
+    if (m_Crypter.initEncryption(key, iv))
+        return true;
+    KL_CRITICAL << "failed to init encryption ...";
+    m_LastError = eEncryptionFailed;
+    return false;
+}
+
+bool CBlobConverter::initDecryption(const QByteArray& key, const QByteArray& iv)
+{
+    if (m_Crypter.initDecryption(key, iv))
+        return true;
+    KL_CRITICAL << "failed to init decryption ...";
+    m_LastError = eDecryptionFailed;
+    return false;
+}
+
 void CBlobConverter::restartHashers(const TDigestRequest& request)
 {
     // Also after a conversion that failed half-way: every conversion starts
@@ -169,94 +288,135 @@ bool CBlobConverter::readChunk(QIODevice& source, qint64 length, QByteArray& chu
     return false;
 }
 
+bool CBlobConverter::convertChunks(bool encoding, bool compressed, const QByteArray& key, const QByteArray& iv,
+                                   bool manyChunks, const QString& name, const TReadChunk& read,
+                                   const TTakeResult& take)
+{
+    CBlobChunkCodec codec(m_Crypter, m_Compressor, compressed);
+    std::unique_ptr<CChunkWorkerPool> pool;
+    if (manyChunks && m_WorkerThreads > 0) {
+        pool = std::make_unique<CChunkWorkerPool>(
+            m_WorkerThreads, m_WorkerThreads + kExtraChunksInFlight,
+            workerCodec(m_EncryptionSettings, m_Compressor, encoding, compressed, key, iv));
+    }
+    // The buffers of chunks whose results are written, for the next chunks.
+    std::vector<QByteArray> spare;
+    QByteArray chunk;
+    bool first = true;
+    bool inputLeft = true;
+    for (;;) {
+        if (inputLeft && !(pool && pool->isFull())) {
+            if (pool && !spare.empty()) {
+                chunk.swap(spare.back());
+                spare.pop_back();
+            }
+            const TChunkRead got = read(chunk);
+            if (got == TChunkRead::eFailed)
+                return false;
+            if (got == TChunkRead::eEnd) {
+                inputLeft = false;
+                continue;
+            }
+            // A worker told to stop ends a long conversion at the next chunk,
+            // not after the whole file.
+            if (!first && !CBasicThread::isCurrentThreadRunning()) {
+                KL_WARNING << "conversion aborted, the thread is stopping ..." << quoted(name);
+                return false;
+            }
+            first = false;
+            if (pool) {
+                pool->submit(std::move(chunk));
+                chunk = QByteArray();
+                continue;
+            }
+            const TConvertError error = encoding ? codec.encode(chunk) : codec.decode(chunk);
+            if (!take(error, chunk))
+                return false;
+        } else if (pool && !pool->isEmpty()) {
+            CChunkWorkerPool::TResult next = pool->takeNext();
+            if (!take(static_cast<TConvertError>(next.error), next.data))
+                return false;
+            spare.push_back(std::move(next.data));
+        } else {
+            return true;
+        }
+    }
+}
+
 bool CBlobConverter::writeBlob(QIODevice& source, qint64 size, const QString& sourceName, QDataStream& out,
                                QByteArray& key, QByteArray& iv, bool compress, bool& compressed,
                                const TDigestRequest& request)
 {
-    if (!m_Crypter.initEncryption(key, iv)) {
-        KL_CRITICAL << "failed to init encryption ...";
-        m_LastError = eEncryptionFailed;
+    if (!initEncryption(key, iv))
         return false;
-    }
     out << iv;
 
-    QByteArray chunk;
-    chunk.reserve(static_cast<int>(qMin(m_ChunkSize, size)));
-    QByteArray data;
-    QByteArray record;
-    bool ok = true;
-    for (qint64 pos = 0; pos < size && ok; pos += m_ChunkSize) {
-        if (!readChunk(source, qMin(m_ChunkSize, size - pos), chunk, sourceName))
-            return false;
+    qint64 pos = 0;
+    const auto read = [&](QByteArray& chunk) {
+        if (pos >= size)
+            return TChunkRead::eEnd;
+        const qint64 length = qMin(m_ChunkSize, size - pos);
+        if (!readChunk(source, length, chunk, sourceName))
+            return TChunkRead::eFailed;
+        pos += length;
         if (request.input && !m_InputHasher.update(chunk, m_HashMode))
+            return TChunkRead::eFailed;
+        return TChunkRead::eChunk;
+    };
+    const auto take = [&](TConvertError error, const QByteArray& record) {
+        // The compression of this chunk went well when only its encryption failed.
+        if (error == eNone || error == eEncryptionFailed)
+            compressed = compress;
+        if (error != eNone) {
+            m_LastError = error;
             return false;
-        if (compress) {
-            if (!m_Compressor.compress(chunk, data)) {
-                m_LastError = eCompressionFailed;
-                return false;
-            }
-            compressed = true;
-        } else {
-            compressed = false;
-            data = chunk;
         }
-        ok = m_Crypter.encryptAll(data, record);
-        if (ok && request.output)
-            ok = m_OutputHasher.update(record, m_HashMode);
-        if (ok)
-            out << record;
-    }
-    if (!ok) {
-        m_LastError = eEncryptionFailed;
-        return false;
-    }
-    return true;
+        if (request.output && !m_OutputHasher.update(record, m_HashMode)) {
+            m_LastError = eEncryptionFailed;
+            return false;
+        }
+        out << record;
+        return true;
+    };
+    return convertChunks(true, compress, key, iv, size > m_ChunkSize, sourceName, read, take);
 }
 
-bool CBlobConverter::readBlob(QDataStream& in, QIODevice* targetFile, QByteArray* targetArray,
-                              const QString& targetName, const QByteArray& key, bool decompress,
+bool CBlobConverter::readBlob(QDataStream& in, qint64 size, QIODevice* targetFile, QByteArray* targetArray,
+                              const QString& name, const QByteArray& key, bool decompress,
                               const TDigestRequest& request, qint64& consumed)
 {
     QByteArray iv;
     in >> iv;
-    consumed = recordSize(iv);
-    if (!m_Crypter.initDecryption(key, iv)) {
-        KL_CRITICAL << "failed to init decryption ...";
-        m_LastError = eDecryptionFailed;
+    consumed = iv.isEmpty() ? 0 : 4 + iv.size();
+    if (!initDecryption(key, iv))
         return false;
-    }
-    QByteArray record;
-    QByteArray plain;
-    QByteArray restored;
-    for (;;) {
-        in >> record;
-        if (record.isEmpty())
-            return true;
-        consumed += recordSize(record);
+
+    const auto read = [&](QByteArray& record) {
+        if (!readRecord(in, record, consumed))
+            return TChunkRead::eEnd;
         if (request.input && !m_InputHasher.update(record, m_HashMode))
-            return false;
-        if (!m_Crypter.decryptAll(record, plain)) {
+            return TChunkRead::eFailed;
+        return TChunkRead::eChunk;
+    };
+    const auto take = [&](TConvertError error, const QByteArray& data) {
+        if (error == eDecryptionFailed) {
             KL_CRITICAL << "failed to decrypt ...";
-            m_LastError = eDecryptionFailed;
+        }
+        if (error != eNone) {
+            m_LastError = error;
             return false;
         }
-        const QByteArray* data = &plain;
-        if (decompress) {
-            if (!m_Compressor.decompress(plain, restored)) {
-                m_LastError = eDecompressionFailed;
-                return false;
-            }
-            data = &restored;
-        }
-        if (request.output && !m_OutputHasher.update(*data, m_HashMode))
+        if (request.output && !m_OutputHasher.update(data, m_HashMode))
             return false;
         if (targetArray) {
-            targetArray->append(*data);
-        } else if (targetFile->write(*data) != data->size()) {
-            KL_CRITICAL << "failed to write" << quoted(targetName);
+            targetArray->append(data);
+        } else if (targetFile->write(data) != data.size()) {
+            KL_CRITICAL << "failed to write" << quoted(name);
             return false;
         }
-    }
+        return true;
+    };
+    return convertChunks(false, decompress, key, iv, size > m_ChunkSize, name, read, take);
 }
 
 bool CBlobConverter::fileToBlob(const QString& source, const QString& target, QByteArray& key, QByteArray& iv,
@@ -287,27 +447,18 @@ bool CBlobConverter::fileToBlobImpl(const QString& source, const QString& target
         return targetFile.open(QIODevice::WriteOnly);
 
     QFile sourceFile(source);
-    if (!sourceFile.open(QIODevice::ReadOnly)) {
-        KL_CRITICAL << quoted(source);
+    if (!openSourceAndTarget(sourceFile, targetFile))
         return false;
-    }
-    if (!targetFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        KL_CRITICAL << quoted(target);
-        return false;
-    }
+    TPartialTarget partial(targetFile);
     restartHashers(request);
     QDataStream out(&targetFile);
     const bool written =
         writeBlob(sourceFile, size, source, out, key, iv, !filtered, compressed, request) && flushAndCheck(targetFile, &out);
     blobSize = targetFile.size();
-    targetFile.close();
-    sourceFile.close();
-    if (!written) {
-        // Only a blob that holds the whole source may stay behind under the target name.
-        if (m_LastError == eNone)
-            targetFile.remove();
+    if (!written)
         return false;
-    }
+    partial.complete();
+    targetFile.close();
     deliverDigests(request);
     return true;
 }
@@ -335,29 +486,23 @@ bool CBlobConverter::blobToFileImpl(const QString& source, const QString& target
         return targetFile.open(QIODevice::WriteOnly);
 
     QFile sourceFile(source);
-    if (!sourceFile.open(QIODevice::ReadOnly)) {
-        KL_CRITICAL << quoted(source);
+    if (!openSourceAndTarget(sourceFile, targetFile)) {
         logIncompleteBlob(0, size);
         return false;
     }
-    if (!targetFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        KL_CRITICAL << quoted(target);
-        logIncompleteBlob(0, size);
-        return false;
-    }
+    TPartialTarget partial(targetFile);
     restartHashers(request);
     QDataStream in(&sourceFile);
     qint64 consumed = 0;
-    const bool ok = readBlob(in, &targetFile, nullptr, target, key, decompress, request, consumed) &&
-                    flushAndCheck(targetFile, nullptr);
-    targetFile.close();
-    sourceFile.close();
-    if (!ok)
+    if (!readBlob(in, size, &targetFile, nullptr, target, key, decompress, request, consumed) ||
+        !flushAndCheck(targetFile, nullptr))
         return false;
     if (consumed != size) {
         logIncompleteBlob(consumed, size);
         return false;
     }
+    partial.complete();
+    targetFile.close();
     deliverDigests(request);
     return true;
 }
@@ -420,7 +565,7 @@ bool CBlobConverter::blobToArrayImpl(const QByteArray& in, QByteArray& out, cons
     restartHashers(request);
     QDataStream stream(in);
     qint64 consumed = 0;
-    if (!readBlob(stream, nullptr, &out, QString(), key, decompress, request, consumed))
+    if (!readBlob(stream, in.size(), nullptr, &out, QStringLiteral("byte array"), key, decompress, request, consumed))
         return false;
     // A message body cut short must not pass for the whole body.
     if (consumed != in.size()) {
@@ -468,24 +613,15 @@ bool CBlobConverter::compressFile(const QString& source, const QString& target, 
     if (!checkSourceAndTarget(source, target, overwrite, false) || !checkChunkSize())
         return false;
     if (isFiltered(source)) {
-        if (!QFile::copy(source, target)) {
-            KL_CRITICAL << "Failed to copy file" << quoted(source) << quoted(target);
-            m_LastError = eCopyFailed;
+        if (!copyFiltered(source, target))
             return false;
-        }
         size = QFileInfo(source).size();
         return true;
     }
     QFile sourceFile(source);
     QFile targetFile(target);
-    if (!sourceFile.open(QIODevice::ReadOnly)) {
-        KL_CRITICAL << quoted(source);
+    if (!openSourceAndTarget(sourceFile, targetFile))
         return false;
-    }
-    if (!targetFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        KL_CRITICAL << quoted(target);
-        return false;
-    }
     QDataStream out(&targetFile);
     const qint64 sourceSize = sourceFile.size();
     QByteArray chunk;
@@ -511,33 +647,17 @@ bool CBlobConverter::decompressFile(const QString& source, const QString& target
 {
     if (!checkSourceAndTarget(source, target, overwrite, false))
         return false;
-    if (isFiltered(source)) {
-        if (!QFile::copy(source, target)) {
-            KL_CRITICAL << "Failed to copy file" << quoted(source) << quoted(target);
-            m_LastError = eCopyFailed;
-            return false;
-        }
-        return true;
-    }
+    if (isFiltered(source))
+        return copyFiltered(source, target);
     QFile sourceFile(source);
     QFile targetFile(target);
-    if (!sourceFile.open(QIODevice::ReadOnly)) {
-        KL_CRITICAL << quoted(source);
+    if (!openSourceAndTarget(sourceFile, targetFile))
         return false;
-    }
-    if (!targetFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        KL_CRITICAL << quoted(target);
-        return false;
-    }
     QDataStream in(&sourceFile);
     qint64 consumed = 0;
     QByteArray record;
     QByteArray data;
-    for (;;) {
-        in >> record;
-        if (record.isEmpty())
-            break;
-        consumed += recordSize(record);
+    while (readRecord(in, record, consumed)) {
         if (!m_Compressor.decompress(record, data)) {
             m_LastError = eDecompressionFailed;
             return false;
@@ -562,20 +682,11 @@ bool CBlobConverter::encryptFile(const QString& source, const QString& target, Q
         return false;
     QFile sourceFile(source);
     QFile targetFile(target);
-    if (!sourceFile.open(QIODevice::ReadOnly)) {
-        KL_CRITICAL << quoted(source);
+    if (!openSourceAndTarget(sourceFile, targetFile))
         return false;
-    }
-    if (!targetFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        KL_CRITICAL << quoted(target);
-        return false;
-    }
     QDataStream out(&targetFile);
-    if (!m_Crypter.initEncryption(key, iv)) {
-        KL_CRITICAL << "failed to init encryption ...";
-        m_LastError = eEncryptionFailed;
+    if (!initEncryption(key, iv))
         return false;
-    }
     out << iv;
     const qint64 sourceSize = sourceFile.size();
     QByteArray chunk;
@@ -613,30 +724,17 @@ bool CBlobConverter::decryptFile(const QString& source, const QString& target, c
         return false;
     QFile sourceFile(source);
     QFile targetFile(target);
-    if (!sourceFile.open(QIODevice::ReadOnly)) {
-        KL_CRITICAL << quoted(source);
+    if (!openSourceAndTarget(sourceFile, targetFile))
         return false;
-    }
-    if (!targetFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        KL_CRITICAL << quoted(target);
-        return false;
-    }
     QDataStream in(&sourceFile);
     QByteArray iv;
     in >> iv;
-    qint64 consumed = recordSize(iv);
-    if (!m_Crypter.initDecryption(key, iv)) {
-        KL_CRITICAL << "failed to init decryption ...";
-        m_LastError = eDecryptionFailed;
+    qint64 consumed = iv.isEmpty() ? 0 : 4 + iv.size();
+    if (!initDecryption(key, iv))
         return false;
-    }
     QByteArray record;
     QByteArray piece;
-    for (;;) {
-        in >> record;
-        if (record.isEmpty())
-            break;
-        consumed += recordSize(record);
+    while (readRecord(in, record, consumed)) {
         if (!m_Crypter.decrypt(record, piece)) {
             KL_CRITICAL << "failed to decrypt ...";
             m_LastError = eDecryptionFailed;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <functional>
 
 #include "IniFile/CCompressionSettings.h"
 #include "IniFile/CCompressor.h"
@@ -24,6 +25,14 @@ class QIODevice;
 // or of the chunk itself when it is not compressed. An empty input has an
 // empty blob. The blob does not say whether it is compressed and carries no
 // MAC; the writer reports the compression and the user keeps it.
+//
+// Since every chunk is encrypted from the IV on its own, a conversion of more
+// than one chunk compresses and encrypts (or decrypts and restores) its chunks
+// on a few threads of its own, with a few chunks in flight, and writes them in
+// order: the bytes are those of the one-thread conversion. Reading, writing
+// and both digests stay in the calling thread, in stream order. The threads
+// end with the call. A conversion stops between two chunks when the calling
+// worker thread is told to stop.
 //
 // Not thread-safe: one owner, one thread at a time.
 class CBlobConverter
@@ -52,6 +61,12 @@ public:
     static constexpr qint64 kStandardChunkSize = 4194304;
     static constexpr CHasher::THashMode kStandardHashMode = CHasher::eMD5;
     static constexpr qint64 kMaxChunkSize = 256 * 1024 * 1024;
+    // Beyond four threads the calling thread's reading, writing and digests
+    // set the pace, and every further chunk in flight costs memory.
+    static constexpr int kMaxWorkerThreads = 4;
+    // Chunks in flight beyond one per thread, so that no thread waits while
+    // the calling thread writes a result.
+    static constexpr int kExtraChunksInFlight = 1;
 
     CBlobConverter(qint64 chunkSize, const CCompressionSettings& compressionSettings,
                    const CEncryptionSettings& encryptionSettings, const CHasher::THashMode& hashMode);
@@ -66,6 +81,12 @@ public:
     // counts) to those whose files are stored uncompressed.
     bool readInCompressionFilter(const QString& path);
     const QStringList& getCompressionFilter() const { return m_CompressionFilter; }
+    // Threads for the chunks of a conversion of more than one chunk; 0 keeps
+    // every chunk in the calling thread. The default is the number of cores,
+    // up to kMaxWorkerThreads.
+    void setWorkerThreads(int count);
+    int getWorkerThreads() const { return m_WorkerThreads; }
+    static int defaultWorkerThreads();
 
     // An empty key or IV is replaced by a random one, handed back.
     bool fileToBlob(const QString& source, const QString& target, QByteArray& key, QByteArray& iv, bool& compressed,
@@ -102,17 +123,31 @@ private:
         bool input;
         bool output;
     };
+    enum class TChunkRead
+    {
+        eChunk,
+        eEnd,
+        eFailed
+    };
+    using TReadChunk = std::function<TChunkRead(QByteArray& chunk)>;
+    using TTakeResult = std::function<bool(TConvertError error, const QByteArray& result)>;
 
     bool checkChunkSize() const;
     bool checkSourceAndTarget(const QString& source, const QString& target, bool overwrite, bool linkRule);
     bool isFiltered(const QString& fileName) const;
+    bool copyFiltered(const QString& source, const QString& target);
+    bool initEncryption(QByteArray& key, QByteArray& iv);
+    bool initDecryption(const QByteArray& key, const QByteArray& iv);
     void restartHashers(const TDigestRequest& request);
     void deliverDigests(const TDigestRequest& request);
     bool readChunk(QIODevice& source, qint64 length, QByteArray& chunk, const QString& sourceName);
+    bool convertChunks(bool encoding, bool compressed, const QByteArray& key, const QByteArray& iv, bool manyChunks,
+                       const QString& name, const TReadChunk& read, const TTakeResult& take);
     bool writeBlob(QIODevice& source, qint64 size, const QString& sourceName, QDataStream& out, QByteArray& key,
                    QByteArray& iv, bool compress, bool& compressed, const TDigestRequest& request);
-    bool readBlob(QDataStream& in, QIODevice* targetFile, QByteArray* targetArray, const QString& targetName,
-                  const QByteArray& key, bool decompress, const TDigestRequest& request, qint64& consumed);
+    bool readBlob(QDataStream& in, qint64 size, QIODevice* targetFile, QByteArray* targetArray,
+                  const QString& name, const QByteArray& key, bool decompress, const TDigestRequest& request,
+                  qint64& consumed);
     bool fileToBlobImpl(const QString& source, const QString& target, QByteArray& key, QByteArray& iv,
                         bool& compressed, qint64& blobSize, const TDigestRequest& request, bool overwrite);
     bool blobToFileImpl(const QString& source, const QString& target, const QByteArray& key,
@@ -132,6 +167,7 @@ private:
     CHasher m_InputHasher;
     CHasher m_OutputHasher;
     CHasher::THashMode m_HashMode;
+    int m_WorkerThreads;
 };
 
 Q_DECLARE_METATYPE(CBlobConverter::TConvertError)

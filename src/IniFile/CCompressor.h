@@ -5,7 +5,10 @@
 #include "IniFile/CCompressionSettings.h"
 
 // Compresses and restores byte arrays in Qt's qCompress form (a 32-bit
-// big-endian length, then a zlib stream). Keeps no state between calls.
+// big-endian length, then a zlib stream), the same bytes as qCompress gives.
+// Both write into out's own buffer, so that a caller converting chunk after
+// chunk keeps one buffer instead of a fresh one per chunk. Keeps no state
+// between calls; any number of threads may use one compressor at once.
 class CCompressor
 {
 public:

@@ -153,36 +153,52 @@ bool CCrypter::initDecryption(const QByteArray& key, const QByteArray& iv)
     return true;
 }
 
-bool CCrypter::update(const QByteArray& in, QByteArray& out)
+bool CCrypter::appendUpdate(const QByteArray& in, QByteArray& out)
 {
-    QByteArray result;
-    result.reserve(in.size() + 32);
     for (int pos = 0; pos < in.size(); pos += kUpdateSlice) {
         const QByteArray piece = QByteArray::fromRawData(in.constData() + pos, qMin(kUpdateSlice, in.size() - pos));
         const QCA::MemoryRegion step = m_Cipher->update(QCA::MemoryRegion(piece));
         if (!m_Cipher->ok())
             return false;
-        result.append(step.constData(), step.size());
+        out.append(step.constData(), step.size());
     }
+    return true;
+}
+
+bool CCrypter::update(const QByteArray& in, QByteArray& out)
+{
+    QByteArray result;
+    result.reserve(in.size() + 32);
+    if (!appendUpdate(in, result))
+        return false;
     out = result;
     return true;
 }
 
 bool CCrypter::processAll(const QByteArray& in, QByteArray& out)
 {
-    out.clear();
+    if (&in == &out) {
+        const QByteArray copy = in;
+        return processAll(copy, out);
+    }
+    // Into out's own buffer, so that a caller converting chunk after chunk
+    // keeps one buffer instead of a fresh one per chunk.
+    out.reserve(in.size() + 32);
+    out.resize(0);
     if (!m_Cipher)
         return false;
     // As the library's own whole-input processing: restart, update, final.
     m_Cipher->clear();
-    QByteArray result;
-    if (!update(in, result))
+    if (!appendUpdate(in, out)) {
+        out.resize(0);
         return false;
+    }
     const QCA::MemoryRegion last = m_Cipher->final();
-    if (!m_Cipher->ok())
+    if (!m_Cipher->ok()) {
+        out.resize(0);
         return false;
-    result.append(last.constData(), last.size());
-    out = result;
+    }
+    out.append(last.constData(), last.size());
     return !out.isEmpty();
 }
 

@@ -38,7 +38,8 @@ public:
     bool decryptFinal(QByteArray& out);
 
     // A whole array in one call, restarting from the current key and IV; true
-    // when the output is not empty.
+    // when the output is not empty. Written into out's own buffer, which is
+    // kept when it is large enough.
     bool encryptAll(const QByteArray& in, QByteArray& out);
     bool decryptAll(const QByteArray& in, QByteArray& out);
 
@@ -61,6 +62,7 @@ private:
     void cleanUp();
     void restartCipher();
     bool checkSetUp();
+    bool appendUpdate(const QByteArray& in, QByteArray& out);
     bool update(const QByteArray& in, QByteArray& out);
     bool processAll(const QByteArray& in, QByteArray& out);
 

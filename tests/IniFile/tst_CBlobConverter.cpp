@@ -3,7 +3,10 @@
 #include "CMessageCapture.h"
 #include "CToolProcess.h"
 #include "IniFile/CBlobConverter.h"
+#include "IniFile/CChunkWorkerPool.h"
+#include "threading/threads/CBasicThread.h"
 
+#include <atomic>
 #include <unistd.h>
 
 namespace
@@ -77,6 +80,53 @@ QList<QByteArray> records(const QByteArray& blob)
     }
     return result;
 }
+
+QByteArray record(const QByteArray& body)
+{
+    QByteArray length(4, '\0');
+    qToBigEndian<quint32>(quint32(body.size()), length.data());
+    return length + body;
+}
+
+// The chunk workers alive in this process.
+int workerThreads()
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == CChunkWorkerPool::kThreadName)
+            ++count;
+    }
+    return count;
+}
+
+// Converts only once it has been asked to exit, as a worker told to stop
+// while a conversion runs.
+class CStoppingThread : public CBasicThread
+{
+public:
+    explicit CStoppingThread(std::function<void()> work)
+        : CBasicThread(false, nullptr, "CStoppingThread")
+        , m_Work(std::move(work))
+    {
+    }
+    std::atomic<bool> m_InRunMethod{false};
+
+protected:
+    int runMethod() override
+    {
+        m_InRunMethod = true;
+        QDeadlineTimer deadline(10000);
+        while (!isCurrentThreadFinishing() && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        m_Work();
+        return 0;
+    }
+
+private:
+    std::function<void()> m_Work;
+};
 } // namespace
 
 
@@ -234,6 +284,120 @@ private slots:
         QVERIFY(readFile(path(QStringLiteral("large.out"))) == data);
     }
 
+    // Chunks converted on worker threads give the bytes and digests of the
+    // one-thread conversion, in both directions; the threads end with the call.
+    void parallelMatchesSequential_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("compress");
+        QTest::newRow("1 byte") << qint64(1) << 4 << true;
+        QTest::newRow("one chunk") << kChunk << 4 << true;
+        QTest::newRow("one chunk + 1") << kChunk + 1 << 4 << true;
+        QTest::newRow("one chunk + 1, 1 thread") << kChunk + 1 << 1 << true;
+        QTest::newRow("three chunks plain, 2 threads") << 2 * kChunk + 5 << 2 << false;
+        QTest::newRow("50 MB") << qint64(50 * 1000 * 1000) << 4 << true;
+    }
+
+    void parallelMatchesSequential()
+    {
+        QFETCH(qint64, size);
+        QFETCH(int, threads);
+        QFETCH(bool, compress);
+        CBlobConverter sequential(kChunk, compressionSettings(), CEncryptionSettings(), CHasher::eMD5);
+        sequential.setWorkerThreads(0);
+        CBlobConverter parallel(kChunk, compressionSettings(), CEncryptionSettings(), CHasher::eMD5);
+        parallel.setWorkerThreads(threads);
+        QCOMPARE(parallel.getWorkerThreads(), threads);
+        const QString name = compress ? QStringLiteral("same.dat") : QStringLiteral("same.zip");
+        if (!compress) {
+            QVERIFY(writeFile(path(QStringLiteral("zipfilter.txt")), "zip\n"));
+            QVERIFY(sequential.readInCompressionFilter(path(QStringLiteral("zipfilter.txt"))));
+            QVERIFY(parallel.readInCompressionFilter(path(QStringLiteral("zipfilter.txt"))));
+        }
+        const QByteArray data = patternData(size, 21);
+        QVERIFY(writeFile(path(name), data));
+
+        const QByteArray iv = QByteArray::fromHex("f0e1d2c3b4a5968778695a4b3c2d1e0f");
+        const auto toBlob = [&](CBlobConverter& converter, const QString& blob, CBlobConverter::TDigests& digests,
+                                bool& compressed, qint64& blobSize) {
+            QByteArray key = kKey;
+            QByteArray blobIV = iv;
+            compressed = !compress;
+            return converter.fileToBlob(path(name), path(blob), key, blobIV, compressed, blobSize, digests, true, true,
+                                        true);
+        };
+        CBlobConverter::TDigests seqDigests, parDigests;
+        bool seqCompressed, parCompressed;
+        qint64 seqSize = 0, parSize = 0;
+        QVERIFY(toBlob(sequential, QStringLiteral("seq.blob"), seqDigests, seqCompressed, seqSize));
+        QVERIFY(toBlob(parallel, QStringLiteral("par.blob"), parDigests, parCompressed, parSize));
+        const QByteArray blob = readFile(path(QStringLiteral("seq.blob")));
+        QVERIFY(readFile(path(QStringLiteral("par.blob"))) == blob);
+        QCOMPARE(parSize, seqSize);
+        QCOMPARE(parCompressed, seqCompressed);
+        QCOMPARE(parCompressed, compress);
+        QCOMPARE(parDigests, seqDigests);
+        QCOMPARE(parDigests.first.toHex(), md5Hex(data));
+
+        CBlobConverter::TDigests seqBack, parBack;
+        QVERIFY(sequential.blobToFile(path(QStringLiteral("seq.blob")), path(QStringLiteral("seq.out")), kKey, seqBack,
+                                      true, true, compress, true));
+        QVERIFY(parallel.blobToFile(path(QStringLiteral("seq.blob")), path(QStringLiteral("par.out")), kKey, parBack,
+                                    true, true, compress, true));
+        QVERIFY(readFile(path(QStringLiteral("par.out"))) == data);
+        QCOMPARE(parBack, seqBack);
+        QCOMPARE(parBack.first, parDigests.second);
+
+        if (size < 16 * 1000 * 1000) {
+            QByteArray key = kKey, arrayIV = iv, seqArray, parArray;
+            qint64 arraySize = 0;
+            CBlobConverter::TDigests arrayDigests;
+            QVERIFY(parallel.arrayToBlob(data, parArray, key, arrayIV, arraySize, arrayDigests, true, true, compress));
+            QVERIFY(parArray == blob);
+            QCOMPARE(arrayDigests, parDigests);
+            QByteArray restored;
+            QVERIFY(parallel.blobToArray(blob, restored, kKey, arrayDigests, true, true, compress));
+            QVERIFY(restored == data);
+            QCOMPARE(arrayDigests, parBack);
+        }
+        QTRY_COMPARE(workerThreads(), 0);
+    }
+
+    // A worker thread told to stop ends a conversion of many chunks after
+    // its first chunk, with no error code and no target left; a conversion
+    // of one chunk is not cut.
+    void stopRequestEndsConversionBetweenChunks()
+    {
+        const QString source = path(QStringLiteral("stopping.dat"));
+        const QString target = path(QStringLiteral("stopping.blob"));
+        QVERIFY(writeFile(source, patternData(3500, 8)));
+        QFile::remove(target);
+        bool manyResult = true, oneResult = false, arrayResult = true;
+        CBlobConverter::TConvertError error = CBlobConverter::eCopyFailed;
+        CStoppingThread thread([&] {
+            CBlobConverter converter(1000, compressionSettings(), CEncryptionSettings(), CHasher::eMD5);
+            QByteArray key = kKey, iv, blob;
+            bool compressed;
+            qint64 size;
+            manyResult = converter.fileToBlob(source, target, key, iv, compressed, size, true);
+            error = converter.getLastError();
+            arrayResult = converter.arrayToBlob(patternData(2500), blob, key, iv, size, true);
+            oneResult = converter.arrayToBlob(patternData(1000), blob, key, iv, size, true);
+        });
+        CMessageCapture capture;
+        QVERIFY(thread.startThread());
+        QTRY_VERIFY(thread.m_InRunMethod.load());
+        thread.exitThread(0, 10000, false);
+        QVERIFY(thread.wait(10000));
+        QVERIFY(!manyResult);
+        QCOMPARE(error, CBlobConverter::eNone);
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(!arrayResult);
+        QVERIFY(oneResult);
+        QVERIFY(capture.contains(QStringLiteral("conversion aborted, the thread is stopping ... \"") + source));
+    }
+
     // A blob made by the independent writer (python zlib level 1 and openssl)
     // is read back by the converter.
     void readsIndependentlyWrittenBlob()
@@ -288,6 +452,10 @@ private slots:
                                              << false;
         QTest::newRow("decompress plain blob") << QStringLiteral("plain") << false
                                                << CBlobConverter::eDecompressionFailed << false;
+        // The first failing record in stream order decides, whichever thread
+        // finds its failure first.
+        QTest::newRow("second record broken, third not restorable")
+            << QStringLiteral("middle") << false << CBlobConverter::eDecryptionFailed << false;
     }
 
     void damagedBlobs()
@@ -315,6 +483,17 @@ private slots:
             readKey[0] = static_cast<char>(readKey.at(0) ^ 1);
         else if (damage == QLatin1String("flip"))
             blob[blob.size() - 1] = static_cast<char>(blob.at(blob.size() - 1) ^ 0x40);
+        else if (damage == QLatin1String("middle")) {
+            QList<QByteArray> parts = records(blob);
+            QByteArray plainBlob;
+            QByteArray plainKey = kKey, plainIV = iv;
+            QVERIFY(converter.arrayToBlob(data.left(900), plainBlob, plainKey, plainIV, blobSize, false));
+            parts[2][parts[2].size() - 1] = static_cast<char>(parts[2].at(parts[2].size() - 1) ^ 0x40);
+            parts[3] = records(plainBlob).at(1);
+            blob.clear();
+            for (const QByteArray& part : parts)
+                blob += record(part);
+        }
         QVERIFY(writeFile(path(QStringLiteral("damaged.blob")), blob));
 
         CMessageCapture capture;
@@ -328,11 +507,14 @@ private slots:
             QVERIFY(capture.contains(QStringLiteral("SourceSize: ") + QString::number(blob.size())));
         }
         if (fileError == CBlobConverter::eDecryptionFailed)
-            QVERIFY(capture.contains(QStringLiteral("failed to decrypt ...")));
+            QCOMPARE(capture.matching(QStringLiteral("failed to decrypt ...")).size(), 1);
+        // Only a whole file is left under the target's name.
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("damaged.out"))));
 
         QByteArray out;
         QVERIFY(!converter.blobToArray(blob, out, readKey, true));
         QCOMPARE(converter.getLastError(), fileError);
+        QTRY_COMPARE(workerThreads(), 0);
     }
 
     void decompressFalseGivesCompressedChunks()

@@ -78,6 +78,67 @@ private slots:
         QVERIFY(out.isEmpty());
     }
 
+    // qCompress's bytes and qUncompress's result, also into a buffer that
+    // held a longer result before.
+    void sameBytesAsQt_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("level");
+        QByteArray text;
+        for (int i = 0; i < 20000; ++i)
+            text += QByteArray::number(i * 7919 % 1000) + ' ';
+        QByteArray noise(1 << 20, Qt::Uninitialized);
+        quint32 x = 99;
+        for (char& c : noise) {
+            x = x * 1664525u + 1013904223u;
+            c = static_cast<char>(x >> 24);
+        }
+        const QByteArray chunk = (text + noise).repeated(4).left(4 * 1024 * 1024);
+        QTest::newRow("3 bytes") << QByteArray("abc") << 1;
+        QTest::newRow("text, level 1") << text << 1;
+        QTest::newRow("text, level 9") << text << 9;
+        QTest::newRow("text, zlib default") << text << -1;
+        QTest::newRow("text, stored") << text << 0;
+        QTest::newRow("text, level out of range") << text << 12;
+        QTest::newRow("noise") << noise << 1;
+        QTest::newRow("4 MiB chunk") << chunk << 1;
+    }
+
+    void sameBytesAsQt()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(int, level);
+        const CCompressor compressor(settingsWithLevel(level));
+        QByteArray out(input.size() * 2 + 100, 'z');
+        QVERIFY(compressor.compress(input, out));
+        QVERIFY(out == qCompress(input, level));
+        QByteArray back(input.size() + 100, 'z');
+        QVERIFY(compressor.decompress(out, back));
+        QVERIFY(back == input);
+    }
+
+    // As qUncompress: the length prefix is a first guess of the size only.
+    void lengthPrefixIsAGuess_data()
+    {
+        QTest::addColumn<quint32>("prefix");
+        QTest::newRow("too small") << quint32(10);
+        QTest::newRow("zero") << quint32(0);
+        QTest::newRow("too large") << quint32(1000000);
+    }
+
+    void lengthPrefixIsAGuess()
+    {
+        QFETCH(quint32, prefix);
+        const QByteArray data = QByteArray("restored in full ").repeated(500);
+        QByteArray compressed = qCompress(data, 1);
+        qToBigEndian<quint32>(prefix, compressed.data());
+        const CCompressor compressor(settingsWithLevel(1));
+        QByteArray out;
+        QVERIFY(compressor.decompress(compressed, out));
+        QCOMPARE(out, data);
+        QCOMPARE(out, qUncompress(compressed));
+    }
+
     void levelChangeTakesEffect()
     {
         QByteArray text;

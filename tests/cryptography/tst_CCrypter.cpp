@@ -91,6 +91,10 @@ private slots:
         QByteArray oneShot;
         QCOMPARE(crypter.encryptAll(plain, oneShot), !expected.isEmpty());
         QCOMPARE(oneShot.toHex(), expected.toHex());
+        // Into a buffer that held a longer result before: exactly the new bytes.
+        QByteArray reused(plain.size() + 100, 'z');
+        QCOMPARE(crypter.encryptAll(plain, reused), !expected.isEmpty());
+        QCOMPARE(reused.toHex(), expected.toHex());
 
         // The same bytes through update steps of odd sizes and the final step.
         QVERIFY(crypter.initEncryption(key, iv));
@@ -105,7 +109,7 @@ private slots:
         QCOMPARE((streamed + last).toHex(), expected.toHex());
 
         QVERIFY(crypter.initDecryption(key, iv));
-        QByteArray back;
+        QByteArray back = reused;
         QCOMPARE(crypter.decryptAll(expected, back), !plain.isEmpty());
         QCOMPARE(back, plain);
     }
