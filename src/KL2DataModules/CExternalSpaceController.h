@@ -21,6 +21,10 @@ public:
         quint32 downloadContent = 0;
         quint32 syncState = 0;
         quint32 spaceError = 0;
+        // The depot's protocol type (3 dav, 4 davs) and its global id (empty
+        // for a depot of another member).
+        int depotType = 0;
+        QString globalDepotID;
     };
 
     static CExternalSpaceController* instance()
@@ -48,6 +52,23 @@ public:
         if (it == m_Spaces.constEnd() || it->globalID.isEmpty())
             return false;
         globalID = it->globalID;
+        return true;
+    }
+
+    bool isWebDavSpace(quint32 spaceID) const
+    {
+        QMutexLocker locker(&m_Mutex);
+        const auto it = m_Spaces.constFind(spaceID);
+        return it != m_Spaces.constEnd() && (it->depotType == 3 || it->depotType == 4);
+    }
+
+    bool getGlobalDepotIDForSpace(quint32 spaceID, QString& globalDepotID) const
+    {
+        QMutexLocker locker(&m_Mutex);
+        const auto it = m_Spaces.constFind(spaceID);
+        if (it == m_Spaces.constEnd())
+            return false;
+        globalDepotID = it->globalDepotID;
         return true;
     }
 
