@@ -6,6 +6,7 @@
 #include "ReaderWriter/HostServerCom/ATransferObject.h"
 #include "ReaderWriter/HostServerCom/CHostServerTransferData.h"
 #include "ReaderWriter/HostServerCom/CKL1LogLine.h"
+#include "ReaderWriter/HostServerCom/CLogAppendCheck.h"
 #include "ReaderWriter/HostServerCom/calculateKeyCode.h"
 #include "ReaderWriter/HostServerCom/storeTransferOutPosition.h"
 #include "misc/CSafePathComponent.h"
@@ -136,6 +137,62 @@ void CKL1::putLog()
     // step timed out before is not known to have happened.
     m_Verifying = false;
     m_AppendingLogLine = false;
+    m_CheckingAppend = false;
+    if (m_AppendUnknown) {
+        checkAppend();
+        return;
+    }
+    m_Protocol->login(m_SpaceURL);
+}
+
+QByteArray CKL1::logLine() const
+{
+    return QFileInfo(m_TransferObject->getFilePath()).fileName().toLatin1() + "M\n";
+}
+
+void CKL1::checkAppend()
+{
+    const CTransferUrl2 url = getLogURL(QStringLiteral("last"));
+    if (!url.isValid()) {
+        criticalAssert("transferUrl.isValid()", __FILE__, __LINE__);
+        endWithFailure();
+        return;
+    }
+    KL_DEBUG << "Looking for the line of the unanswered append:" << m_JobID;
+    m_CheckingAppend = true;
+    m_CheckStage = 0;
+    m_Protocol->download(0, 1, url, false);
+}
+
+void CKL1::onAppendCheckReply(const QByteArray& body, quint64 total)
+{
+    const QByteArray line = logLine();
+    if (m_CheckStage == 0) {
+        if (total < quint64(line.size())) {
+            appendAfterCheck();
+            return;
+        }
+        const QPair<quint64, quint64> tail = CLogAppendCheck::tailRange(total, line.size());
+        m_CheckStage = 1;
+        m_Protocol->download(tail.first, tail.second, getLogURL(QStringLiteral("last")), false);
+        return;
+    }
+    // A line starts the log or follows a newline.
+    const bool stored = body.startsWith(line) || CLogAppendCheck::holds(body, '\n' + line);
+    if (!stored) {
+        appendAfterCheck();
+        return;
+    }
+    KL_DEBUG << "The unanswered append had been stored:" << m_JobID;
+    m_CheckingAppend = false;
+    m_AppendUnknown = false;
+    emit doTransferFinished(m_JobID);
+}
+
+void CKL1::appendAfterCheck()
+{
+    m_CheckingAppend = false;
+    m_AppendUnknown = false;
     m_Protocol->login(m_SpaceURL);
 }
 
@@ -208,6 +265,25 @@ void CKL1::onFinished(ITransferData* data)
     if (!data) {
         KL_CRITICAL << "Empty Signal!! " << m_JobID;
         emit doNextTransfer(false);
+        return;
+    }
+    if (m_CheckingAppend) {
+        if (data->getType() != ITransferData::eHostServer) {
+            IGuardedEmit::releaseConnection(data);
+            endWithFailure();
+            return;
+        }
+        const auto* reply = static_cast<CHostServerTransferData*>(data);
+        bool ok = false;
+        const quint64 total = reply->m_Length.toULongLong(&ok);
+        const QByteArray body = reply->m_Data;
+        IGuardedEmit::releaseConnection(data);
+        if (!ok) {
+            criticalAssert("ok", __FILE__, __LINE__);
+            endWithFailure();
+            return;
+        }
+        onAppendCheckReply(body, total);
         return;
     }
     if (m_Verifying) {
@@ -356,6 +432,13 @@ void CKL1::onInternalError(AProtocol::TInternalErrorType error)
 {
     if (m_Aborted || m_Failed)
         return;
+    if (m_CheckingAppend && error == AProtocol::eNotFound) {
+        // No last part: the line cannot be there.
+        appendAfterCheck();
+        return;
+    }
+    // A server that answers has not stored what it refuses.
+    m_AppendSent = false;
     if (error != AProtocol::eNotFound) {
         m_Failed = true;
         m_TransferObject->rollback();
@@ -522,7 +605,8 @@ void CKL1::appendLogLine(ITransferData* request)
     }
     const QString fileName = QFileInfo(m_TransferObject->getFilePath()).fileName();
     KL_DEBUG << "Uploading " << fileName;
-    m_Protocol->upload(0, 0, url, request, fileName.toLatin1() + "M\n");
+    m_AppendSent = true;
+    m_Protocol->upload(0, 0, url, request, logLine());
 }
 
 void CKL1::onUploadFinished(ITransferData* data)
@@ -534,6 +618,7 @@ void CKL1::onUploadFinished(ITransferData* data)
     m_Verifying = false;
     if (m_AppendingLogLine) {
         m_AppendingLogLine = false;
+        m_AppendSent = false;
         IGuardedEmit::releaseConnection(data);
         emit doTransferFinished(m_JobID);
         return;
@@ -628,6 +713,9 @@ void CKL1::onTimeOut()
         return;
     m_TransferObject->rollback();
     KL_DEBUG << "Time Out: " << m_JobID;
+    if (m_AppendSent || m_CheckingAppend)
+        m_AppendUnknown = true;
+    m_AppendSent = false;
     m_Aborted = true;
     m_Protocol->abort();
     emit doTimeOut(m_JobID);

@@ -64,6 +64,10 @@ private:
     void verifyUpload(const CTransferUrl2& messageUrl);
     void appendLogLine(ITransferData* request);
     void consumeBufferedLines();
+    QByteArray logLine() const;
+    void checkAppend();
+    void onAppendCheckReply(const QByteArray& body, quint64 total);
+    void appendAfterCheck();
 
     AProtocol* m_Protocol = nullptr;
     ATransferObject* m_TransferObject = nullptr;
@@ -92,4 +96,10 @@ private:
     // Full blocks of log data received since the data was last consumed.
     bool m_LogBlocksPending = false;
     CTransferUrl2 m_MessageURL;
+    // The log line was sent and not answered yet; one that timed out is not
+    // known to be stored, and the next start looks before it appends again.
+    bool m_AppendSent = false;
+    bool m_AppendUnknown = false;
+    bool m_CheckingAppend = false;
+    int m_CheckStage = 0;
 };

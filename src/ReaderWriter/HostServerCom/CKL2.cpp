@@ -5,6 +5,7 @@
 #include "ReaderWriter/HostServerCom/ATransferObject.h"
 #include "ReaderWriter/HostServerCom/CHostServerTransferData.h"
 #include "ReaderWriter/HostServerCom/CKL2MessageFrame.h"
+#include "ReaderWriter/HostServerCom/CLogAppendCheck.h"
 #include "ReaderWriter/HostServerCom/calculateKeyCode.h"
 #include "misc/CSafePathComponent.h"
 #include "threading/assertions/assertion.h"
@@ -113,6 +114,64 @@ void CKL2::putLog()
     m_Aborted = false;
     m_Failed = false;
     m_Appending = true;
+    m_CheckingAppend = false;
+    if (m_AppendUnknown) {
+        checkAppend();
+        return;
+    }
+    m_Protocol->login(m_SpaceURL);
+}
+
+void CKL2::checkAppend()
+{
+    if (!buildFrame(m_CheckedEntry))
+        return;
+    m_TransferURL = getLogURL(QStringLiteral("last"));
+    if (!m_TransferURL.isValid()) {
+        criticalAssert("m_TransferURL.isValid()", __FILE__, __LINE__);
+        endWithFailure();
+        return;
+    }
+    KL_DEBUG << "Looking for the frame of the unanswered append:" << m_JobID;
+    m_CheckingAppend = true;
+    m_CheckStage = 0;
+    m_Protocol->reset();
+    m_Protocol->download(0, 1, m_TransferURL, false);
+}
+
+void CKL2::onAppendCheckReply(const QByteArray& body, const QByteArray& lengthText)
+{
+    bool ok = false;
+    const quint64 total = lengthText.toULongLong(&ok);
+    if (!ok) {
+        criticalAssert("ok", __FILE__, __LINE__);
+        endWithFailure();
+        return;
+    }
+    if (m_CheckStage == 0) {
+        if (total < quint64(m_CheckedEntry.size())) {
+            appendAfterCheck();
+            return;
+        }
+        const QPair<quint64, quint64> tail = CLogAppendCheck::tailRange(total, m_CheckedEntry.size());
+        m_CheckStage = 1;
+        m_Protocol->download(tail.first, tail.second, m_TransferURL, false);
+        return;
+    }
+    if (!CLogAppendCheck::holds(body, m_CheckedEntry)) {
+        appendAfterCheck();
+        return;
+    }
+    KL_DEBUG << "The unanswered append had been stored:" << m_JobID;
+    m_CheckingAppend = false;
+    m_AppendUnknown = false;
+    emit doTransferFinished(m_JobID);
+}
+
+void CKL2::appendAfterCheck()
+{
+    m_CheckingAppend = false;
+    m_AppendUnknown = false;
     m_Protocol->login(m_SpaceURL);
 }
 
@@ -134,6 +193,13 @@ void CKL2::onFinished(ITransferData* data)
         return;
     }
     auto* reply = static_cast<CHostServerTransferData*>(data);
+    if (m_CheckingAppend) {
+        const QByteArray body = reply->m_Data;
+        const QByteArray lengthText = reply->m_Length;
+        IGuardedEmit::releaseConnection(data);
+        onAppendCheckReply(body, lengthText);
+        return;
+    }
     if (m_ReplaceBuffer) {
         m_TransferObject->reset();
         m_ReplaceBuffer = false;
@@ -293,6 +359,13 @@ void CKL2::onInternalError(AProtocol::TInternalErrorType error)
 {
     if (m_Aborted || m_Failed)
         return;
+    if (m_CheckingAppend && error == AProtocol::eNotFound) {
+        // No last page: the append cannot be there.
+        appendAfterCheck();
+        return;
+    }
+    // A server that answers has not stored what it refuses.
+    m_AppendSent = false;
     if (error != AProtocol::eNotFound) {
         m_Failed = true;
         emit doTransferFailedInternal(m_JobID, error);
@@ -361,31 +434,11 @@ void CKL2::onLoginSuccessful(ITransferData* data)
     IGuardedEmit::releaseConnection(data);
 
     if (m_Appending) {
-        const QSharedPointer<QIODevice> source = m_TransferObject->getSource();
-        if (!source) {
-            // The transfer object has reported the unreadable source.
+        QByteArray frame;
+        if (!buildFrame(frame)) {
             IGuardedEmit::releaseConnection(request);
             return;
         }
-        const QByteArray content = source->readAll();
-        KL_DEBUG << content.size() << m_GlobalID;
-        const QFileInfo fileInfo(m_TransferObject->getFilePath());
-        if (!fileInfo.exists())
-            criticalAssert("fileInfo.exists()", __FILE__, __LINE__);
-        if (QStringLiteral("%1").arg(fileInfo.fileName()) != m_GlobalID)
-            criticalAssert("(QString(\"%1\").arg(fileInfo.fileName()) == m_GlobalID)", __FILE__, __LINE__);
-        // Every reader skips a frame whose name does not fill its field: such
-        // a message must not reach the shared log.
-        if (m_GlobalID.size() != kGlobalIDLength) {
-            KL_CRITICAL << "Global ID of" << m_GlobalID.size() << "characters cannot be framed:" << quoted(m_GlobalID);
-            IGuardedEmit::releaseConnection(request);
-            endWithFailure();
-            return;
-        }
-        const QByteArray name = m_GlobalID.toLatin1() + 'M';
-        const QByteArray frame = CKL2MessageFrame::build(name, content);
-        KL_DEBUG << CKL2MessageFrame::checksum(name, content);
-        KL_DEBUG << content.size() << frame.size();
         m_TransferURL = getLogURL(QStringLiteral("last"));
         if (!m_TransferURL.isValid()) {
             criticalAssert("m_TransferURL.isValid()", __FILE__, __LINE__);
@@ -393,6 +446,7 @@ void CKL2::onLoginSuccessful(ITransferData* data)
             endWithFailure();
             return;
         }
+        m_AppendSent = true;
         m_Protocol->upload(0, 0, m_TransferURL, request, frame);
         return;
     }
@@ -410,8 +464,39 @@ void CKL2::onLoginSuccessful(ITransferData* data)
     m_Protocol->move(m_TransferURL, targetUrl, 0, false, request);
 }
 
+bool CKL2::buildFrame(QByteArray& frame)
+{
+    const QSharedPointer<QIODevice> source = m_TransferObject->getSource();
+    if (!source) {
+        // The transfer object has reported the unreadable source.
+        return false;
+    }
+    const QByteArray content = source->readAll();
+    KL_DEBUG << content.size() << m_GlobalID;
+    const QFileInfo fileInfo(m_TransferObject->getFilePath());
+    if (!fileInfo.exists()) {
+        criticalAssert("fileInfo.exists()", __FILE__, __LINE__);
+    }
+    if (QStringLiteral("%1").arg(fileInfo.fileName()) != m_GlobalID) {
+        criticalAssert("(QString(\"%1\").arg(fileInfo.fileName()) == m_GlobalID)", __FILE__, __LINE__);
+    }
+    // Every reader skips a frame whose name does not fill its field: such
+    // a message must not reach the shared log.
+    if (m_GlobalID.size() != kGlobalIDLength) {
+        KL_CRITICAL << "Global ID of" << m_GlobalID.size() << "characters cannot be framed:" << quoted(m_GlobalID);
+        endWithFailure();
+        return false;
+    }
+    const QByteArray name = m_GlobalID.toLatin1() + 'M';
+    frame = CKL2MessageFrame::build(name, content);
+    KL_DEBUG << CKL2MessageFrame::checksum(name, content);
+    KL_DEBUG << content.size() << frame.size();
+    return true;
+}
+
 void CKL2::onUploadFinished(ITransferData* data)
 {
+    m_AppendSent = false;
     IGuardedEmit::releaseConnection(data);
     if (!m_Aborted)
         emit doTransferFinished(m_JobID);
@@ -478,6 +563,9 @@ void CKL2::onTimeOut()
     if (m_Aborted)
         return;
     KL_DEBUG << "Time Out: " << m_JobID;
+    if (m_AppendSent || m_CheckingAppend)
+        m_AppendUnknown = true;
+    m_AppendSent = false;
     // A late reply must not continue a job its owner has been told is over.
     m_Aborted = true;
     m_Protocol->abort();

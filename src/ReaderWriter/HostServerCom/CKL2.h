@@ -53,6 +53,11 @@ private:
     // Ends a job whose next step cannot be taken, so that its owner never waits in vain.
     void endWithFailure();
     void processBufferedData();
+    // The frame of the package to append; false (reported) when there is none.
+    bool buildFrame(QByteArray& frame);
+    void checkAppend();
+    void onAppendCheckReply(const QByteArray& body, const QByteArray& lengthText);
+    void appendAfterCheck();
     bool writeMessage(const QString& idText, const QByteArray& payload, QString& reportedName);
 
     AProtocol* m_Protocol = nullptr;
@@ -73,4 +78,11 @@ private:
     quint64 m_Received = 0;
     quint64 m_PageLength = 0;
     QString m_GlobalID;
+    // An append was sent and not answered yet; one that timed out is not
+    // known to be stored, and the next start looks before it appends again.
+    bool m_AppendSent = false;
+    bool m_AppendUnknown = false;
+    bool m_CheckingAppend = false;
+    int m_CheckStage = 0;
+    QByteArray m_CheckedEntry;
 };

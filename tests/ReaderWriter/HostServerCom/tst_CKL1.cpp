@@ -310,6 +310,39 @@ private slots:
         finish(recorder, job);
     }
 
+    void anUnansweredLineIsLookedForFirst_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("appends");
+        QTest::newRow("stored, answer lost") << int(TRule::eHangAfterServing) << 1;
+        QTest::newRow("never stored") << int(TRule::eHang) << 2;
+    }
+
+    void anUnansweredLineIsLookedForFirst()
+    {
+        QFETCH(int, action);
+        QFETCH(int, appends);
+        m_Server->setFile(part(QStringLiteral("last")), messageID('A') + '\n');
+        TRule rule;
+        rule.method = "PUT";
+        rule.pathContains = QStringLiteral("last.log");
+        rule.action = TRule::TAction(action);
+        m_Server->addRule(rule);
+        CLogJobRecorder* recorder = nullptr;
+        ITransfer* job = upload(QString(31, QLatin1Char('4')), "package", 256, recorder);
+        job->processObject();
+        QVERIFY(QTest::qWaitFor([&] { return !recorder->m_Events.isEmpty(); }, kWait));
+        QCOMPARE(recorder->m_Events, QStringList {QStringLiteral("timeOut")});
+        m_Server->releaseHeld();
+
+        job->processObject();
+        QVERIFY(QTest::qWaitFor([&] { return recorder->m_Events.size() > 1; }, kWait));
+        QCOMPARE(recorder->m_Events.last(), QStringLiteral("finished"));
+        QCOMPARE(m_Server->file(part(QStringLiteral("last"))), messageID('A') + '\n' + QByteArray(31, '4') + "M\n");
+        QCOMPARE(m_Server->requests("PUT", QStringLiteral("last.log")).size(), appends);
+        finish(recorder, job);
+    }
+
 private:
     static void finish(CLogJobRecorder* recorder, ITransfer* job)
     {

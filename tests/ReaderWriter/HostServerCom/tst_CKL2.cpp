@@ -351,6 +351,53 @@ private slots:
         finish(reader, readJob);
     }
 
+    // An append whose answer never came may or may not be stored: the next
+    // start looks at the end of the last page before it appends again.
+    void anUnansweredAppendIsLookedForFirst_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("puts");
+        QTest::newRow("stored, answer lost") << int(TRule::eHangAfterServing) << 1;
+        QTest::newRow("never stored") << int(TRule::eHang) << 2;
+    }
+
+    void anUnansweredAppendIsLookedForFirst()
+    {
+        QFETCH(int, action);
+        QFETCH(int, puts);
+        const QString globalID = QString(31, QLatin1Char('5'));
+        const QString package = m_Local.filePath(globalID);
+        QFile file(package);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("appended once");
+        file.close();
+        m_Server->setFile(page(QStringLiteral("last")), CKL2MessageFrame::build(name('O'), "older"));
+        TRule rule;
+        rule.method = "PUT";
+        rule.action = TRule::TAction(action);
+        m_Server->addRule(rule);
+
+        auto* logical = CPrototypeFactory<ALogicalProtocol, false>::instance()->newInstance(1);
+        auto* blob = CPrototypeFactory<ATransferObject, false>::instance()->newInstance(0);
+        blob->init(0, package, file.size());
+        logical->init(AProtocol::getProtocol(spaceUrl()), blob, spaceUrl(), QStringLiteral("last"), globalID, 4096, 13,
+                      13, nullptr);
+        auto* job = new CPutLog(logical);
+        auto* recorder = new CLogJobRecorder(job);
+        job->processObject();
+        QVERIFY(QTest::qWaitFor([&] { return !recorder->m_Events.isEmpty(); }, kWait));
+        QCOMPARE(recorder->m_Events, QStringList {QStringLiteral("timeOut")});
+        m_Server->releaseHeld();
+
+        job->processObject();
+        QVERIFY(QTest::qWaitFor([&] { return recorder->m_Events.size() > 1; }, kWait));
+        QCOMPARE(recorder->m_Events.last(), QStringLiteral("finished"));
+        const QByteArray frame = CKL2MessageFrame::build(globalID.toLatin1() + 'M', "appended once");
+        QCOMPARE(m_Server->file(page(QStringLiteral("last"))), CKL2MessageFrame::build(name('O'), "older") + frame);
+        QCOMPARE(m_Server->requests("PUT").size(), puts);
+        finish(recorder, job);
+    }
+
     void aGlobalIDThatFillsNoFrameIsNotAppended()
     {
         const QString globalID = QStringLiteral("SHORTID");

@@ -57,6 +57,8 @@ public:
             eDelay,
             // Never answered (until releaseHeld or the server stops).
             eHang,
+            // Served (what it changes is changed), but never answered.
+            eHangAfterServing,
             // The connection is closed without an answer.
             eClose
         };

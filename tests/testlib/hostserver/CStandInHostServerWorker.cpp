@@ -227,6 +227,14 @@ void CStandInHostServerWorker::handle(QTcpSocket* socket)
         m_Server->m_Requests.append(request);
     };
 
+    if (ruleFired && rule.action == CStandInHostServer::TRule::eHangAfterServing) {
+        bool closeAfter = close;
+        record(serve(request, closeAfter).status);
+        m_Connections[socket].busy = true;
+        m_Held.append(socket);
+        emit m_Server->requestHandled();
+        return;
+    }
     if (ruleFired && rule.action == CStandInHostServer::TRule::eHang) {
         record(0);
         m_Connections[socket].busy = true;
