@@ -22,6 +22,10 @@ public:
         quint32 syncState = 0;
         quint32 spaceError = 0;
         QString rootPath;
+        // The depot's protocol type (3 dav, 4 davs) and its global id (empty
+        // for a depot of another member).
+        int depotType = 0;
+        QString globalDepotID;
     };
 
     static CExternalSpaceController* instance()
@@ -59,6 +63,23 @@ public:
         const auto it = m_Spaces.constFind(spaceID);
         rootPath = it == m_Spaces.constEnd() ? QString() : it->rootPath;
         return it != m_Spaces.constEnd();
+    }
+
+    bool isWebDavSpace(quint32 spaceID) const
+    {
+        QMutexLocker locker(&m_Mutex);
+        const auto it = m_Spaces.constFind(spaceID);
+        return it != m_Spaces.constEnd() && (it->depotType == 3 || it->depotType == 4);
+    }
+
+    bool getGlobalDepotIDForSpace(quint32 spaceID, QString& globalDepotID) const
+    {
+        QMutexLocker locker(&m_Mutex);
+        const auto it = m_Spaces.constFind(spaceID);
+        if (it == m_Spaces.constEnd())
+            return false;
+        globalDepotID = it->globalDepotID;
+        return true;
     }
 
     bool getSpaceKeyForSpace(quint32 spaceID, QByteArray& spaceKey) const

@@ -1,0 +1,3 @@
+#include "ReaderWriter/HostServerCom/CWebDAVSettings.h"
+
+CWebDAVSettings::~CWebDAVSettings() = default;

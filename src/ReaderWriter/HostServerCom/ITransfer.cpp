@@ -1,0 +1,8 @@
+#include "ReaderWriter/HostServerCom/ITransfer.h"
+
+ITransfer::ITransfer()
+{
+    AProtocol::registerMetaTypes();
+}
+
+ITransfer::~ITransfer() = default;

@@ -1,0 +1,3 @@
+#include "ReaderWriter/HostServerCom/ITransferData.h"
+
+ITransferData::~ITransferData() = default;
