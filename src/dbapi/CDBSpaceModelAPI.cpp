@@ -16,12 +16,12 @@ const QString kOrder = QStringLiteral(" ORDER BY s.Priority ASC , s.ID DESC");
 } // namespace
 
 CDBSpaceModelAPI::CDBSpaceModelAPI(const QString& name)
-    : CDBAPI(name, QString())
+    : CDBAPIFrame(name, QString()), CDBAPI(name, QString())
 {
 }
 
 CDBSpaceModelAPI::CDBSpaceModelAPI(const QString& name, const CDBConnectionSettings& settings)
-    : CDBAPI(name, QString(), settings)
+    : CDBAPIFrame(name, QString(), settings), CDBAPI(name, QString(), settings)
 {
 }
 
