@@ -45,7 +45,6 @@ public:
     KL_DBAPI_DECLARE_STATEMENTS(KL_DBAPI_EVENT_QUEUE_STATEMENTS)
     KL_DBAPI_DECLARE_LIST_STATEMENTS(KL_DBAPI_EVENT_QUEUE_LIST_STATEMENTS)
 
-    // Event queues, history, notifications, space meta, API configurations, invitations.
     bool deleteEventOut(quint32 spaceID, quint32 eventID);
     // True when every listed row was deleted; an empty list deletes nothing and is true.
     bool deleteEventsOut(const QList<QVariant>& eventIDs);
@@ -54,7 +53,7 @@ public:
     bool getEventsInBySpaceAndStatus(quint32 spaceID, QList<CDBEventInEntry>& events);
     bool getAllEventsIn(QList<CDBEventInEntry>& events);
 
-    // ---- event queues --------------------------------------------------------------------------------
+    // ---- inserting and reading -----------------------------------------------------------------------
     // Every queued event starts in state 1; the new row's ID is handed back.
     bool insertEventIn(quint32 spaceID, const QByteArray& event, quint32& eventID, quint32 flags,
                        const QByteArray& creatorID, quint32 eventStatus);
@@ -69,7 +68,7 @@ public:
     // Appends the space's events in state 2 in ID order; true when the list is not empty afterwards.
     bool getNewEventsOut(QList<CDBEventOutEntry>& events, quint32 spaceID);
 
-    // ---- transfer and event queue rows ---------------------------------------------------------------
+    // ---- state changes of incoming events ------------------------------------------------------------
     bool updateEventIn(quint32 spaceID, quint32 id, const QByteArray& event, quint32 status);
     bool updateEventInState(quint32 spaceID, quint32 id, quint32 status);
     // A row that is gone already is logged, not an error.

@@ -57,13 +57,13 @@ public:
     bool insertFileEntry(const CDBFileEntryInfo& entry, quint32& newFileID);
     bool setFileGlobalID(quint32 fileID, const QByteArray& globalID);
 
-    // ---- file rows, current version and version on disk ----------------------------------------------
+    // ---- current version and version on disk ---------------------------------------------------------
     // Version 0 marks the file as not on disk (NULL); 4294967295 marks a directory as present.
     bool setCurrentVersionInFS(quint32 spaceID, quint32 fileID, quint32 versionID);
     bool unsetCurrentVersionInFS(quint32 spaceID, quint32 fileID);
     bool setCurrentVersionInFS(quint32 spaceID, const QByteArray& versionGlobalID);
 
-    // ---- file row changes ----------------------------------------------------------------------------
+    // ---- trash, move, rename, identity ---------------------------------------------------------------
     bool trashFileEntry(quint32 fileID, const QDateTime& trashTime);
     // One statement, one trash time; the IDs are bound as integers.
     bool trashFileEntries(const QList<QVariant>& fileIDs, const QDateTime& trashTime);
@@ -84,10 +84,10 @@ public:
     bool decNameConfirmed(quint32 spaceID, quint32 fileID);
     bool deleteFileEntryByFileID(quint32 spaceID, quint32 fileID);
 
-    // ---- version numbers and current version ---------------------------------------------------------
+    // ---- current version -----------------------------------------------------------------------------
     bool setCurrentVersion(quint32 spaceID, quint32 fileID, quint32 versionID);
 
-    // ---- conflicts -----------------------------------------------------------------------------------
+    // ---- conflict mark -------------------------------------------------------------------------------
     bool setConflicted(quint32 spaceID, quint32 fileID);
     bool unsetConflicted(quint32 spaceID, quint32 fileID);
 

@@ -84,7 +84,6 @@ public:
     bool globalFileIDExistsEx(quint32 spaceID, const QByteArray& globalID, quint32& fileID, bool& isFolder,
                               bool& isTrashed, QString& path, QString& name, quint32& currentVersionID,
                               quint32& currentVersionInFSID, bool forUpdate);
-    // File rows.
     bool getRootFileEntryInfo(quint32 spaceID, quint32& rootID, QByteArray& rootGlobalID, bool forUpdate);
     bool getFileEntryInfoByID(quint32 spaceID, quint32 fileID, QString& path, QString& name, QByteArray& creatorID,
                               QDateTime& created, QByteArray& globalID, quint32& currentVersionID,
@@ -100,11 +99,11 @@ public:
     bool getDirContentFilesByPath(const QByteArray& spaceGlobalID, const QString& path,
                                   QList<CDBApiFileEntryInfo>& entries);
 
-    // ---- file rows, current version and version on disk ----------------------------------------------
+    // ---- trash and current version -------------------------------------------------------------------
     bool getTrashedFiles(quint32 spaceID, QList<quint32>& fileIDs);
     bool getCurrentVersionID(quint32 spaceID, const QByteArray& fileGlobalID, quint32& versionID, bool forUpdate);
 
-    // ---- file row lookups ----------------------------------------------------------------------------
+    // ---- lookups -------------------------------------------------------------------------------------
     // Whether the live entry at the path is the object the disk shows; no entry is
     // Exceptions::CDBFileSystemException.
     bool isIdenticFileEntry(quint32 spaceID, const QString& path, const QString& name, quint64 fsID,

@@ -30,7 +30,7 @@ class CDBListingsAPI : public virtual CDBAPIFrame
 public:
     KL_DBAPI_DECLARE_STATEMENTS(KL_DBAPI_LISTING_STATEMENTS)
 
-    // ---- listings for the local API, file and version reads ------------------------------------------
+    // ---- listings ------------------------------------------------------------------------------------
     bool getFileVersionsByGlobalID(const QByteArray& fileGlobalID, const QByteArray& spaceGlobalID,
                                    QList<CDBApiVersionEntry>& versions);
     bool getFileVersionByGlobalID(const QByteArray& versionGlobalID, const QByteArray& fileGlobalID,

@@ -69,7 +69,6 @@ class CDBMemberRowsAPI : public virtual CDBAPIFrame
 public:
     KL_DBAPI_DECLARE_STATEMENTS(KL_DBAPI_MEMBER_ROW_STATEMENTS)
 
-    // Members, devices and keys.
     bool keyExists(const QString& deviceName);
     bool userExistsInAllSpaces(const CDBUserEntry& user, const QString& email);
     bool updateUserStatusByUserNameExceptActive(const CDBUserEntry& user);
@@ -85,7 +84,7 @@ public:
     bool updateDeviceStatusByUserID(const CDBDeviceEntry& device);
     bool migrateUserProfiles();
 
-    // ---- members, devices and member meta ------------------------------------------------------------
+    // ---- insertion and devices -----------------------------------------------------------------------
     bool insertUserEntry(const CDBUserEntry& user, quint32& newUserID);
     bool insertUserMetaEntry(const CDBUserMetaEntry& entry, quint32& newID);
     bool deleteAllUserMetaEntriesBySpaceID(quint32 spaceID);
@@ -94,7 +93,7 @@ public:
     // transaction of its own unless the caller has one open.
     bool insertOrUpdateDeviceEntry(const CDBDeviceEntry& device, quint32& deviceID);
 
-    // ---- invitations, API configurations, history and keys -------------------------------------------
+    // ---- device keys ---------------------------------------------------------------------------------
     bool insertKeyEntry(const QString& deviceName, const QDateTime& creationTime, const QByteArray& data);
 
     // ---- members and devices -------------------------------------------------------------------------
@@ -113,7 +112,7 @@ public:
     bool deleteAllUserMetaEntriesByUserIDSpaceID(quint32 userID, quint32 spaceID);
     bool deleteInactiveUser(quint32 spaceID, quint32 userID);
 
-    // ---- member lookup, meta and profile -------------------------------------------------------------
+    // ---- lookup and meta rows ------------------------------------------------------------------------
     bool userExists(const CDBUserEntry& user, const QString& email, const QString& storeForwardEmail,
                     const QString& secondStoreForwardEmail, quint32& userID, bool locking);
     // An empty value deletes the key's row.

@@ -76,7 +76,7 @@ public:
     // The caller owns the records appended to the list.
     bool getInvitations(QList<CInvitationEntry*>& invitations, const QList<EInvitationType>& types);
 
-    // ---- invitations, API configurations, history and keys -------------------------------------------
+    // ---- invitations, API configurations and history -------------------------------------------------
     // Replaces the space's earlier invitations (all but those of type 2).
     bool insertInvitation(quint32 serverMessageID, const QString& regServerName, const QString& messageText,
                           quint32 type, const QString& spaceName, const QString& inviter, const QString& globalSpaceID,

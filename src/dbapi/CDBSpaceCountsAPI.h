@@ -19,11 +19,11 @@ class CDBSpaceCountsAPI : public virtual CDBAPIFrame
 public:
     KL_DBAPI_DECLARE_STATEMENTS(KL_DBAPI_SPACE_COUNT_STATEMENTS)
 
-    // ---- invitations, API configurations, history and keys -------------------------------------------
+    // ---- all counts at once --------------------------------------------------------------------------
     bool getSpaceCountsAndSizes(quint32 spaceID, qint32& dirCount, qint32& fileCount, quint64& spaceSize,
                                 quint64& fileSystemSize);
 
-    // ---- counts and sizes of a space -----------------------------------------------------------------
+    // ---- counts and sizes ----------------------------------------------------------------------------
     qint32 getSpaceFileCount(quint32 spaceID);
     qint32 getSpaceDirCount(quint32 spaceID);
     qint32 getSpaceDeletedFileCount(quint32 spaceID);

@@ -93,7 +93,7 @@ public:
     bool getSpaceMetaEntryValue(quint32 spaceID, const QString& type, const QString& name, QString& value);
     bool getSpaceFileSystemType(quint32 spaceID, QString& value);
 
-    // ---- space row creation --------------------------------------------------------------------------
+    // ---- existing spaces -----------------------------------------------------------------------------
     bool spaceExists(const QString& spaceName, const QString& spaceRoot, const QString& url, const QByteArray& globalID,
                      quint32& spaceID, bool locking);
 

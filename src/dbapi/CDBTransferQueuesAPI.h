@@ -72,7 +72,7 @@ public:
     bool updateLogPosition(quint32 spaceID, const QByteArray& logPosition, const QByteArray& globalID, quint64 msgSize);
     bool getLogPositionEntry(quint32 spaceID, const QByteArray& globalID, QByteArray& logPosition, quint64& msgSize);
 
-    // ---- transfer and event queue rows ---------------------------------------------------------------
+    // ---- queue rows and their states -----------------------------------------------------------------
     quint32 insertTransferIn(quint32 spaceID, const QString& file, quint32 status);
     // A blob already queued is 0 without an exception unless reportDuplicate is set.
     quint32 insertTransferLoad(quint32 spaceID, const QString& globalID, quint32 priority, const QString& fileName,

@@ -61,7 +61,8 @@ public:
                                  bool forUpdate);
     bool globalVersionIDExistsEx(quint32 spaceID, const QByteArray& globalID, quint32& versionID, bool& isDeleted,
                                  bool& isCompressed, bool& isArchived, bool forUpdate);
-    // Version rows, fingerprints and global IDs.
+
+    // ---- fingerprints, global IDs and version lists --------------------------------------------------
     bool getFingerprintByID(quint32 spaceID, quint32 versionID, QByteArray& fingerprint);
     bool getGlobalFileIDByGlobalVersionID(quint32 spaceID, const QByteArray& globalVersionID, QByteArray& globalFileID);
     bool getGlobalFileIDByVersionID(quint32 spaceID, quint32 versionID, QByteArray& globalFileID);

@@ -53,7 +53,7 @@ public:
     bool getVersionsToDeleteFromArchiveCache(qint64 archiveSize, qint64 archiveCacheSize,
                                              QList<CDBVersionEntry>& entries);
 
-    // ---- version rows, parent versions, file and version meta ----------------------------------------
+    // ---- archive size --------------------------------------------------------------------------------
     bool getArchiveSize(qint64& archiveSize);
     bool getVersionsWithoutArchiveSizeOrArchiveTime(QList<CDBVersionEntry>& versions);
 

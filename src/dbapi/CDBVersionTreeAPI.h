@@ -57,7 +57,7 @@ public:
     bool getConflictedVersions(quint32 spaceID, quint32 fileID, QList<quint32>& versionIDs, bool plainRead);
     bool getVersionTreeLeafNodes(quint32 spaceID, quint32 fileID, QList<quint32>& versionIDs, bool forUpdate);
 
-    // ---- version rows, parent versions, file and version meta ----------------------------------------
+    // ---- parent versions, file and version meta ------------------------------------------------------
     bool insertParentVersionEntry(const CDBParentVersionEntry& entry, quint32& newID);
     bool deleteParentVersionEntry(quint32 spaceID, quint32 fileID, quint32 versionID);
     bool deleteParentVersionEntry(const CDBParentVersionEntry& entry, qint32& rowsAffected);
@@ -68,7 +68,7 @@ public:
     bool deleteAllVersionMetaEntries(quint32 spaceID);
     bool deleteAllFileMetaEntries(quint32 spaceID);
 
-    // ---- conflicts -----------------------------------------------------------------------------------
+    // ---- resolved mark -------------------------------------------------------------------------------
     bool setParentVersionEntryResolved(quint32 spaceID, quint32 fileID, quint32 versionID);
 
     // ---- version meta rows ---------------------------------------------------------------------------
