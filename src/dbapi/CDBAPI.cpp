@@ -454,10 +454,7 @@ bool CDBAPI::deleteSpace(quint32 spaceID)
         {[](CDBAPI& api) { return api.getPreparedDeleteLogPositionBySpaceIDEntryQuery(); }, ":lpSpaceID"},
     };
 
-    const bool ownTransaction = !m_Connection.isInTransaction();
-    if (ownTransaction)
-        m_Connection.beginTransaction();
-    try {
+    return runInTransaction(m_Connection, [&]() {
         deleteNotificationMessagesBySpaceID(spaceID);
         for (const TStep& step : steps) {
             QSqlQuery* query = step.accessor(*this);
@@ -471,14 +468,8 @@ bool CDBAPI::deleteSpace(quint32 spaceID)
         deleteAllFileMetaEntries(spaceID);
         deleteAllVersionMetaEntries(spaceID);
         deleteAllUserMetaEntriesBySpaceID(spaceID);
-        if (ownTransaction)
-            m_Connection.commitTransaction();
         return true;
-    } catch (...) {
-        if (ownTransaction && m_Connection.isInTransaction())
-            m_Connection.rollbackTransaction();
-        throw;
-    }
+    });
 }
 
 // ---- version numbers -----------------------------------------------------------------------------

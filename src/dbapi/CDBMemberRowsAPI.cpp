@@ -312,11 +312,7 @@ bool CDBMemberRowsAPI::globalDeviceIDExists(quint32 spaceID, const QByteArray& g
 
 bool CDBMemberRowsAPI::insertOrUpdateDeviceEntry(const CDBDeviceEntry& device, quint32& deviceID)
 {
-    const bool ownTransaction = !m_Connection.isInTransaction();
-    if (ownTransaction)
-        m_Connection.beginTransaction();
-    try {
-        bool result = false;
+    return runInTransaction(m_Connection, [&]() {
         if (globalDeviceIDExists(device.m_SpaceID.toUInt(), device.m_GlobalID.toByteArray(), deviceID)) {
             QSqlQuery* query = getPreparedUpdateDeviceEntryQuery();
             query->bindValue(QStringLiteral(":dSpaceID"), device.m_SpaceID);
@@ -326,24 +322,16 @@ bool CDBMemberRowsAPI::insertOrUpdateDeviceEntry(const CDBDeviceEntry& device, q
             query->bindValue(QStringLiteral(":dRegServerDeviceID"), device.m_RegServerDeviceID);
             query->bindValue(QStringLiteral(":dDeviceStatus"), device.m_DeviceStatus);
             query->bindValue(QStringLiteral(":dLastOnline"), device.m_LastOnline);
-            result = m_Connection.executeQuery(*query);
-        } else {
-            QSqlQuery* query = getPreparedInsertDeviceEntryQuery();
-            query->bindValue(QStringLiteral(":dSpaceID"), device.m_SpaceID);
-            query->bindValue(QStringLiteral(":dDeviceName"), device.m_DeviceName);
-            query->bindValue(QStringLiteral(":dGlobalID"), device.m_GlobalID);
-            query->bindValue(QStringLiteral(":dUserID"), device.m_UserID);
-            query->bindValue(QStringLiteral(":dRegServerDeviceID"), device.m_RegServerDeviceID);
-            result = m_Connection.executeQuery(*query) && m_Connection.lastInsertID(*query, deviceID);
+            return m_Connection.executeQuery(*query);
         }
-        if (ownTransaction)
-            m_Connection.commitTransaction();
-        return result;
-    } catch (...) {
-        if (ownTransaction && m_Connection.isInTransaction())
-            m_Connection.rollbackTransaction();
-        throw;
-    }
+        QSqlQuery* query = getPreparedInsertDeviceEntryQuery();
+        query->bindValue(QStringLiteral(":dSpaceID"), device.m_SpaceID);
+        query->bindValue(QStringLiteral(":dDeviceName"), device.m_DeviceName);
+        query->bindValue(QStringLiteral(":dGlobalID"), device.m_GlobalID);
+        query->bindValue(QStringLiteral(":dUserID"), device.m_UserID);
+        query->bindValue(QStringLiteral(":dRegServerDeviceID"), device.m_RegServerDeviceID);
+        return m_Connection.executeQuery(*query) && m_Connection.lastInsertID(*query, deviceID);
+    });
 }
 
 // ---- members, devices and keys -------------------------------------------------------------------
@@ -496,30 +484,14 @@ bool CDBMemberRowsAPI::migrateUserProfiles()
 {
     const QString texts[] = {profileMigrationText("Firstname", "FirstName"),
                              profileMigrationText("Lastname", "LastName"), profileMigrationText("Email", "Email")};
-    const bool ownTransaction = !m_Connection.isInTransaction();
-    if (ownTransaction)
-        m_Connection.beginTransaction();
-    try {
-        bool result = true;
+    // A half-done copy is no copy: only a complete one is committed.
+    return runInTransaction(m_Connection, eRollBackOnFalse, [&]() {
         for (const QString& text : texts) {
             CDBScopedQuery scoped(m_Connection);
             QSqlQuery& query = scoped.query();
-            if (!query.prepare(text) || !m_Connection.executeQuery(query)) {
-                result = false;
-                break;
-            }
+            if (!query.prepare(text) || !m_Connection.executeQuery(query))
+                return false;
         }
-        if (ownTransaction) {
-            // A half-done copy is no copy: only a complete one is committed.
-            if (result)
-                m_Connection.commitTransaction();
-            else
-                m_Connection.rollbackTransaction();
-        }
-        return result;
-    } catch (...) {
-        if (ownTransaction && m_Connection.isInTransaction())
-            m_Connection.rollbackTransaction();
-        throw;
-    }
+        return true;
+    });
 }

@@ -1,6 +1,6 @@
-#include "dbapi/CDBEventInEntry.h"
+#include "dbapi/CDBEventQueueEntry.h"
 
-CDBEventInEntry::CDBEventInEntry()
+CDBEventQueueEntry::CDBEventQueueEntry()
     : m_ID(QVariant(QVariant::UInt))
     , m_SpaceID(QVariant(QVariant::UInt))
     , m_EventStatus(QVariant(QVariant::UInt))
@@ -8,8 +8,8 @@ CDBEventInEntry::CDBEventInEntry()
 {
 }
 
-CDBEventInEntry::CDBEventInEntry(const CDBEventInEntry& other)
-    : Policy::SafeCloneable<CDBEventInEntry, CDBEntry>(other)
+CDBEventQueueEntry::CDBEventQueueEntry(const CDBEventQueueEntry& other)
+    : CDBEntry(other)
     , m_ID(QVariant(other.m_ID.toUInt()))
     , m_SpaceID(QVariant(other.m_SpaceID.toUInt()))
     , m_EventStatus(QVariant(other.m_EventStatus.toUInt()))
@@ -17,7 +17,7 @@ CDBEventInEntry::CDBEventInEntry(const CDBEventInEntry& other)
 {
 }
 
-CDBEventInEntry& CDBEventInEntry::operator=(const CDBEventInEntry& other)
+CDBEventQueueEntry& CDBEventQueueEntry::operator=(const CDBEventQueueEntry& other)
 {
     if (this != &other) {
         m_ID = QVariant(other.m_ID.toUInt());
@@ -28,4 +28,4 @@ CDBEventInEntry& CDBEventInEntry::operator=(const CDBEventInEntry& other)
     return *this;
 }
 
-CDBEventInEntry::~CDBEventInEntry() = default;
+CDBEventQueueEntry::~CDBEventQueueEntry() = default;
