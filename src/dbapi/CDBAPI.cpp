@@ -295,14 +295,19 @@ bool CDBAPI::inviteUserByEmail(quint32 spaceID, const QString& email, const QStr
 
 bool CDBAPI::getSpaceDetails(quint32 spaceID, quint32& fileCount, quint64& size)
 {
-    return refreshSpaceCounters(*this, spaceID, s_LiveFiles, &CDBAPI::getSpaceFileCount, &CDBAPI::sumFileSystemSize,
-                                fileCount, size);
+    // The pair is one change: a count stored without its size would be taken for a valid cache.
+    return runInTransaction(m_Connection, [&]() {
+        return refreshSpaceCounters(*this, spaceID, s_LiveFiles, &CDBAPI::getSpaceFileCount,
+                                    &CDBAPI::sumFileSystemSize, fileCount, size);
+    });
 }
 
 bool CDBAPI::getSpaceTrashDetails(quint32 spaceID, quint32& fileCount, quint64& size)
 {
-    return refreshSpaceCounters(*this, spaceID, s_TrashedFiles, &CDBAPI::getSpaceDeletedFileCount,
-                                &CDBAPI::sumSpaceDeletedFileSize, fileCount, size);
+    return runInTransaction(m_Connection, [&]() {
+        return refreshSpaceCounters(*this, spaceID, s_TrashedFiles, &CDBAPI::getSpaceDeletedFileCount,
+                                    &CDBAPI::sumSpaceDeletedFileSize, fileCount, size);
+    });
 }
 
 // ---- space creation ------------------------------------------------------------------------------
