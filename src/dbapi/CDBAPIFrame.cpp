@@ -142,6 +142,24 @@ bool CDBAPIFrame::checkSingleRowByCount(QSqlQuery& query, const char* origin, in
     raiseOperationFailure(origin, __FILE__, line, 20, 203, "Multiple entries found.");
 }
 
+void CDBAPIFrame::executeRead(QSqlQuery& query, const char* origin, const char* file, int line)
+{
+    if (!m_Connection.executeQuery(query))
+        raiseOperationFailure(origin, file, line, 10, 104, "Error retrieving row count.");
+}
+
+bool CDBAPIFrame::executeExistenceCheck(QSqlQuery& query, const char* origin, const char* file, int line)
+{
+    executeRead(query, origin, file, line);
+    return checkSingleRowByCount(query, origin, line);
+}
+
+bool CDBAPIFrame::executeYesNoSelect(QSqlQuery& query, int mode, const char* origin, const char* file, int line)
+{
+    executeRead(query, origin, file, line);
+    return m_Connection.checkSelectResult(query, mode);
+}
+
 bool CDBAPIFrame::executeChange(QSqlQuery& query, int mode, const char* origin, const char* file, int line,
                            int secondaryCode, const char* subException)
 {

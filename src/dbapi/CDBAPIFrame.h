@@ -67,6 +67,16 @@ protected:
                                             const CException* cause = nullptr) const;
     // The existence check by row count: false for none, true for one, throws otherwise.
     bool checkSingleRowByCount(QSqlQuery& query, const char* origin, int line);
+    // Runs a bound read whose false answer means "no" or "none". A statement
+    // that did not run (the connection was lost outside a transaction) is
+    // never such an answer: it throws the operation's failure report 10 / 104
+    // "Error retrieving row count.".
+    void executeRead(QSqlQuery& query, const char* origin, const char* file, int line);
+    // The existence check: executeRead, then checkSingleRowByCount; the row current when found.
+    bool executeExistenceCheck(QSqlQuery& query, const char* origin, const char* file, int line);
+    // The yes/no read: executeRead, then whether its rows fit `mode`
+    // (CDBConnection::TCheckMode), the first row current.
+    bool executeYesNoSelect(QSqlQuery& query, int mode, const char* origin, const char* file, int line);
     // Runs a bound change; false when it did not run. When the rows it changed
     // do not fit `mode` (CDBConnection::TCheckMode), throws the operation's
     // failure report 20 / secondaryCode, placed at the operation's file and line.

@@ -61,6 +61,8 @@ public:
     // The error check of a failed query: true when the connection was lost
     // outside a transaction (the statement did not run), throws otherwise.
     bool checkLastError(QSqlQuery& query);
+    // Whether the error reports a lost (or just re-established) server connection.
+    bool isConnectionLost(const QSqlError& error) const;
     [[noreturn]] void checkError(const QSqlError& error);
     // Return only for an invalid error; throw the mapped exception otherwise.
     void checkLastErrorMySQL(const QSqlError& error);
@@ -118,7 +120,6 @@ private:
     void checkOwnerThread() const;
     void clearActiveQueries(const QSqlQuery* except);
     void failIfInjected(const QSqlQuery& query);
-    bool isConnectionLost(const QSqlError& error) const;
     [[noreturn]] void raiseLostTransaction(const QSqlError& error);
     QString errorMessage(const char* kind, const QSqlError& error) const;
     qlonglong serverSessionID();

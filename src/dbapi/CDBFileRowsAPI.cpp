@@ -64,8 +64,7 @@ bool CDBFileRowsAPI::isIdenticFileEntry(quint32 spaceID, const QString& path, co
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":fPath"), textValue(path));
     query->bindValue(QStringLiteral(":fName"), textValue(name));
-    if (!m_Connection.executeQuery(*query))
-        return false;
+    executeRead(*query, "isIdenticFileEntry", __FILE__, __LINE__);
     const int count = m_Connection.rowCount(*query);
     if (count == 0) {
         const QByteArray details = QStringLiteral("[%1]\nQuery: %2")
@@ -96,8 +95,7 @@ bool CDBFileRowsAPI::directoryExists(quint32 spaceID, const QString& path, const
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":fName"), textValue(name));
     query->bindValue(QStringLiteral(":fPath"), textValue(path));
-    if (!m_Connection.executeQuery(*query))
-        return false;
+    executeRead(*query, "directoryExists", __FILE__, __LINE__);
     const int count = m_Connection.rowCount(*query);
     if (count == 0)
         return false;
@@ -261,9 +259,7 @@ bool CDBFileRowsAPI::readFileIDFlags(const char* origin, quint32 spaceID, const 
     entry.m_GlobalID = globalID;
     query->bindValue(QStringLiteral(":fSpaceID"), entry.m_SpaceID);
     query->bindValue(QStringLiteral(":fGlobalID"), entry.m_GlobalID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!checkSingleRowByCount(*query, origin, __LINE__)) {
+    if (!executeExistenceCheck(*query, origin, __FILE__, __LINE__)) {
         isFolder = false;
         isTrashed = false;
         currentVersionID = 0;
@@ -331,9 +327,7 @@ bool CDBFileRowsAPI::isFileConflicted(quint32 spaceID, quint32 fileID, bool forU
     QSqlQuery* query = forUpdate ? getPreparedGetFileFlagsByIDForUpdateQuery() : getPreparedGetFileFlagsByIDQuery();
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":fID"), fileID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!checkSingleRowByCount(*query, "isFileConflicted", __LINE__))
+    if (!executeExistenceCheck(*query, "isFileConflicted", __FILE__, __LINE__))
         return false;
     return (query->value(0).toUInt() & 4u) != 0;
 }

@@ -198,9 +198,7 @@ bool CDBMemberRowsAPI::userExists(const CDBUserEntry& user, const QString& email
     query->bindValue(QStringLiteral(":umValue_3"), secondStoreForwardEmail);
     query->bindValue(QStringLiteral(":uUserName"), user.m_UserName);
     query->bindValue(QStringLiteral(":uRegServerName"), user.m_RegServerName);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!checkSingleRowByCount(*query, "userExists", __LINE__))
+    if (!executeExistenceCheck(*query, "userExists", __FILE__, __LINE__))
         return false;
     userID = query->value(0).toUInt();
     return true;
@@ -302,9 +300,7 @@ bool CDBMemberRowsAPI::globalDeviceIDExists(quint32 spaceID, const QByteArray& g
     QSqlQuery* query = getPreparedGlobalDeviceIDExistsQuery();
     query->bindValue(QStringLiteral(":dSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":dGlobalID"), globalDeviceID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!checkSingleRowByCount(*query, "globalDeviceIDExists", __LINE__))
+    if (!executeExistenceCheck(*query, "globalDeviceIDExists", __FILE__, __LINE__))
         return false;
     deviceID = query->value(0).toUInt();
     return true;
@@ -340,9 +336,7 @@ bool CDBMemberRowsAPI::keyExists(const QString& deviceName)
 {
     QSqlQuery* query = getPreparedKeyExistsQuery();
     query->bindValue(QStringLiteral(":kDeviceName"), deviceName);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!checkSingleRowByCount(*query, "keyExists", __LINE__))
+    if (!executeExistenceCheck(*query, "keyExists", __FILE__, __LINE__))
         return false;
     return query->first();
 }
@@ -359,8 +353,7 @@ bool CDBMemberRowsAPI::userExistsInAllSpaces(const CDBUserEntry& user, const QSt
     query->bindValue(QStringLiteral(":uID_2"), user.m_ID);
     query->bindValue(QStringLiteral(":uUserName"), user.m_UserName);
     query->bindValue(QStringLiteral(":uRegServerName"), user.m_RegServerName);
-    if (!m_Connection.executeQuery(*query))
-        return false;
+    executeRead(*query, "userExistsInAllSpaces", __FILE__, __LINE__);
     return m_Connection.rowCount(*query) > 0;
 }
 

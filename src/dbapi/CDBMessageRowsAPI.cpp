@@ -27,7 +27,7 @@ bool CDBMessageRowsAPI::fsErrorMsgExistsInHistory(quint32 spaceID, quint32 type,
     query->bindValue(QStringLiteral(":hmValue"), value);
     query->bindValue(QStringLiteral(":hmName_1"), secondName);
     query->bindValue(QStringLiteral(":hmValue_1"), secondValue);
-    return executeSelect(*query, CDBConnection::eAtLeastOneRow);
+    return executeYesNoSelect(*query, CDBConnection::eAtLeastOneRow, "fsErrorMsgExistsInHistory", __FILE__, __LINE__);
 }
 
 // ---- invitations, API configurations and history -------------------------------------------------
@@ -92,7 +92,7 @@ bool CDBMessageRowsAPI::historyMetaExists(quint32 spaceID, quint32 historyType, 
     query->bindValue(QStringLiteral(":hType"), historyType);
     query->bindValue(QStringLiteral(":hmName"), name);
     query->bindValue(QStringLiteral(":hmValue"), value);
-    return executeSelect(*query, CDBConnection::eAtLeastOneRow);
+    return executeYesNoSelect(*query, CDBConnection::eAtLeastOneRow, "historyMetaExists", __FILE__, __LINE__);
 }
 
 // ---- notification messages and invitations -------------------------------------------------------

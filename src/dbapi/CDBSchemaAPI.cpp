@@ -22,9 +22,18 @@ struct TBinding
     QString value;
 };
 
-bool prepareOneShot(QSqlQuery& query, const QString& text, std::initializer_list<TBinding> bindings)
+// A prepare that meets a lost server connection gets one more attempt on the
+// re-established one, so that a check never answers "no" for a lost session.
+bool prepareOneShot(CDBConnection& connection, QSqlQuery& query, const QString& text,
+                    std::initializer_list<TBinding> bindings)
 {
-    if (!query.prepare(text)) {
+    bool prepared = query.prepare(text);
+    if (!prepared && connection.isConnectionLost(query.lastError())) {
+        // Clears the lost session's statements (or raises inside a transaction).
+        connection.checkLastError(query);
+        prepared = query.prepare(text);
+    }
+    if (!prepared) {
         KL_CRITICAL << quoted(query.lastError().text());
         return false;
     }
@@ -37,17 +46,11 @@ bool runOneShot(CDBConnection& connection, const QString& text)
 {
     CDBScopedQuery scoped(connection);
     QSqlQuery& query = scoped.query();
-    if (!prepareOneShot(query, text, {}))
+    if (!prepareOneShot(connection, query, text, {}))
         return false;
     return connection.executeQuery(query);
 }
 
-// MariaDB client errors of a lost server connection.
-bool isConnectionLost(const QSqlError& error)
-{
-    const QString number = error.nativeErrorCode();
-    return number == QLatin1String("2006") || number == QLatin1String("2013");
-}
 } // namespace
 
 // ---- existence checks ----------------------------------------------------------------------------
@@ -56,14 +59,13 @@ bool CDBSchemaAPI::tableExists(const QString& table)
 {
     CDBScopedQuery scoped(m_Connection);
     QSqlQuery& query = scoped.query();
-    if (!prepareOneShot(query,
+    if (!prepareOneShot(m_Connection, query,
                         QStringLiteral("SELECT * FROM INFORMATION_SCHEMA.COLUMNS WHERE table_schema = '%1' AND "
                                        "table_name = :table")
                             .arg(CDBSchema::databaseName()),
                         {{":table", table}}))
         return false;
-    if (!m_Connection.executeQuery(query))
-        return false;
+    executeRead(query, "tableExists", __FILE__, __LINE__);
     const int count = m_Connection.rowCount(query);
     if (count == -1)
         raiseOperationFailure("tableExists", __FILE__, __LINE__, 10, 104, "Error retrieving row count.");
@@ -74,28 +76,26 @@ bool CDBSchemaAPI::columnExists(const QString& table, const QString& column)
 {
     CDBScopedQuery scoped(m_Connection);
     QSqlQuery& query = scoped.query();
-    if (!prepareOneShot(query,
+    if (!prepareOneShot(m_Connection, query,
                         QStringLiteral("SELECT * FROM INFORMATION_SCHEMA.COLUMNS WHERE table_schema = '%1' AND "
                                        "table_name = :table AND column_name = :column")
                             .arg(CDBSchema::databaseName()),
                         {{":table", table}, {":column", column}}))
         return false;
-    if (!m_Connection.executeQuery(query))
-        return false;
-    return checkSingleRowByCount(query, "columnExists", __LINE__);
+    return executeExistenceCheck(query, "columnExists", __FILE__, __LINE__);
 }
 
 bool CDBSchemaAPI::indexExists(const QString& table, const QString& index)
 {
     CDBScopedQuery scoped(m_Connection);
     QSqlQuery& query = scoped.query();
-    if (!prepareOneShot(query,
+    if (!prepareOneShot(m_Connection, query,
                         QStringLiteral("SELECT index_name FROM INFORMATION_SCHEMA.STATISTICS WHERE table_name = :table "
                                        "AND table_schema = '%1' AND index_name = :index GROUP BY index_name")
                             .arg(CDBSchema::databaseName()),
                         {{":table", table}, {":index", index}}))
         return false;
-    return executeSelect(query, CDBConnection::eExactlyOneRow);
+    return executeYesNoSelect(query, CDBConnection::eExactlyOneRow, "indexExists", __FILE__, __LINE__);
 }
 
 bool CDBSchemaAPI::defaultExists(const QString& table, const QString& column)
@@ -103,14 +103,14 @@ bool CDBSchemaAPI::defaultExists(const QString& table, const QString& column)
     CDBScopedQuery scoped(m_Connection);
     QSqlQuery& query = scoped.query();
     // The server's catalogue shows a NULL default as the text NULL.
-    if (!prepareOneShot(query,
+    if (!prepareOneShot(m_Connection, query,
                         QStringLiteral("SELECT COLUMN_DEFAULT FROM INFORMATION_SCHEMA.COLUMNS WHERE table_schema = "
                                        "'%1' AND table_name = :table AND column_name = :column AND COLUMN_DEFAULT IS "
                                        "NOT NULL AND COLUMN_DEFAULT <> 'NULL'")
                             .arg(CDBSchema::databaseName()),
                         {{":table", table}, {":column", column}}))
         return false;
-    return executeSelect(query, CDBConnection::eExactlyOneRow);
+    return executeYesNoSelect(query, CDBConnection::eExactlyOneRow, "defaultExists", __FILE__, __LINE__);
 }
 
 // ---- changes -------------------------------------------------------------------------------------
@@ -168,7 +168,7 @@ bool CDBSchemaAPI::repairTables()
     {
         CDBScopedQuery scoped(m_Connection);
         QSqlQuery& query = scoped.query();
-        if (!prepareOneShot(query,
+        if (!prepareOneShot(m_Connection, query,
                             QStringLiteral("SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = '%1'")
                                 .arg(CDBSchema::databaseName()),
                             {}))
@@ -221,7 +221,7 @@ bool CDBSchemaAPI::runAlterStatement(const QString& text)
         QSqlQuery& query = scoped.query();
         if (!query.prepare(text)) {
             const QSqlError error = query.lastError();
-            if (isConnectionLost(error)) {
+            if (m_Connection.isConnectionLost(error)) {
                 // Clears the lost session's statements (or raises inside a transaction).
                 m_Connection.checkLastError(query);
                 continue;

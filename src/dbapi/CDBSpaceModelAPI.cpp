@@ -30,7 +30,7 @@ bool CDBSpaceModelAPI::getTransferOutID(quint32 spaceID, const QString& file)
     QSqlQuery* query = getPreparedGetTransferOutByFileQuery();
     query->bindValue(QStringLiteral(":toutSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":toutFile"), file);
-    return executeSelect(*query, CDBConnection::eAtLeastOneRow);
+    return executeYesNoSelect(*query, CDBConnection::eAtLeastOneRow, "getTransferOutID", __FILE__, __LINE__);
 }
 
 int CDBSpaceModelAPI::findVersionGlobalIDs(quint32 spaceID, const QString& pattern, QStringList& globalIDs)

@@ -135,8 +135,7 @@ bool CDBSpaceRowsAPI::getLogPosition(quint32 spaceID, QString& logPosition)
     logPosition = QString(QLatin1String(""));
     QSqlQuery* query = getPreparedGetSpaceLogPositionQuery();
     query->bindValue(QStringLiteral(":sID"), spaceID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
+    executeRead(*query, "getLogPosition", __FILE__, __LINE__);
     const int count = m_Connection.rowCount(*query);
     if (count >= 1 && query->isValid())
         logPosition = query->value(0).toString();
@@ -175,9 +174,7 @@ bool CDBSpaceRowsAPI::spaceExists(const QString& spaceName, const QString& space
     query->bindValue(QStringLiteral(":sSpaceName"), space.m_SpaceName);
     query->bindValue(QStringLiteral(":sSpaceRoot"), space.m_SpaceRoot);
     query->bindValue(QStringLiteral(":sGlobalID"), space.m_GlobalID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!checkSingleRowByCount(*query, "spaceExists", __LINE__))
+    if (!executeExistenceCheck(*query, "spaceExists", __FILE__, __LINE__))
         return false;
     if (!query->isValid())
         return false;
@@ -338,9 +335,7 @@ bool CDBSpaceRowsAPI::ownerExists(quint32 spaceID)
 {
     QSqlQuery* query = getPreparedOwnerExistsQuery();
     query->bindValue(QStringLiteral(":sID"), spaceID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    return checkSingleRowByCount(*query, "ownerExists", __LINE__);
+    return executeExistenceCheck(*query, "ownerExists", __FILE__, __LINE__);
 }
 
 // ---- space meta values ---------------------------------------------------------------------------
@@ -392,14 +387,14 @@ bool CDBSpaceRowsAPI::spaceMetaEntryValueExists(const CDBSpaceMetaEntry& entry)
     QSqlQuery* query = getPreparedSpaceMetaEntryValueExistsQuery();
     bindSpaceMetaKey(query, entry);
     query->bindValue(QStringLiteral(":smValue"), entry.m_Value);
-    return executeSelect(*query, CDBConnection::eExactlyOneRow);
+    return executeYesNoSelect(*query, CDBConnection::eExactlyOneRow, "spaceMetaEntryValueExists", __FILE__, __LINE__);
 }
 
 bool CDBSpaceRowsAPI::existsSpaceMetaEntry(const CDBSpaceMetaEntry& entry)
 {
     QSqlQuery* query = getPreparedExistsSpaceMetaEntryQuery();
     bindSpaceMetaKey(query, entry);
-    return executeSelect(*query, CDBConnection::eAtLeastOneRow);
+    return executeYesNoSelect(*query, CDBConnection::eAtLeastOneRow, "existsSpaceMetaEntry", __FILE__, __LINE__);
 }
 
 bool CDBSpaceRowsAPI::getSpaceMetaEntryValue(quint32 spaceID, const QString& type, const QString& name, QString& value)
@@ -408,7 +403,7 @@ bool CDBSpaceRowsAPI::getSpaceMetaEntryValue(quint32 spaceID, const QString& typ
     query->bindValue(QStringLiteral(":smSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":smType"), type);
     query->bindValue(QStringLiteral(":smName"), name);
-    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeYesNoSelect(*query, CDBConnection::eAtLeastOneRow, "getSpaceMetaEntryValue", __FILE__, __LINE__))
         return false;
     value = query->value(1).toString();
     return true;

@@ -281,8 +281,7 @@ bool CDBTransferQueuesAPI::getLogPositionEntry(quint32 spaceID, const QByteArray
     QSqlQuery* query = getPreparedGetLogPosition();
     query->bindValue(QStringLiteral(":lpSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":lpGlobalID"), globalID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
+    executeRead(*query, "getLogPositionEntry", __FILE__, __LINE__);
     if (query->first()) {
         logPosition = query->value(0).toByteArray();
         msgSize = query->value(1).toULongLong();

@@ -198,9 +198,7 @@ bool CDBVersionRowsAPI::readVersionIDFlags(const char* origin, quint32 spaceID, 
     entry.m_GlobalID = globalID;
     query->bindValue(QStringLiteral(":vSpaceID"), entry.m_SpaceID);
     query->bindValue(QStringLiteral(":vGlobalID"), entry.m_GlobalID);
-    if (!m_Connection.executeQuery(*query))
-        return false;
-    if (!checkSingleRowByCount(*query, origin, __LINE__))
+    if (!executeExistenceCheck(*query, origin, __FILE__, __LINE__))
         return false;
     versionID = query->value(0).toUInt();
     flags = query->value(1).toUInt();
@@ -428,5 +426,5 @@ bool CDBVersionRowsAPI::findMultipleVersionNumbers(quint32 spaceID, quint32 file
     QSqlQuery* query = getPreparedFindMultipleVersionNumbersForUpdateQuery();
     query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":vFileID"), fileID);
-    return executeSelect(*query, CDBConnection::eAtLeastOneRow);
+    return executeYesNoSelect(*query, CDBConnection::eAtLeastOneRow, "findMultipleVersionNumbers", __FILE__, __LINE__);
 }

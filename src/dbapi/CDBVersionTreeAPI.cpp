@@ -99,7 +99,7 @@ bool CDBVersionTreeAPI::versionMetaEntryExists(const QByteArray& globalID)
 {
     QSqlQuery* query = getPreparedGetVersionMetaEntryByGlobalID();
     query->bindValue(QStringLiteral(":fmGlobalID"), globalID);
-    return executeSelect(*query, CDBConnection::eExactlyOneRow);
+    return executeYesNoSelect(*query, CDBConnection::eExactlyOneRow, "versionMetaEntryExists", __FILE__, __LINE__);
 }
 
 bool CDBVersionTreeAPI::getPublishedVersionMetaEntryByFileAndSpaceID(const CDBVersionMetaEntry& probe,
