@@ -14,6 +14,13 @@
 
 namespace
 {
+// The stored form never passes for the key itself: the space stays listed,
+// without its secrets.
+void logUnreadableSecrets(const QVariant& spaceID)
+{
+    KL_CRITICAL << "space secrets do not decrypt for the account, space:" << spaceID.toUInt();
+}
+
 void bindMemberColumnUpdate(QSqlQuery* query, quint32 spaceID, const QString& userGlobalID)
 {
     query->bindValue(QStringLiteral(":uGlobalID"), userGlobalID);
@@ -242,49 +249,73 @@ bool CDBSpaceRowsAPI::getSpacesWithRoot(QList<CDBSpaceEntry>& spaces, QList<quin
     if (!m_Connection.executeQuery(*query))
         return false;
     const CDBSpaceSecrets secrets;
+    QVariantList values;
     while (query->next()) {
+        const bool plain = secrets.readRow(*query, 12, 13, values);
         CDBSpaceEntry space;
-        space.m_ID = query->value(0);
-        space.m_SpaceName = query->value(1);
-        space.m_OriginalName = query->value(2);
-        space.m_LocalName = query->value(3);
-        space.m_URL = query->value(4);
-        space.m_GlobalID = query->value(5);
-        space.m_LocalUser = query->value(6);
-        space.m_SpaceRoot = query->value(7);
-        space.m_SpaceOwner = query->value(8);
-        space.m_LogPosition = query->value(9);
-        space.m_PollInterval = query->value(10);
-        space.m_Priority = query->value(11);
-        space.m_SpaceKey = query->value(12);
-        space.m_SpacePassword = query->value(13);
-        space.m_SpaceVersion = query->value(14);
-        space.m_SpaceType = query->value(15);
-        space.m_LastSuccess = query->value(16);
-        space.m_LastFailure = query->value(17);
-        space.m_TransferEnabled = query->value(18);
-        space.m_DownloadContent = query->value(19);
-        space.m_SyncStatus = query->value(20);
-        space.m_SpaceStatus = query->value(21);
-        space.m_SpaceError = query->value(22);
-        space.m_Deleted = query->value(23);
-        space.m_VersionCount = query->value(24);
-        const quint32 rootID = query->value(25).toUInt();
-        space.m_DepotType = query->value(26);
-        space.m_RestoreID = query->value(27);
-        space.m_DepotUserName = query->value(28);
-        space.m_DepotPassword = query->value(29);
-        space.m_DepotGlobalID = query->value(30);
-        if (!secrets.decrypt(space)) {
-            // The stored form never passes for the key itself: the space
-            // stays listed, without its secrets.
-            KL_CRITICAL << "space secrets do not decrypt for the account, space:" << space.m_ID.toUInt();
-            space.m_SpaceKey = QVariant(QVariant::ByteArray);
-            space.m_SpacePassword = QVariant(QVariant::String);
-        }
+        space.m_ID = values.at(0);
+        space.m_SpaceName = values.at(1);
+        space.m_OriginalName = values.at(2);
+        space.m_LocalName = values.at(3);
+        space.m_URL = values.at(4);
+        space.m_GlobalID = values.at(5);
+        space.m_LocalUser = values.at(6);
+        space.m_SpaceRoot = values.at(7);
+        space.m_SpaceOwner = values.at(8);
+        space.m_LogPosition = values.at(9);
+        space.m_PollInterval = values.at(10);
+        space.m_Priority = values.at(11);
+        space.m_SpaceKey = values.at(12);
+        space.m_SpacePassword = values.at(13);
+        space.m_SpaceVersion = values.at(14);
+        space.m_SpaceType = values.at(15);
+        space.m_LastSuccess = values.at(16);
+        space.m_LastFailure = values.at(17);
+        space.m_TransferEnabled = values.at(18);
+        space.m_DownloadContent = values.at(19);
+        space.m_SyncStatus = values.at(20);
+        space.m_SpaceStatus = values.at(21);
+        space.m_SpaceError = values.at(22);
+        space.m_Deleted = values.at(23);
+        space.m_VersionCount = values.at(24);
+        const quint32 rootID = values.at(25).toUInt();
+        space.m_DepotType = values.at(26);
+        space.m_RestoreID = values.at(27);
+        space.m_DepotUserName = values.at(28);
+        space.m_DepotPassword = values.at(29);
+        space.m_DepotGlobalID = values.at(30);
+        if (!plain)
+            logUnreadableSecrets(space.m_ID);
         spaces.append(space);
         rootIDs.append(rootID);
     }
+    return true;
+}
+
+bool CDBSpaceRowsAPI::getSpacesEntries(QList<QVariantList>& rows)
+{
+    QSqlQuery* query = getPreparedSpacesEntryQuery();
+    if (!m_Connection.executeQuery(*query))
+        return false;
+    const CDBSpaceSecrets secrets;
+    QVariantList values;
+    while (query->next()) {
+        if (!secrets.readRow(*query, 12, 13, values))
+            logUnreadableSecrets(values.at(0));
+        rows.append(values);
+    }
+    return true;
+}
+
+bool CDBSpaceRowsAPI::getSpaceDataForTransfer(quint32 spaceID, QVariantList& values)
+{
+    QSqlQuery* query = getPreparedSpaceDataForTransfer();
+    query->bindValue(QStringLiteral(":sID"), spaceID);
+    executeRead(*query, "getSpaceDataForTransfer", __FILE__, __LINE__);
+    if (!query->first())
+        return false;
+    if (!CDBSpaceSecrets().readRow(*query, 2, -1, values))
+        logUnreadableSecrets(spaceID);
     return true;
 }
 

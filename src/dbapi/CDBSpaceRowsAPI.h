@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVariant>
+#include <QVariantList>
 
 #include "dbapi/CDBAPIFrame.h"
 
@@ -57,8 +59,10 @@ class CDBSpaceMetaEntry;
 
 // The space rows (tbl_space) and the space meta values (tbl_spacemeta). The
 // space key and password are stored encrypted for the account
-// (CDBSpaceSecrets); OriginalName is stored as one URL path segment
-// (CDBOriginalName).
+// (CDBSpaceSecrets) and handed out plain through one read path
+// (CDBSpaceSecrets::readRow): the rows of the statements that select them are
+// read through getSpacesWithRoot, getSpacesEntries and getSpaceDataForTransfer.
+// OriginalName is stored as one URL path segment (CDBOriginalName).
 class CDBSpaceRowsAPI : public virtual CDBAPIFrame
 {
 public:
@@ -74,9 +78,17 @@ public:
     // Exceptions::CDBAPIException, and so is a secret that cannot be encrypted.
     bool insertSpace(const CDBSpaceEntry& space, quint32& newSpaceID);
     // The spaces with their root entry, priority ascending, then ID descending,
-    // with the space key and password decrypted; rootIDs holds each one's root
-    // entry ID. False when the statement did not run or a secret did not decrypt.
+    // with the space key and password plain (CDBSpaceSecrets::readRow); a
+    // space whose secrets do not decrypt is listed without them (logged).
+    // rootIDs holds each one's root entry ID. False when the statement did not run.
     bool getSpacesWithRoot(QList<CDBSpaceEntry>& spaces, QList<quint32>& rootIDs);
+    // The rows of getPreparedSpacesEntryQuery in its column order, the space
+    // key and password plain (CDBSpaceSecrets::readRow), appended; false when
+    // the statement did not run.
+    bool getSpacesEntries(QList<QVariantList>& rows);
+    // The row of getPreparedSpaceDataForTransfer in its column order, the
+    // space key plain; false when the space has no row.
+    bool getSpaceDataForTransfer(quint32 spaceID, QVariantList& values);
     bool setSpaceDeleted(quint32 spaceID, quint32 deleted);
     bool setRestoreID(quint32 spaceID, quint64 restoreID);
     bool deleteMarker(quint32 spaceID);

@@ -119,6 +119,54 @@ private slots:
         QVERIFY(capture.contains(QStringLiteral("space secrets do not decrypt")));
     }
 
+    void everyReadOfTheSecretsHandsThemOutPlain_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("the account that stored them") << "anna" << true;
+        QTest::newRow("another account") << "bert" << false;
+    }
+
+    void everyReadOfTheSecretsHandsThemOutPlain()
+    {
+        QFETCH(QString, account);
+        QFETCH(bool, plain);
+        CDBAPI api(QStringLiteral("core"), QString());
+        quint32 id = 0;
+        QVERIFY(api.insertSpace(space(QStringLiteral("Docs")), id));
+        QVERIFY(m_Database.runSql(QStringLiteral("INSERT INTO kl2.tbl_file (SpaceID, Name, Path, Flags) VALUES (%1, "
+                                                 "'/', '', 1); INSERT INTO kl2.tbl_user (ID, SpaceID) VALUES (7, %1); UPDATE "
+                                                 "kl2.tbl_space SET LocalUser = 7")
+                                      .arg(id)));
+        CDBSpaceSecrets::setAccountName(account);
+        CMessageCapture capture;
+        const QVariant key = plain ? QVariant(s_SpaceKey) : QVariant();
+        const QVariant password = plain ? QVariant(s_SpacePassword) : QVariant();
+
+        QList<CDBSpaceEntry> spaces;
+        QList<quint32> roots;
+        QVERIFY(api.getSpacesWithRoot(spaces, roots));
+        QCOMPARE(spaces.size(), 1);
+        QCOMPARE(spaces.at(0).m_SpaceKey.toByteArray(), key.toByteArray());
+        QCOMPARE(spaces.at(0).m_SpacePassword.toString(), password.toString());
+
+        QList<QVariantList> rows;
+        QVERIFY(api.getSpacesEntries(rows));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0).at(0).toUInt(), id);
+        QCOMPARE(rows.at(0).at(12).toByteArray(), key.toByteArray());
+        QCOMPARE(rows.at(0).at(12).isNull(), !plain);
+        QCOMPARE(rows.at(0).at(13).toString(), password.toString());
+
+        QVariantList transfer;
+        QVERIFY(api.getSpaceDataForTransfer(id, transfer));
+        QCOMPARE(transfer.at(2).toByteArray(), key.toByteArray());
+        QCOMPARE(transfer.at(2).isNull(), !plain);
+        QCOMPARE(transfer.at(7).toString(), QStringLiteral("MARKER"));
+        QVERIFY(!api.getSpaceDataForTransfer(id + 1, transfer));
+        QCOMPARE(capture.contains(QStringLiteral("space secrets do not decrypt")), !plain);
+    }
+
     void spaceWithoutSecretsOrAccount()
     {
         CDBAPI api(QStringLiteral("core"), QString());
