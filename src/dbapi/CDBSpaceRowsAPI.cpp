@@ -16,6 +16,12 @@ namespace
 {
 // The stored form never passes for the key itself: the space stays listed,
 // without its secrets.
+// The name a space was created with, from its stored segment.
+QVariant givenOriginalName(const QVariant& stored)
+{
+    return stored.isNull() ? stored : QVariant(CDBOriginalName::fromSegment(stored.toString()));
+}
+
 void logUnreadableSecrets(const QVariant& spaceID)
 {
     KL_CRITICAL << "space secrets do not decrypt for the account, space:" << spaceID.toUInt();
@@ -255,7 +261,7 @@ bool CDBSpaceRowsAPI::getSpacesWithRoot(QList<CDBSpaceEntry>& spaces, QList<quin
         CDBSpaceEntry space;
         space.m_ID = values.at(0);
         space.m_SpaceName = values.at(1);
-        space.m_OriginalName = values.at(2);
+        space.m_OriginalName = givenOriginalName(values.at(2));
         space.m_LocalName = values.at(3);
         space.m_URL = values.at(4);
         space.m_GlobalID = values.at(5);
@@ -302,6 +308,7 @@ bool CDBSpaceRowsAPI::getSpacesEntries(QList<QVariantList>& rows)
     while (query->next()) {
         if (!secrets.readRow(*query, 12, 13, values))
             logUnreadableSecrets(values.at(0));
+        values[2] = givenOriginalName(values.at(2));
         rows.append(values);
     }
     return true;

@@ -222,11 +222,13 @@ private slots:
         QTest::newRow("plain") << "Docs" << "Docs";
         QTest::newRow("blank and umlaut") << QStringLiteral("My D\u00f6cs") << "My%20D%C3%B6cs";
         QTest::newRow("path, query and fragment") << "a/../b?c#d" << "a%2F..%2Fb%3Fc%23d";
-        QTest::newRow("already encoded") << "My%20Docs" << "My%20Docs";
+        // A "%" is a character of the name: encoded once, never decoded first.
+        QTest::newRow("percent sequence") << "My%20Docs" << "My%2520Docs";
+        QTest::newRow("literal %41") << "%41" << "%2541";
         QTest::newRow("dots inside") << "v1.2" << "v1.2";
         QTest::newRow("dot") << "." << "";
         QTest::newRow("dot dot") << ".." << "";
-        QTest::newRow("encoded dot dot") << "%2E%2e" << "";
+        QTest::newRow("encoded dot dot is a name") << "%2E%2e" << "%252E%252e";
     }
 
     void originalNameIsOneURLSegment()
@@ -248,7 +250,15 @@ private slots:
         }
         QVERIFY(api.insertSpace(entry, id));
         QCOMPARE(single(m_Database, QStringLiteral("SELECT OriginalName FROM kl2.tbl_space WHERE ID = %1").arg(id)), stored);
-        QCOMPARE(CDBOriginalName::fromSegment(stored), QString(QByteArray::fromPercentEncoding(name.toUtf8())));
+        QCOMPARE(CDBOriginalName::fromSegment(stored), name);
+        // Read back as it was given.
+        QVERIFY(m_Database.runSql(
+            QStringLiteral("INSERT INTO kl2.tbl_file (SpaceID, Name, Path, Flags) VALUES (%1, '/', '', 1)").arg(id)));
+        QList<CDBSpaceEntry> spaces;
+        QList<quint32> roots;
+        QVERIFY(api.getSpacesWithRoot(spaces, roots));
+        QCOMPARE(spaces.size(), 1);
+        QCOMPARE(spaces.at(0).m_OriginalName.toString(), name);
 
         // The depot update puts the depot URL, the segment and "/" together.
         QSqlQuery* depot = api.getPreparedUpdateSpaceURLAndDepotByGlobalIDQuery();
