@@ -173,8 +173,7 @@ bool CDBSchemaAPI::repairTables()
                                 .arg(CDBSchema::databaseName()),
                             {}))
             return false;
-        if (!m_Connection.executeQuery(query))
-            return false;
+        executeRead(query, "repairTables", __FILE__, __LINE__);
         const int count = m_Connection.rowCount(query);
         if (count == -1)
             raiseOperationFailure("repairTables", __FILE__, __LINE__, 10, 104, "Error retrieving row count.");
@@ -202,8 +201,7 @@ bool CDBSchemaAPI::engineTypeVXXT()
     // The server knows the system's engine under its own name.
     query.prepare(QStringLiteral("show table status from %1 where Engine=\"%2\"")
                       .arg(CDBSchema::databaseName(), CDBSchema::storageEngine()));
-    if (!m_Connection.executeQuery(query))
-        return false;
+    executeRead(query, "engineTypeVXXT", __FILE__, __LINE__);
     const int count = m_Connection.rowCount(query);
     if (count == -1)
         raiseOperationFailure("engineTypeVXXT", __FILE__, __LINE__, 10, 104, "Error retrieving row count.");
