@@ -5,10 +5,11 @@
 class CDBAPI;
 
 // The schema checks and single-row changes that the database start-up and the
-// upgrade steps run on a database object's connection: whether a column, an
-// index or a column default exists in the schema kl2, a conditional update, a
-// table repair and a space's folder path. Table, column and index names are
-// the caller's own, never outside input; values are bound.
+// upgrade steps run on a database object: whether a column, an index or a
+// column default exists in the schema kl2, a conditional update, a table
+// repair and a space's folder path. Each is the database object's own
+// operation (CDBSchemaAPI, CDBSpaceRowsAPI); table, column and index names are
+// the caller's own, never outside input.
 class CUpgradeSchemaChecks
 {
 public:

@@ -338,11 +338,29 @@ void CDBConnection::clearActiveQueries(const QSqlQuery* except)
         m_ActiveQueries.insert(const_cast<QSqlQuery*>(except));
 }
 
+void CDBConnection::failStatement(int n)
+{
+    m_StatementsUntilFailure = qMax(0, n);
+    m_FailedByInjection = false;
+}
+
+void CDBConnection::failIfInjected(const QSqlQuery& query)
+{
+    if (m_StatementsUntilFailure == 0 || --m_StatementsUntilFailure > 0)
+        return;
+    m_FailedByInjection = true;
+    KL_CRITICAL << "injected failure of" << quoted(query.lastQuery());
+    checkError(QSqlError(QStringLiteral("injected failure"),
+                         QStringLiteral("Lock wait timeout exceeded; try restarting transaction"),
+                         QSqlError::StatementError, QStringLiteral("1205")));
+}
+
 bool CDBConnection::executeQuery(QSqlQuery& query)
 {
     checkOwnerThread();
     m_ActiveQueries.insert(&query);
     m_LastQuery = query.lastQuery();
+    failIfInjected(query);
     if (query.exec())
         return true;
     KL_CRITICAL << quoted(query.lastQuery());
@@ -583,6 +601,7 @@ bool CDBConnection::execBatch(QSqlQuery& query, QSqlQuery::BatchExecutionMode mo
     KL_THROW_ASSERT(m_BatchOperationsSupported);
     m_ActiveQueries.insert(&query);
     m_LastQuery = query.lastQuery();
+    failIfInjected(query);
     if (query.execBatch(mode))
         return true;
     checkLastError(query);

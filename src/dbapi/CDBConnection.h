@@ -61,6 +61,8 @@ public:
     // The error check of a failed query: true when the connection was lost
     // outside a transaction (the statement did not run), throws otherwise.
     bool checkLastError(QSqlQuery& query);
+    // Whether the error reports a lost (or just re-established) server connection.
+    bool isConnectionLost(const QSqlError& error) const;
     [[noreturn]] void checkError(const QSqlError& error);
     // Return only for an invalid error; throw the mapped exception otherwise.
     void checkLastErrorMySQL(const QSqlError& error);
@@ -72,6 +74,14 @@ public:
     int numRowsAffected(QSqlQuery& query);
     bool lastInsertID(QSqlQuery& query, unsigned int& id);
     bool execBatch(QSqlQuery& query, QSqlQuery::BatchExecutionMode mode = QSqlQuery::ValuesAsRows);
+    // Fault injection for the tests of the operations built on a connection:
+    // the n-th statement from now that runs through executeQuery or execBatch
+    // fails as one the server refused with a lock wait time-out (1205) would,
+    // without running; 0 switches it off. failedByInjection() tells whether
+    // it has failed so since.
+    void failStatement(int n);
+    bool failedByInjection() const { return m_FailedByInjection; }
+
     // A prepared statement member: cleared with the active queries when the connection is lost.
     void trackQuery(QSqlQuery* query) { m_ActiveQueries.insert(query); }
 
@@ -109,7 +119,7 @@ private:
     void applySettings(const CDBConnectionSettings& settings, bool keepDatabaseName);
     void checkOwnerThread() const;
     void clearActiveQueries(const QSqlQuery* except);
-    bool isConnectionLost(const QSqlError& error) const;
+    void failIfInjected(const QSqlQuery& query);
     [[noreturn]] void raiseLostTransaction(const QSqlError& error);
     QString errorMessage(const char* kind, const QSqlError& error) const;
     qlonglong serverSessionID();
@@ -129,6 +139,9 @@ private:
     QString m_LastQuery;
     QSet<QSqlQuery*> m_ActiveQueries;
     QString m_OwnerThreadName;
+    // Statements to run until the injected failure; 0 when none is due.
+    int m_StatementsUntilFailure = 0;
+    bool m_FailedByInjection = false;
     // The server session that began the open transaction; -1 when unknown.
     qlonglong m_TransactionSessionID = -1;
 };

@@ -8,11 +8,9 @@ bool CDBOriginalName::toSegment(const QString& name, QString& segment)
         segment = name;
         return true;
     }
-    // Decoded first, so that encoding an encoded name changes nothing.
-    const QByteArray plain = QByteArray::fromPercentEncoding(name.toUtf8());
-    const QString encoded = QString::fromLatin1(plain.toPercentEncoding());
-    if (encoded == QLatin1String(".") || encoded == QLatin1String(".."))
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
+    const QString encoded = QString::fromLatin1(name.toUtf8().toPercentEncoding());
     segment = encoded;
     return true;
 }

@@ -10,9 +10,10 @@ class CDBOriginalName
 {
 public:
     // The stored form of a name: every character outside the URL's unreserved
-    // set percent-encoded. A name given in that form already stays the same.
-    // False for "." and "..", which no depot folder may be named.
+    // set percent-encoded, once: a "%" of the name is a character like any
+    // other ("%41" is stored as "%2541"). False for "." and "..", which no
+    // depot folder may be named.
     static bool toSegment(const QString& name, QString& segment);
-    // The name as it was given.
+    // The name exactly as it was given to toSegment.
     static QString fromSegment(const QString& segment);
 };

@@ -16,12 +16,12 @@ const QString kOrder = QStringLiteral(" ORDER BY s.Priority ASC , s.ID DESC");
 } // namespace
 
 CDBSpaceModelAPI::CDBSpaceModelAPI(const QString& name)
-    : CDBAPI(name, QString())
+    : CDBAPIFrame(name, QString()), CDBAPI(name, QString())
 {
 }
 
 CDBSpaceModelAPI::CDBSpaceModelAPI(const QString& name, const CDBConnectionSettings& settings)
-    : CDBAPI(name, QString(), settings)
+    : CDBAPIFrame(name, QString(), settings), CDBAPI(name, QString(), settings)
 {
 }
 
@@ -30,7 +30,7 @@ bool CDBSpaceModelAPI::getTransferOutID(quint32 spaceID, const QString& file)
     QSqlQuery* query = getPreparedGetTransferOutByFileQuery();
     query->bindValue(QStringLiteral(":toutSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":toutFile"), file);
-    return executeSelect(*query, CDBConnection::eAtLeastOneRow);
+    return executeYesNoSelect(*query, CDBConnection::eAtLeastOneRow, "getTransferOutID", __FILE__, __LINE__);
 }
 
 int CDBSpaceModelAPI::findVersionGlobalIDs(quint32 spaceID, const QString& pattern, QStringList& globalIDs)

@@ -2,6 +2,8 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "IniFile/CGlobalData.h"
 #include "cryptography/CUserSpecificDataCrypter.h"
@@ -128,13 +130,23 @@ bool CDBSpaceSecrets::encrypt(CDBSpaceEntry& space) const
     return true;
 }
 
-bool CDBSpaceSecrets::decrypt(CDBSpaceEntry& space) const
+bool CDBSpaceSecrets::readRow(const QSqlQuery& row, int keyColumn, int passwordColumn, QVariantList& values) const
 {
+    values.clear();
+    const int count = row.record().count();
+    for (int column = 0; column < count; ++column)
+        values.append(row.value(column));
     QVariant key;
     QVariant password;
-    if (!decryptKey(space.m_SpaceKey, key) || !decryptPassword(space.m_SpacePassword, password))
-        return false;
-    space.m_SpaceKey = key;
-    space.m_SpacePassword = password;
-    return true;
+    const bool keyRead = keyColumn < 0 || decryptKey(values.at(keyColumn), key);
+    const bool passwordRead = passwordColumn < 0 || decryptPassword(values.at(passwordColumn), password);
+    if (!keyRead || !passwordRead) {
+        key = QVariant(QVariant::ByteArray);
+        password = QVariant(QVariant::String);
+    }
+    if (keyColumn >= 0)
+        values[keyColumn] = key;
+    if (passwordColumn >= 0)
+        values[passwordColumn] = password;
+    return keyRead && passwordRead;
 }

@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
 class CDBSpaceEntry;
+class QSqlQuery;
 
 // The space key and the space password as tbl_space keeps them: encrypted for
 // the account with the user-specific crypter (the registered user name and the
@@ -31,7 +33,14 @@ public:
     bool decryptPassword(const QVariant& stored, QVariant& plain) const;
     // Both secrets of a space row, in place; on failure the record is unchanged.
     bool encrypt(CDBSpaceEntry& space) const;
-    bool decrypt(CDBSpaceEntry& space) const;
+
+    // The one read path of the secrets: the values of the current row of a
+    // statement on tbl_space, the stored forms of the key at `keyColumn` and
+    // of the password at `passwordColumn` (-1 where the statement does not
+    // select it) replaced by their plain values. When a secret does not
+    // decrypt for the account, both are null values and the result is false:
+    // a stored form never passes for the secret itself.
+    bool readRow(const QSqlQuery& row, int keyColumn, int passwordColumn, QVariantList& values) const;
 
 private:
     bool encryptBytes(const QByteArray& plain, QByteArray& stored) const;

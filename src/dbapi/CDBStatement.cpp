@@ -143,6 +143,24 @@ QString CDBStatement::select(const QString& tbls, const QString& cols, const QSt
     return selectText(tbls, cols, where, groupBy, having, orderBy, distinct, forUpdate);
 }
 
+QString CDBStatement::selectForUpdate(const char* tbls, const char* cols, const char* where, const char* groupBy,
+                                      const char* having, const char* orderBy)
+{
+    return select(tbls, cols, where, groupBy, having, orderBy, false, true);
+}
+
+QString CDBStatement::selectForUpdate(const QString& tbls, const QString& cols, const char* where,
+                                      const char* groupBy, const char* having, const char* orderBy)
+{
+    return select(tbls, cols, where, groupBy, having, orderBy, false, true);
+}
+
+QString CDBStatement::selectForUpdate(const QString& tbls, const QString& cols, const QString& where,
+                                      const QString& groupBy, const QString& having, const QString& orderBy)
+{
+    return select(tbls, cols, where, groupBy, having, orderBy, false, true);
+}
+
 QString CDBStatement::subSelect(const char* tbls, const char* cols, const char* where, const char* groupBy,
                                 const char* having, bool distinct)
 {

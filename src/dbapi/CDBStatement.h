@@ -32,6 +32,17 @@ public:
                           const QString& having, const QString& orderBy, bool distinct = false,
                           bool forUpdate = false);
 
+    // The locking select: the text of select(...) followed by " FOR UPDATE".
+    static QString selectForUpdate(const char* tbls, const char* cols, const char* where = nullptr,
+                                   const char* groupBy = nullptr, const char* having = nullptr,
+                                   const char* orderBy = nullptr);
+    static QString selectForUpdate(const QString& tbls, const QString& cols, const char* where = nullptr,
+                                   const char* groupBy = nullptr, const char* having = nullptr,
+                                   const char* orderBy = nullptr);
+    static QString selectForUpdate(const QString& tbls, const QString& cols, const QString& where,
+                                   const QString& groupBy = QString(), const QString& having = QString(),
+                                   const QString& orderBy = QString());
+
     static QString subSelect(const char* tbls, const char* cols, const char* where = nullptr,
                              const char* groupBy = nullptr, const char* having = nullptr, bool distinct = false);
     static QString subSelect(const QString& tbls, const char* cols, const char* where = nullptr,

@@ -235,6 +235,31 @@ private slots:
         QCOMPARE(stored.trimmed(), QStringLiteral("KEPT"));
     }
 
+    void falseRollsBackOnlyTheFramesOwnTransaction()
+    {
+        QVERIFY(m_Database.runSql(QLatin1String(s_VersionFixture)));
+        CDBAPI api(QStringLiteral("frame"), QString());
+        const auto fingerprint = [&]() {
+            return single(m_Database, QStringLiteral("SELECT IFNULL(Fingerprint, 'null') FROM kl2.tbl_version WHERE "
+                                                     "ID = 5"));
+        };
+        QVERIFY(!runInTransaction(api.getConnection(), eRollBackOnFalse,
+                                  [&]() { return api.setFingerprint(1, 5, "UNDONE") && false; }));
+        QVERIFY(!api.getConnection().isInTransaction());
+        QCOMPARE(fingerprint(), QStringLiteral("null"));
+        QVERIFY(runInTransaction(api.getConnection(), eRollBackOnFalse,
+                                 [&]() { return api.setFingerprint(1, 5, "DONE"); }));
+        QCOMPARE(fingerprint(), QStringLiteral("DONE"));
+
+        // Joined: the owner gets the false and keeps his transaction.
+        QVERIFY(api.getConnection().beginTransaction());
+        QVERIFY(!runInTransaction(api.getConnection(), eRollBackOnFalse,
+                                  [&]() { return api.setFingerprint(1, 5, "OWNER") && false; }));
+        QVERIFY(api.getConnection().isInTransaction());
+        QVERIFY(api.getConnection().commitTransaction());
+        QCOMPARE(fingerprint(), QStringLiteral("OWNER"));
+    }
+
 private:
     CTestDatabase m_Database;
 };

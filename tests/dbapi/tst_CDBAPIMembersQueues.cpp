@@ -144,6 +144,47 @@ private slots:
                  QStringLiteral("2"));
     }
 
+    void secondIdenticalHistoryEntryIsRejected_data()
+    {
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<QString>("values");
+        QTest::newRow("every column set") << "CreatorID, Type, CreationTime, FileID, VersionID" << "'D1', 3, 5, 7, 9";
+        QTest::newRow("no creator") << "Type, CreationTime, FileID, VersionID" << "3, 5, 7, 9";
+        QTest::newRow("no type") << "CreatorID, CreationTime, FileID, VersionID" << "'D1', 5, 7, 9";
+        QTest::newRow("no time") << "CreatorID, Type, FileID, VersionID" << "'D1', 3, 7, 9";
+        QTest::newRow("no file or version") << "CreatorID, Type, CreationTime" << "'D1', 3, 5";
+        QTest::newRow("nothing but the space") << "Flags" << "0";
+    }
+
+    void secondIdenticalHistoryEntryIsRejected()
+    {
+        QFETCH(QString, columns);
+        QFETCH(QString, values);
+        const QString insert =
+            QStringLiteral("INSERT INTO kl2.tbl_history (SpaceID, %1) VALUES (1, %2)").arg(columns, values);
+        QVERIFY(m_Database.runSql(insert));
+        QVERIFY(!m_Database.runSql(insert));
+        // A NULL is no wildcard either: the entry with a value next to it stays apart.
+        QVERIFY(m_Database.runSql(QStringLiteral("INSERT INTO kl2.tbl_history (SpaceID, CreatorID, Type, CreationTime, "
+                                                 "FileID, VersionID) VALUES (1, '', 0, 0, 0, 0)")));
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_history")), QStringLiteral("2"));
+    }
+
+    void detachedHistoryEntriesStayApart()
+    {
+        // Two entries of one moment, about two files that are both deleted later.
+        QVERIFY(m_Database.runSql(QStringLiteral(
+            "INSERT INTO kl2.tbl_history (SpaceID, CreatorID, Type, CreationTime, FileID, VersionID) VALUES "
+            "(1, 'D1', 3, 5, 7, 70), (1, 'D1', 3, 5, 8, 80)")));
+        CDBAPI api(QStringLiteral("history"), QString());
+        QVERIFY(api.resetHistoryEntriesByVersionID(1, 7, 70));
+        QVERIFY(api.resetHistoryEntriesByFileID(1, 7));
+        QVERIFY(api.resetHistoryEntriesByFileID(1, 8));
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_history WHERE FileID IS NULL AND "
+                                                   "VersionID IS NULL")),
+                 QStringLiteral("2"));
+    }
+
     void invitationsNewestFirst()
     {
         CDBAPI api(QStringLiteral("invitations"), QString());

@@ -119,6 +119,54 @@ private slots:
         QVERIFY(capture.contains(QStringLiteral("space secrets do not decrypt")));
     }
 
+    void everyReadOfTheSecretsHandsThemOutPlain_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("the account that stored them") << "anna" << true;
+        QTest::newRow("another account") << "bert" << false;
+    }
+
+    void everyReadOfTheSecretsHandsThemOutPlain()
+    {
+        QFETCH(QString, account);
+        QFETCH(bool, plain);
+        CDBAPI api(QStringLiteral("core"), QString());
+        quint32 id = 0;
+        QVERIFY(api.insertSpace(space(QStringLiteral("Docs")), id));
+        QVERIFY(m_Database.runSql(QStringLiteral("INSERT INTO kl2.tbl_file (SpaceID, Name, Path, Flags) VALUES (%1, "
+                                                 "'/', '', 1); INSERT INTO kl2.tbl_user (ID, SpaceID) VALUES (7, %1); UPDATE "
+                                                 "kl2.tbl_space SET LocalUser = 7")
+                                      .arg(id)));
+        CDBSpaceSecrets::setAccountName(account);
+        CMessageCapture capture;
+        const QVariant key = plain ? QVariant(s_SpaceKey) : QVariant();
+        const QVariant password = plain ? QVariant(s_SpacePassword) : QVariant();
+
+        QList<CDBSpaceEntry> spaces;
+        QList<quint32> roots;
+        QVERIFY(api.getSpacesWithRoot(spaces, roots));
+        QCOMPARE(spaces.size(), 1);
+        QCOMPARE(spaces.at(0).m_SpaceKey.toByteArray(), key.toByteArray());
+        QCOMPARE(spaces.at(0).m_SpacePassword.toString(), password.toString());
+
+        QList<QVariantList> rows;
+        QVERIFY(api.getSpacesEntries(rows));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0).at(0).toUInt(), id);
+        QCOMPARE(rows.at(0).at(12).toByteArray(), key.toByteArray());
+        QCOMPARE(rows.at(0).at(12).isNull(), !plain);
+        QCOMPARE(rows.at(0).at(13).toString(), password.toString());
+
+        QVariantList transfer;
+        QVERIFY(api.getSpaceDataForTransfer(id, transfer));
+        QCOMPARE(transfer.at(2).toByteArray(), key.toByteArray());
+        QCOMPARE(transfer.at(2).isNull(), !plain);
+        QCOMPARE(transfer.at(7).toString(), QStringLiteral("MARKER"));
+        QVERIFY(!api.getSpaceDataForTransfer(id + 1, transfer));
+        QCOMPARE(capture.contains(QStringLiteral("space secrets do not decrypt")), !plain);
+    }
+
     void spaceWithoutSecretsOrAccount()
     {
         CDBAPI api(QStringLiteral("core"), QString());
@@ -174,11 +222,13 @@ private slots:
         QTest::newRow("plain") << "Docs" << "Docs";
         QTest::newRow("blank and umlaut") << QStringLiteral("My D\u00f6cs") << "My%20D%C3%B6cs";
         QTest::newRow("path, query and fragment") << "a/../b?c#d" << "a%2F..%2Fb%3Fc%23d";
-        QTest::newRow("already encoded") << "My%20Docs" << "My%20Docs";
+        // A "%" is a character of the name: encoded once, never decoded first.
+        QTest::newRow("percent sequence") << "My%20Docs" << "My%2520Docs";
+        QTest::newRow("literal %41") << "%41" << "%2541";
         QTest::newRow("dots inside") << "v1.2" << "v1.2";
         QTest::newRow("dot") << "." << "";
         QTest::newRow("dot dot") << ".." << "";
-        QTest::newRow("encoded dot dot") << "%2E%2e" << "";
+        QTest::newRow("encoded dot dot is a name") << "%2E%2e" << "%252E%252e";
     }
 
     void originalNameIsOneURLSegment()
@@ -200,7 +250,15 @@ private slots:
         }
         QVERIFY(api.insertSpace(entry, id));
         QCOMPARE(single(m_Database, QStringLiteral("SELECT OriginalName FROM kl2.tbl_space WHERE ID = %1").arg(id)), stored);
-        QCOMPARE(CDBOriginalName::fromSegment(stored), QString(QByteArray::fromPercentEncoding(name.toUtf8())));
+        QCOMPARE(CDBOriginalName::fromSegment(stored), name);
+        // Read back as it was given.
+        QVERIFY(m_Database.runSql(
+            QStringLiteral("INSERT INTO kl2.tbl_file (SpaceID, Name, Path, Flags) VALUES (%1, '/', '', 1)").arg(id)));
+        QList<CDBSpaceEntry> spaces;
+        QList<quint32> roots;
+        QVERIFY(api.getSpacesWithRoot(spaces, roots));
+        QCOMPARE(spaces.size(), 1);
+        QCOMPARE(spaces.at(0).m_OriginalName.toString(), name);
 
         // The depot update puts the depot URL, the segment and "/" together.
         QSqlQuery* depot = api.getPreparedUpdateSpaceURLAndDepotByGlobalIDQuery();

@@ -7,28 +7,6 @@
 
 namespace
 {
-// Catalogue entries whose statements belong to the compound operations and
-// are not built into the database object yet; nothing else may be missing.
-const QStringList& statementsBuiltLater()
-{
-    static const QStringList names = {"GetDownloadEntriesRemaining",
-                                      "ActiveAdminsEntryQuery",
-                                      "ActiveAdminsForSpaceLeaveEntryQuery",
-                                      "LastVersionByFileIDForUpdateQuery",
-                                      "LastSynchronizedVersionByGlobalFileIDForUpdateQuery",
-                                      "UpdateUserInTblSpaceQuery",
-                                      "UpdateOwnerInTblSpaceQuery",
-                                      "UserExistsForUpdateQuery",
-                                      "SelectHistoryNewEntrys",
-                                      "DeleteAllUserMetaEntriesByUserIDSpaceIDQuery",
-                                      "GetUserMetaEntriesBySpaceIDQuery",
-                                      "GetTimeStampsForFileQuery",
-                                      "GetTimeStampsForDirQuery",
-                                      "FsErrorMsgExistsInHistoryQuery",
-                                      "GetNotificationMessageByIDQuery"};
-    return names;
-}
-
 QString listing(CDBAPI& api)
 {
     try {
@@ -75,20 +53,17 @@ private slots:
 
     void everyCataloguedStatementIsListedInOrder()
     {
+        // Every catalogue entry is a statement of the database object.
         const QStringList built = CDBAPI::statementNames();
-        QStringList missing;
         for (const QString& name : CDBStatementCatalogue::statementNames())
-            if (!built.contains(QStringLiteral("getPrepared") + name))
-                missing << name;
-        for (const QString& name : missing)
-            QVERIFY2(statementsBuiltLater().contains(name), qPrintable(name));
+            QVERIFY2(built.contains(QStringLiteral("getPrepared") + name), qPrintable(name));
 
         CDBAPI api(QStringLiteral("catalogue"), QString());
         const QString text = listing(api);
         QVERIFY2(!text.startsWith(QStringLiteral("FAILED")), qPrintable(text));
         QVERIFY(text.endsWith(QLatin1Char('\n')));
         const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), CDBStatementCatalogue::size() - missing.size());
+        QCOMPARE(lines.size(), CDBStatementCatalogue::size());
         int previous = -1;
         for (const QString& line : lines) {
             const int entry = entryOf(line, previous + 1);

@@ -316,8 +316,17 @@ CREATE TABLE tbl_history (
   Flags INT UNSIGNED NOT NULL DEFAULT 0,
   FileID INT UNSIGNED NULL,
   VersionID INT UNSIGNED NULL,
+  -- The parts of the unique key, in which a NULL is a value of its own, so
+  -- that a second identical entry is rejected where columns are NULL too. File
+  -- and version keep what the entry was made with: detaching the entries of a
+  -- deleted file or version (FileID, VersionID set NULL) never makes two collide.
+  HistoryKeyType BIGINT AS (IFNULL(Type, -1)) PERSISTENT INVISIBLE,
+  HistoryKeyTime DOUBLE AS (IFNULL(CreationTime, -1)) PERSISTENT INVISIBLE,
+  HistoryKeyCreator VARCHAR(65) AS (IF(CreatorID IS NULL, '', CONCAT('=', LEFT(CreatorID, 64)))) PERSISTENT INVISIBLE,
+  HistoryKeyFile BIGINT NOT NULL DEFAULT (IFNULL(FileID, -1)) INVISIBLE,
+  HistoryKeyVersion BIGINT NOT NULL DEFAULT (IFNULL(VersionID, -1)) INVISIBLE,
   PRIMARY KEY (ID),
-  UNIQUE KEY IndHistoryUnique (SpaceID, Type, CreationTime, CreatorID(64), FileID, VersionID),
+  UNIQUE KEY IndHistoryUnique (SpaceID, HistoryKeyType, HistoryKeyTime, HistoryKeyCreator, HistoryKeyFile, HistoryKeyVersion),
   KEY IndHistoryCreationTimeID (CreationTime, ID),
   KEY IndHistoryFile (SpaceID, FileID, VersionID)
 ) ENGINE=VXXT;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class CDBConnection;
 class CTestDatabase;
 
 // What the database tests read back: the report an operation threw, and the
@@ -23,3 +24,12 @@ TException* caught(TBody&& body)
 // What `sql` prints through the mysql client, without the white space around
 // it: the one value of a one-row, one-column query.
 QString single(const CTestDatabase& database, const QString& sql);
+
+// Every committed row of every table of the schema, table by table in a fixed
+// order, as the connection `observer` sees it outside a transaction: equal
+// texts are equal contents.
+QString allRows(CDBConnection& observer);
+
+// Runs the statements of `sql`, separated by ";", on the connection; false at
+// the first that fails.
+bool runStatements(CDBConnection& connection, const QString& sql);
