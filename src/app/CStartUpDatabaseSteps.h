@@ -37,6 +37,12 @@ public:
     // The reset of the spaces after an upgrade; the sequence runs it before
     // checkConsistency when getUpdateDone() is true.
     void resetSpacesAfterUpdate();
+    // The first part of the consistency step: the running server must hold
+    // every table of the schema. A schema that lost tables is restored from
+    // the backup when that was made at the installed revision, else the data
+    // folder is made anew from the template (the old one is set aside); false
+    // when neither gives the whole schema.
+    bool checkSchema();
     bool checkConsistency();
     bool checkAutostartSettings();
 
@@ -54,8 +60,15 @@ public:
     // "Update fehlgeschlagen!").
     static QString updateFailureTitle();
     static QString updateFailureText(quint32 code);
+    // The message of a schema that could not be restored (title "Fehler").
+    static QString schemaFailureText();
 
 private:
+    bool hasWholeSchema();
+    // Whether the backup archive was made since the installation reached its
+    // revision: an older one holds the tables of an older revision.
+    static bool isBackupOfThisRevision(const QString& archive);
+
     CDataBase* m_DataBase;
     QString m_ClientVersion;
     QString m_ServerVersion;
