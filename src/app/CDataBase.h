@@ -91,11 +91,14 @@ public:
     // The tables of the schema that the running server does not hold; false
     // when the server could not be asked.
     bool getMissingTables(QStringList& missing);
-    // Stops the server, sets the server data folder aside under
-    // getIncompleteDataFolder() (replacing an earlier one) and makes a new one
+    // Stops the server and moves the server data folder aside, to a new
+    // folder named getIncompleteDataFolder() + "_" + the time; true also when
+    // there is none.
+    bool setDataFolderAside();
+    static QString getIncompleteDataFolder();
+    // Stops the server, removes the server data folder and makes a new one
     // from the template; the caller starts the server again.
     bool renewDataFolder();
-    static QString getIncompleteDataFolder();
     // The template is unpacked into this sibling of the server data folder
     // and renamed into place once complete: a start killed meanwhile leaves
     // no half-made data folder, only this one, which the next start makes again.
@@ -139,6 +142,7 @@ private:
     bool acceptedTableNames(const QStringList& names, QStringList& accepted);
     // The tables the server holds in the schema.
     bool schemaTables(QStringList& tables);
+    bool stopForDataFolderChange(const char* purpose);
     // A connection of its own to the server, with no default database.
     static CDBConnection* serverConnection(const QString& name);
     void writeRepairMarkerAfterKill();

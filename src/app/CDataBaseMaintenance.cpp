@@ -133,22 +133,45 @@ bool CDataBase::getMissingTables(QStringList& missing)
     return true;
 }
 
+bool CDataBase::stopForDataFolderChange(const char* purpose)
+{
+    if (isRunning() && (!shutDown(true) || !waitForStoppingServer())) {
+        KL_CRITICAL << "failed to shutdown server - unable to" << purpose;
+        return false;
+    }
+    return true;
+}
+
+bool CDataBase::setDataFolderAside()
+{
+    return runLoggingFailure("set the data folder aside", false, [&] {
+        if (!stopForDataFolderChange("set the data folder aside"))
+            return false;
+        const QString dataFolder = withoutTrailingSlash(CGlobalData::instance()->getDatabaseDataPath(true));
+        if (!QFileInfo::exists(dataFolder))
+            return true;
+        // Kept under a name of its own, never replaced: what is left of the
+        // data may still be wanted.
+        const QString aside = getIncompleteDataFolder() + QLatin1Char('_') +
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"));
+        if (!QDir().rename(dataFolder, aside)) {
+            KL_CRITICAL << "failed to set the incomplete data folder aside:" << quoted(aside);
+            return false;
+        }
+        KL_CRITICAL << "incomplete database folder set aside:" << quoted(aside);
+        return true;
+    });
+}
+
 bool CDataBase::renewDataFolder()
 {
     return runLoggingFailure("renew the data folder", false, [&] {
-        if (isRunning() && (!shutDown(true) || !waitForStoppingServer())) {
-            KL_CRITICAL << "failed to shutdown server - unable to renew the data folder";
+        if (!stopForDataFolderChange("renew the data folder"))
             return false;
-        }
-        const QString dataFolder = withoutTrailingSlash(CGlobalData::instance()->getDatabaseDataPath(true));
-        const QString aside = getIncompleteDataFolder();
-        if (QFileInfo::exists(dataFolder)) {
-            // Kept, not deleted: what is left of the data may still be wanted.
-            if (!removeRecursively(aside) || !QDir().rename(dataFolder, aside)) {
-                KL_CRITICAL << "failed to set the incomplete data folder aside:" << quoted(aside);
-                return false;
-            }
-            KL_CRITICAL << "incomplete database folder set aside:" << quoted(aside);
+        const QString dataFolder = CGlobalData::instance()->getDatabaseDataPath(true);
+        if (!removeRecursively(dataFolder)) {
+            KL_CRITICAL << "failed to remove" << quoted(dataFolder);
+            return false;
         }
         return checkDataBaseInit();
     });

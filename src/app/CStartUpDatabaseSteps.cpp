@@ -110,18 +110,18 @@ void CStartUpDatabaseSteps::resetSpacesAfterUpdate()
     updates.resetSpacesUpdate();
 }
 
-bool CStartUpDatabaseSteps::hasWholeSchema()
+CStartUpDatabaseSteps::TSchemaState CStartUpDatabaseSteps::schemaState()
 {
     QStringList missing;
     if (!m_DataBase->getMissingTables(missing)) {
         KL_CRITICAL << "cannot read the tables of the database";
-        return false;
+        return eUnknownSchema;
     }
     if (!missing.isEmpty()) {
         KL_CRITICAL << "database schema incomplete, tables missing:" << missing.join(QLatin1Char(' '));
-        return false;
+        return eTablesMissing;
     }
-    return true;
+    return eWholeSchema;
 }
 
 bool CStartUpDatabaseSteps::isBackupOfThisRevision(const QString& archive)
@@ -133,19 +133,23 @@ bool CStartUpDatabaseSteps::isBackupOfThisRevision(const QString& archive)
 
 bool CStartUpDatabaseSteps::checkSchema()
 {
-    if (hasWholeSchema())
-        return true;
+    const TSchemaState state = schemaState();
+    // Tables that cannot be listed are no reason to replace the data.
+    if (state != eTablesMissing)
+        return state == eWholeSchema;
+    if (!m_DataBase->setDataFolderAside())
+        return false;
     const QString archiveName = QStringLiteral("mysql.zip");
     const QString archive = CGlobalData::instance()->getDatabaseBackupPath(true) + archiveName;
     if (isBackupOfThisRevision(archive)) {
         KL_CRITICAL << "restoring the database from its backup";
-        if (m_DataBase->restoreDB(archiveName, false) && m_DataBase->startUp() && hasWholeSchema())
+        if (m_DataBase->restoreDB(archiveName, false) && m_DataBase->startUp() && schemaState() == eWholeSchema)
             return true;
     } else if (QFileInfo::exists(archive)) {
         KL_CRITICAL << "the database backup is older than the installed revision, not restoring it";
     }
     KL_CRITICAL << "making the database anew from the template";
-    if (m_DataBase->renewDataFolder() && m_DataBase->startUp() && hasWholeSchema())
+    if (m_DataBase->renewDataFolder() && m_DataBase->startUp() && schemaState() == eWholeSchema)
         return true;
     KL_CRITICAL << "the database schema could not be restored";
     return false;

@@ -38,10 +38,10 @@ public:
     // checkConsistency when getUpdateDone() is true.
     void resetSpacesAfterUpdate();
     // The first part of the consistency step: the running server must hold
-    // every table of the schema. A schema that lost tables is restored from
-    // the backup when that was made at the installed revision, else the data
-    // folder is made anew from the template (the old one is set aside); false
-    // when neither gives the whole schema.
+    // every table of the schema. When it lost tables, what is left is set
+    // aside and the database is restored from the backup when that was made
+    // at the installed revision, else made anew from the template; false
+    // when neither gives the whole schema, or when the tables cannot be read.
     bool checkSchema();
     bool checkConsistency();
     bool checkAutostartSettings();
@@ -64,7 +64,13 @@ public:
     static QString schemaFailureText();
 
 private:
-    bool hasWholeSchema();
+    enum TSchemaState
+    {
+        eWholeSchema,
+        eTablesMissing,
+        eUnknownSchema
+    };
+    TSchemaState schemaState();
     // Whether the backup archive was made since the installation reached its
     // revision: an older one holds the tables of an older revision.
     static bool isBackupOfThisRevision(const QString& archive);

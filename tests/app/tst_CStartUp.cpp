@@ -107,6 +107,22 @@ private:
                               "<OwnerName>o</OwnerName><StartDir>/</StartDir></document>\n");
     }
 
+    static QStringList incompleteDataFolders()
+    {
+        const QFileInfo base(CDataBase::getIncompleteDataFolder());
+        QStringList folders;
+        for (const QFileInfo& entry : QDir(base.path()).entryInfoList({base.fileName() + QStringLiteral("_*")},
+                                                                       QDir::Dirs | QDir::NoDotAndDotDot))
+            folders << entry.absoluteFilePath();
+        return folders;
+    }
+
+    static void removeIncompleteDataFolders()
+    {
+        for (const QString& folder : incompleteDataFolders())
+            QDir(folder).removeRecursively();
+    }
+
     // Puts the installation into the state that makes the sequence fail at
     // one step; cleanup() takes it back.
     void arrange(const QString& setup)
@@ -593,8 +609,7 @@ private slots:
         QVERIFY(m_Installation.runSql(loss == QLatin1String("schema")
                                           ? QStringLiteral("DROP DATABASE kl2;")
                                           : QStringLiteral("DROP TABLE tbl_file, tbl_history, tbl_apiconfig;")));
-        QFile::remove(CDataBase::getIncompleteDataFolder());
-        QDir(CDataBase::getIncompleteDataFolder()).removeRecursively();
+        removeIncompleteDataFolders();
 
         CStartUpDatabaseSteps steps;
         QVERIFY(steps.checkSchema());
@@ -605,10 +620,12 @@ private slots:
         QVERIFY(m_Installation.runSql(QStringLiteral("SELECT COUNT(*) FROM tbl_apiconfig WHERE ConfigFile = 'kept';"),
                                       &rows));
         QCOMPARE(rows.trimmed(), rowKept ? QStringLiteral("1") : QStringLiteral("0"));
-        // Made anew from the template: what was left of the old data is kept aside.
-        QCOMPARE(QFileInfo(CDataBase::getIncompleteDataFolder()).isDir(), !rowKept);
+        // What was left of the old data is kept aside, with the tables it still had.
+        const QStringList aside = incompleteDataFolders();
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(QFileInfo::exists(aside.first() + QStringLiteral("/kl2/tbl_space.ibd")), loss == QLatin1String("tables"));
         QFile::remove(archive);
-        QDir(CDataBase::getIncompleteDataFolder()).removeRecursively();
+        removeIncompleteDataFolders();
     }
 
     // Neither backup nor template gives the schema back: the start ends
@@ -631,7 +648,8 @@ private slots:
                                                     "unvollstaendig und konnte nicht wiederhergestellt werden.")));
         }
         QVERIFY(QFile::rename(m_Installation.templateZip() + QStringLiteral(".away"), m_Installation.templateZip()));
-        QDir(CDataBase::getIncompleteDataFolder()).removeRecursively();
+        QCOMPARE(incompleteDataFolders().size(), 1);
+        removeIncompleteDataFolders();
         QTRY_VERIFY_WITH_TIMEOUT(!CDataBase::instance()->isRunning(), 30000);
     }
 
