@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <pwd.h>
+#include <sys/types.h>
 #include <QProcess>
 #include <QRegExp>
 #include <memory>
@@ -548,16 +550,23 @@ QString CGlobalData::getMainBannerImageFile()
 
 QString CGlobalData::getDefaultServerAccessKeyFile()
 {
-    if (!m_DefaultServerAccessKeyFile.isEmpty())
-        return m_DefaultServerAccessKeyFile;
+    {
+        QMutexLocker lock(&m_CacheMutex);
+        if (!m_DefaultServerAccessKeyFile.isEmpty())
+            return m_DefaultServerAccessKeyFile;
+    }
+    const QString userName = m_UserName;
     // The user name comes from the registration server and becomes part of a
     // file name: one that could leave the key folder is refused.
-    if (!m_UserName.isEmpty() && !CPrivateFiles::isSafePathComponent(m_UserName)) {
-        KL_CRITICAL << "refusing user name as file name:" << QStringLiteral("\"%1\"").arg(m_UserName);
+    if (!userName.isEmpty() && !CPrivateFiles::isSafePathComponent(userName)) {
+        KL_CRITICAL << "refusing user name as file name:" << QStringLiteral("\"%1\"").arg(userName);
         return QString();
     }
-    m_DefaultServerAccessKeyFile =
-        getServerAccessKeysPath(true) + QStringLiteral("Default_") + m_UserName + getDoduExtension();
+    const QString path = getServerAccessKeysPath(true) + QStringLiteral("Default_") + userName + getDoduExtension();
+    QMutexLocker lock(&m_CacheMutex);
+    // The first caller's value stays, as for a single caller.
+    if (m_DefaultServerAccessKeyFile.isEmpty())
+        m_DefaultServerAccessKeyFile = path;
     return m_DefaultServerAccessKeyFile;
 }
 
@@ -686,15 +695,31 @@ bool CGlobalData::localSpaceDefaultFolder(QString& folder)
 
 QString CGlobalData::getSystemUserName()
 {
-    if (!m_SystemUserName.isEmpty())
-        return m_SystemUserName;
-    const char* login = ::getlogin();
-    m_SystemUserName = login ? QString::fromLocal8Bit(login) : QString();
-    if (m_SystemUserName.isEmpty())
-        m_SystemUserName = getEnvironmentVariable(QStringLiteral("USER"));
-    if (m_SystemUserName.isEmpty()) {
-        KL_CRITICAL << "Error: UserName could not be retrieved from System !!";
+    {
+        QMutexLocker lock(&m_CacheMutex);
+        if (!m_SystemUserName.isEmpty())
+            return m_SystemUserName;
     }
+    const char* login = ::getlogin();
+    QString name = login ? QString::fromLocal8Bit(login) : QString();
+    if (name.isEmpty())
+        name = getEnvironmentVariable(QStringLiteral("USER"));
+    // Without a login terminal and without USER (a service manager, a build
+    // machine) the account of the process still has a name.
+    if (name.isEmpty()) {
+        struct passwd entry;
+        struct passwd* found = nullptr;
+        char buffer[4096];
+        if (::getpwuid_r(::getuid(), &entry, buffer, sizeof(buffer), &found) == 0 && found && found->pw_name)
+            name = QString::fromLocal8Bit(found->pw_name);
+    }
+    if (name.isEmpty()) {
+        KL_CRITICAL << "Error: UserName could not be retrieved from System !!";
+        return QString();
+    }
+    QMutexLocker lock(&m_CacheMutex);
+    if (m_SystemUserName.isEmpty())
+        m_SystemUserName = name;
     return m_SystemUserName;
 }
 
@@ -707,8 +732,12 @@ QString CGlobalData::getOSName()
 
 bool CGlobalData::isKDESession()
 {
-    if (m_KDESession)
-        return true;
+    {
+        QMutexLocker lock(&m_CacheMutex);
+        if (m_KDESession)
+            return true;
+    }
+    bool kde = false;
     const QStringList environment = QProcess::systemEnvironment();
     const QRegExp pattern(QStringLiteral("KDE_FULL_SESSION=.*"), Qt::CaseSensitive, QRegExp::RegExp);
     for (const QString& entry : environment) {
@@ -716,9 +745,11 @@ bool CGlobalData::isKDESession()
             continue;
         QString rest = entry;
         rest.remove(QStringLiteral("KDE_FULL_SESSION="), Qt::CaseSensitive);
-        m_KDESession = !rest.isEmpty();
+        kde = !rest.isEmpty();
         break;
     }
+    QMutexLocker lock(&m_CacheMutex);
+    m_KDESession = m_KDESession || kde;
     return m_KDESession;
 }
 
@@ -751,36 +782,57 @@ void CGlobalData::readDistributorFile()
 
 QString CGlobalData::getMediaFileHashes(bool clear)
 {
-    if (!clear && !m_MediaFileHashes.isEmpty())
-        return m_MediaFileHashes;
+    if (!clear) {
+        QMutexLocker lock(&m_CacheMutex);
+        if (!m_MediaFileHashes.isEmpty())
+            return m_MediaFileHashes;
+    }
+    // Built apart and stored whole: another caller never sees a partial list.
+    QString hashes;
     const QFileInfoList entries =
         QDir(getMediaPath(true))
             .entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks | QDir::NoDotAndDotDot,
                            QDir::Unsorted);
     if (entries.isEmpty()) {
-        m_MediaFileHashes = QStringLiteral("empty");
-        return m_MediaFileHashes;
-    }
-    for (const QFileInfo& entry : entries) {
-        if (clear) {
-            QFile::remove(entry.absoluteFilePath());
-            m_MediaFileHashes.clear();
-            continue;
+        hashes = QStringLiteral("empty");
+    } else {
+        for (const QFileInfo& entry : entries) {
+            if (clear) {
+                QFile::remove(entry.absoluteFilePath());
+                hashes.clear();
+                continue;
+            }
+            if (!hashes.isEmpty())
+                hashes += QLatin1Char(';');
+            hashes += QString::fromLatin1(getFileMD5(entry.absoluteFilePath()));
         }
-        if (!m_MediaFileHashes.isEmpty())
-            m_MediaFileHashes += QLatin1Char(';');
-        m_MediaFileHashes += QString::fromLatin1(getFileMD5(entry.absoluteFilePath()));
     }
+    QMutexLocker lock(&m_CacheMutex);
+    // A caller that got there first with the same folder has stored the same list.
+    if (clear || m_MediaFileHashes.isEmpty())
+        m_MediaFileHashes = hashes;
     return m_MediaFileHashes;
+}
+
+void CGlobalData::clearMediaFileHashes()
+{
+    QMutexLocker lock(&m_CacheMutex);
+    m_MediaFileHashes.clear();
 }
 
 QString CGlobalData::getVersion()
 {
-    if (!m_Version.isEmpty())
-        return m_Version;
+    {
+        QMutexLocker lock(&m_CacheMutex);
+        if (!m_Version.isEmpty())
+            return m_Version;
+    }
     CVersionNumber version;
     version.readFromFile(getVersionFile(), QLatin1Char('.'));
-    m_Version = version.isNull() ? QStringLiteral("xxx") : version.toString(QLatin1Char('.'));
+    const QString text = version.isNull() ? QStringLiteral("xxx") : version.toString(QLatin1Char('.'));
+    QMutexLocker lock(&m_CacheMutex);
+    if (m_Version.isEmpty())
+        m_Version = text;
     return m_Version;
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QSet>
+#include <QMutex>
 #include <QString>
 
 class CXMLStartupReaderWriter;
@@ -150,7 +151,7 @@ public:
     QString getLinuxInstallType();
     void readDistributorFile();
     QString getMediaFileHashes(bool clear);
-    void clearMediaFileHashes() { m_MediaFileHashes.clear(); }
+    void clearMediaFileHashes();
     QString getVersion();
     static QString getEnvironmentVariable(const QString& name);
     static QByteArray getFileMD5(const QString& path);
@@ -359,6 +360,10 @@ private:
     QString m_Language;
     QString m_SystemUserName;
     int m_UpdateAvailable = 0;
+    // The object is reached from every thread: the caches that fill on first
+    // use are read and written under this lock. A cache is filled from a value
+    // computed outside it, so that no file or log access runs locked.
+    mutable QMutex m_CacheMutex;
 
     static QMap<QString, QString> m_TranslationMap;
 };

@@ -1,5 +1,7 @@
 #include "IniFile/CIniFileSettings.h"
 
+#include <cctype>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,27 +61,50 @@ QString proxyKeyPath()
     return CGlobalData::instance()->getDataPath() + kProxyKeyFile;
 }
 
-// The installation's key, made on first use. Empty when it can be neither
-// read nor made.
+bool isProxyKeyText(const QByteArray& key)
+{
+    if (key.size() != 64)
+        return false;
+    for (const char c : key) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
+// The installation's key, made on first use. A key file that cannot be read
+// or holds no key is made anew when a key is needed for writing: the
+// passwords stored under the old key can no longer be read, but every later
+// one is protected again. Empty when there is no key and none can be made.
 QString proxyKey(bool create)
 {
     const QString path = proxyKeyPath();
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray key = file.readAll().trimmed();
-        if (key.size() == 64)
-            return QString::fromLatin1(key);
-        KL_CRITICAL << "proxy password key is damaged:" << QStringLiteral("\"%1\"").arg(path);
+    const bool exists = QFileInfo::exists(path);
+    if (exists) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray key = file.readAll().trimmed();
+            if (isProxyKeyText(key))
+                return QString::fromLatin1(key);
+        }
+        if (!create) {
+            KL_CRITICAL << "proxy password key is damaged:" << QStringLiteral("\"%1\"").arg(path);
+            return QString();
+        }
+    } else if (!create) {
         return QString();
     }
-    if (!create)
-        return QString();
     QByteArray random(32, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
     const QByteArray key = random.toHex();
     if (!CPrivateFiles::writeFile(path, key)) {
         KL_CRITICAL << "failed to create the proxy password key:" << QStringLiteral("\"%1\"").arg(path);
         return QString();
+    }
+    if (exists) {
+        KL_CRITICAL << "proxy password key was damaged and is made anew; proxy passwords stored under the old key "
+                       "cannot be read and keep their stored text:"
+                    << QStringLiteral("\"%1\"").arg(path);
     }
     return QString::fromLatin1(key);
 }
@@ -90,7 +115,7 @@ CEncryptionSettings proxyEncryption()
 }
 
 // The stored form of a password; empty text when it cannot be protected, so
-// that it is never written readable.
+// that it is never written readable. The callers keep the stored value then.
 QString protectPassword(const QString& password)
 {
     if (password.isEmpty())
@@ -847,9 +872,12 @@ int CIniFileSettings::getProxySettings(QNetworkProxy& proxy) const
     bool olderForm = false;
     const QString password = revealPassword(stored, olderForm);
     proxy.setPassword(password);
-    if (olderForm) {
-        // A readable password does not stay in the file once it has been seen.
-        m_Settings->setValue(KLProxySettings::s_Password, protectPassword(password));
+    if (olderForm && !password.isEmpty()) {
+        // A readable password does not stay in the file once it has been
+        // seen; when it cannot be protected it stays as it was, not emptied.
+        const QString protectedForm = protectPassword(password);
+        if (!protectedForm.isEmpty())
+            m_Settings->setValue(KLProxySettings::s_Password, protectedForm);
     }
     proxy.setPort(quint16(m_Settings->value(KLProxySettings::s_Port).toUInt() % 65536));
     const uint kind = m_Settings->value(KLProxySettings::s_Type).toUInt();
@@ -865,7 +893,13 @@ void CIniFileSettings::setProxySettings(const QNetworkProxy& proxy, int kind)
     KL_NO_STORE;
     m_Settings->beginGroup(KLProxySettings::s_Group);
     m_Settings->setValue(KLProxySettings::s_Host, proxy.hostName());
-    m_Settings->setValue(KLProxySettings::s_Password, protectPassword(proxy.password()));
+    const QString protectedForm = protectPassword(proxy.password());
+    // A password that cannot be protected is not stored, neither readable nor
+    // as an empty value over the one stored before.
+    if (proxy.password().isEmpty() || !protectedForm.isEmpty())
+        m_Settings->setValue(KLProxySettings::s_Password, protectedForm);
+    else
+        KL_CRITICAL << "proxy password not stored: it cannot be protected";
     m_Settings->setValue(KLProxySettings::s_Port, int(proxy.port()));
     m_Settings->setValue(KLProxySettings::s_Type, kind);
     m_Settings->setValue(KLProxySettings::s_UserName, QString::fromLatin1(proxy.user().toUtf8().toBase64()));

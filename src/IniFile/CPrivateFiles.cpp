@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <unistd.h>
 
 #include "IniFile/CEncryptedXMLWriter.h"
 #include "threading/logging/createLogStream.h"
@@ -41,8 +44,48 @@ bool CPrivateFiles::createFolder(const QString& path)
     return QFileInfo(path).isDir();
 }
 
+namespace
+{
+bool failWith(QString* errorText, const QString& text)
+{
+    if (errorText)
+        *errorText = text;
+    return false;
+}
+
+// A file of the user's alone: the temporary file is readable by its owner
+// from the moment it exists (a file made with the usual mode and narrowed
+// afterwards could be opened by another user in between), then takes the
+// place of the target in one rename.
+bool writePrivateFile(const QString& path, const QByteArray& data, QString* errorText)
+{
+    const QFileInfo target(path);
+    // A link is followed, so that the file it names is replaced, not the link.
+    const QString finalPath = target.isSymLink() ? target.symLinkTarget() : target.absoluteFilePath();
+    const QFileInfo finalInfo(finalPath);
+    QTemporaryFile file(finalInfo.absolutePath() + QStringLiteral("/.") + finalInfo.fileName() + QStringLiteral(".XXXXXX"));
+    if (!file.open())
+        return failWith(errorText, file.errorString());
+    file.setPermissions(kPrivateFile);
+    // A short write (a full disk) must show before the rename: the buffered
+    // bytes are flushed and the size that reached the file is checked.
+    if (file.write(data) != data.size() || !file.flush() || file.size() != data.size())
+        return failWith(errorText, file.errorString());
+    if (::fsync(file.handle()) != 0)
+        return failWith(errorText, QStringLiteral("cannot sync %1").arg(file.fileName()));
+    const QString temporary = file.fileName();
+    file.close();
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(finalPath).constData()) != 0)
+        return failWith(errorText, QStringLiteral("cannot rename %1 to %2").arg(temporary, finalPath));
+    file.setAutoRemove(false);
+    return true;
+}
+} // namespace
+
 bool CPrivateFiles::writeFile(const QString& path, const QByteArray& data, QString* errorText, bool privateFile)
 {
+    if (privateFile)
+        return writePrivateFile(path, data, errorText);
     QSaveFile file(path);
     // Unbuffered: a short write (a full disk) shows in the result of write();
     // buffered bytes that fail to reach the disk at commit would not stop the
@@ -52,10 +95,6 @@ bool CPrivateFiles::writeFile(const QString& path, const QByteArray& data, QStri
             *errorText = file.errorString();
         return false;
     }
-    // The temporary file takes over the mode of a file it replaces; secret
-    // files are the user's alone whatever the earlier file allowed.
-    if (privateFile)
-        file.setPermissions(kPrivateFile);
     if (file.write(data) != data.size() || file.size() != data.size()) {
         if (errorText)
             *errorText = file.errorString();

@@ -18,8 +18,8 @@ public:
     static bool createFolder(const QString& path);
 
     // Writes the bytes to a temporary file beside the target and renames it
-    // over the target; a private file gets the mode 0600, any other keeps the
-    // mode of the file it replaces. On failure the earlier file is untouched
+    // over the target; a private file has the mode 0600 from the moment its
+    // temporary file exists, any other keeps the mode of the file it replaces. On failure the earlier file is untouched
     // and false is returned (the reason is in errorText).
     static bool writeFile(const QString& path, const QByteArray& data, QString* errorText = nullptr,
                           bool privateFile = true);

@@ -135,16 +135,21 @@ bool CSpaceCookieFile::loadFile()
     QDomDocument document;
     if (!reader.getDocument(document))
         return false;
-    if (!parse(document)) {
+    bool wellFormed = false;
+    const bool added = parse(document, wellFormed);
+    // Only a file that could not be parsed is protected: one whose last
+    // cookie was refused as a duplicate was read whole.
+    m_Unreadable = !wellFormed;
+    if (!added) {
         KL_CRITICAL << "no cookies found in file" << quoted(m_FilePath);
         return false;
     }
-    m_Unreadable = false;
     return true;
 }
 
-bool CSpaceCookieFile::parse(const QDomDocument& document)
+bool CSpaceCookieFile::parse(const QDomDocument& document, bool& wellFormed)
 {
+    wellFormed = false;
     // One working record for the whole document: a cookie that lacks a part
     // keeps what the cookie before it gave.
     CSpaceCookie record;
@@ -178,6 +183,7 @@ bool CSpaceCookieFile::parse(const QDomDocument& document)
         added = addCookie(copy);
         m_HighestID = qMax(m_HighestID, record.getID());
     }
+    wellFormed = true;
     return added;
 }
 

@@ -26,7 +26,8 @@ public:
     // user may allow it; the unreadable file is then kept beside it as ".old".
     bool saveFile();
     void allowReplacingUnreadableFile() { m_ReplaceUnreadable = true; }
-    // True after a loadFile that found the file but could not read all of it.
+    // True after a loadFile that found the file but could not read or parse
+    // all of it (a refused duplicate cookie does not count).
     bool isUnreadable() const { return m_Unreadable; }
 
     bool addCookie(CSpaceCookie& cookie);
@@ -47,7 +48,9 @@ public:
 
 private:
     bool fileExists();
-    bool parse(const QDomDocument& document);
+    // The result of the last addCookie; wellFormed tells whether the document
+    // held cookies and every one of them could be parsed.
+    bool parse(const QDomDocument& document, bool& wellFormed);
     bool parseCookieInfo(const QDomElement& element, CSpaceCookie& cookie);
     bool parseCookieIdentification(const QDomElement& element, CSpaceCookie& cookie);
     bool parseCookieDescription(const QDomElement& element, CSpaceCookie& cookie);

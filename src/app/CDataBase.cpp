@@ -1,6 +1,7 @@
 #include "app/CDataBase.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
@@ -13,6 +14,7 @@
 #include "app/linux/CDataBasePrivate.h"
 #include "app/runLoggingFailure.h"
 #include "dbapi/CDBConnection.h"
+#include "dbapi/CDBConnectionSettings.h"
 #include "dbapi/CDataBaseConnectionError.h"
 #include "system/CProcess.h"
 #include "threading/logging/createLogStream.h"
@@ -70,9 +72,10 @@ bool CDataBase::isRunning()
         file.close();
         bool ok = false;
         const qint64 pid = line.toLongLong(&ok, 10);
-        // Only a server of this installation counts: the program is named by
-        // its full path, so that a server of another installation does not.
-        if (ok && pid > 0 && CProcess::isProcessRunning(pid, m_Private->m_MysqlProgram, data->getSystemUserName()))
+        // Only a server of this data folder counts: not a server that the
+        // same program folder runs for another home, nor an unrelated
+        // process that got the number since.
+        if (ok && pid > 0 && CProcess::isProcessRunning(pid, QString(), QString()) && m_Private->isServerProcess(pid))
             return true;
         // The server removes its pid file when it stops in order: one that
         // names an ended process was left by a server that was killed.
@@ -82,15 +85,14 @@ bool CDataBase::isRunning()
             KL_WARNING << "failed to remove old pid file:" << pidFile;
         }
     }
-    QList<qint64> pids;
-    return CProcess::getProcessIDs(CGlobalData::getDatabaseServerProgram(false), pids, data->getSystemUserName(),
-                                   data->getDatabaseBinPath(true));
+    return !m_Private->serverProcesses().isEmpty();
 }
 
 // ---- start ---------------------------------------------------------------------------
 
 bool CDataBase::startUp()
 {
+    removeAdminPasswordFile(0);
     if (CIniFileSettings::instance()->getBackupDBAtStartUp() && !m_BackupDone) {
         m_BackupDone = backupDB(QStringLiteral("mysql.zip"), true);
         if (!m_BackupDone) {
@@ -102,16 +104,13 @@ bool CDataBase::startUp()
     // a moment; it is not taken for a running one.
     if (m_ShutdownLaunched)
         waitForStoppingServer();
-    if (isRunning()) {
-        QString version;
-        if (getServerVersion(version))
-            return true;
-        // A server that runs and does not answer is on its way down: the
-        // earlier process quit just now. Once it has gone a fresh one starts;
-        // one that stays is reported as running, as before.
-        if (!waitForStoppingServer())
-            return true;
-    }
+    // A server that runs and does not answer is on its way down (the earlier
+    // process quit just now) or on its way up (the start of an earlier
+    // process that was killed meanwhile, whose script may not have started
+    // it yet): it is awaited. Once it has gone a fresh one starts; one that
+    // stays silent is reported as running, as before.
+    if ((isRunning() || m_Private->isStartScriptRunning()) && awaitAnswerOrEnd() != eGone)
+        return true;
     return runLoggingFailure("startUp", false, [this] { return startServer(); });
 }
 
@@ -183,12 +182,87 @@ bool CDataBase::waitForStoppingServer()
     return false;
 }
 
+CDataBase::TServerState CDataBase::awaitAnswerOrEnd()
+{
+    const int polls = qMax(1, m_Timings.m_StoppingServerWaitMs / 100);
+    for (int poll = 0;; ++poll) {
+        QString version;
+        if (getServerVersion(version))
+            return eAnswers;
+        if (!isRunning() && !m_Private->isStartScriptRunning()) {
+            m_ShutdownLaunched = false;
+            return eGone;
+        }
+        if (poll + 1 >= polls)
+            break;
+        QThread::msleep(100);
+        QCoreApplication::processEvents();
+    }
+    // A start script that lingers without a server is no server.
+    if (!isRunning())
+        return eGone;
+    KL_WARNING << "database server runs and does not answer";
+    return eSilent;
+}
+
 // ---- stop ----------------------------------------------------------------------------
+
+void CDataBase::endStartScripts()
+{
+    QList<qint64> scripts = m_Private->startScriptProcesses();
+    if (scripts.isEmpty())
+        return;
+    KL_DEBUG << "ending the start script of the database server";
+    QElapsedTimer timer;
+    timer.start();
+    // Killed again until none is left: a script may fork a shell that is
+    // about to run the server.
+    while (!scripts.isEmpty()) {
+        for (qint64 pid : qAsConst(scripts))
+            CProcess::killProcess(pid);
+        if (timer.elapsed() >= m_Timings.m_ScriptEndWaitMs) {
+            KL_CRITICAL << "start script of the database server does not end";
+            return;
+        }
+        QThread::msleep(20);
+        scripts = m_Private->startScriptProcesses();
+    }
+}
 
 bool CDataBase::shutDown(bool wait)
 {
+    removeAdminPasswordFile(0);
+    // The start script restarts a server that died. Were it left running, the
+    // server it starts after a shutdown that found nothing to stop would be
+    // left without its program: it goes first, whatever the server's state.
+    endStartScripts();
     if (!isRunning())
         return true;
+    // A server that does not answer was just started by the script, or is on
+    // its way down: it is awaited until it answers or has gone.
+    switch (awaitAnswerOrEnd()) {
+    case eGone:
+        return true;
+    case eSilent: {
+        // It cannot be asked to stop; it gets the signal that stands for the
+        // same request.
+        const QList<qint64> servers = m_Private->serverProcesses();
+        KL_CRITICAL << "database server does not answer, ending it:" << servers;
+        bool ended = true;
+        for (qint64 server : servers) {
+            CProcess::stopProcess(server);
+            if (wait)
+                ended = CProcess::waitForProcessStopped(server, m_Timings.m_AdminWaitMs) && ended;
+        }
+        m_ShutdownLaunched = true;
+        if (!ended)
+            return false;
+        m_BackupDone = false;
+        return true;
+    }
+    case eAnswers:
+        break;
+    }
     QStringList arguments = m_Private->m_MysqlAdminParams;
     const QString passwordFile = m_Private->writeAdminPasswordFile();
     if (!passwordFile.isEmpty())
@@ -197,13 +271,41 @@ bool CDataBase::shutDown(bool wait)
     if (!CProcess::startDetached(m_Private->m_MysqlAdminProgram, arguments, m_Private->m_MysqlAdminWorkingDir, pid)) {
         KL_CRITICAL << "failed to startProcessDetached" << quoted(m_Private->m_MysqlAdminWorkingDir)
                     << quoted(m_Private->m_MysqlAdminProgram) << arguments.join(QLatin1Char(' '));
+        removeAdminPasswordFile(0);
         return false;
     }
     m_ShutdownLaunched = true;
-    if (wait && !CProcess::waitForProcessStopped(pid, m_Timings.m_AdminWaitMs))
-        return false;
+    if (!passwordFile.isEmpty()) {
+        m_AdminPid = pid;
+        m_AdminPasswordFile = passwordFile;
+    }
+    if (wait) {
+        const bool ended = CProcess::waitForProcessStopped(pid, m_Timings.m_AdminWaitMs);
+        // Long read by now, also by an admin program that is still waiting.
+        m_AdminPid = 0;
+        removeAdminPasswordFile(0);
+        if (!ended)
+            return false;
+    }
     m_BackupDone = false;
     return true;
+}
+
+void CDataBase::removeAdminPasswordFile(int waitMs)
+{
+    if (m_AdminPid > 0) {
+        // The admin program reads the file when it starts.
+        if (CProcess::isProcessRunning(m_AdminPid, QString(), QString()) &&
+            (waitMs <= 0 || !CProcess::waitForProcessStopped(m_AdminPid, waitMs)))
+            return;
+        m_AdminPid = 0;
+    }
+    const QString path =
+        m_AdminPasswordFile.isEmpty() ? CDataBasePrivate::adminPasswordFilePath() : m_AdminPasswordFile;
+    m_AdminPasswordFile.clear();
+    if (QFileInfo::exists(path) && !QFile::remove(path)) {
+        KL_CRITICAL << "failed to remove" << quoted(path);
+    }
 }
 
 // ---- versions ------------------------------------------------------------------------
@@ -235,13 +337,22 @@ bool CDataBase::getClientVersion(QString& version)
     return false;
 }
 
+CDBConnection* CDataBase::serverConnection(const QString& name)
+{
+    // Without the schema as default database: a server whose data folder lost
+    // the schema still answers, and the consistency step can bring it back.
+    CDBConnectionSettings settings = CDBConnectionSettings::processDefaults();
+    settings.m_DatabaseName.clear();
+    return new CDBConnection(name, QString(), settings);
+}
+
 bool CDataBase::getServerVersion(QString& version)
 {
     version.clear();
     CDBConnection* connection = nullptr;
     const bool result = runLoggingFailure("getServerVersion", false, [&] {
         try {
-            connection = new CDBConnection(QStringLiteral("testKL"), QString());
+            connection = serverConnection(QStringLiteral("testKL"));
             if (!connection->aquireConnection()) {
                 KL_CRITICAL << "failed to aquire connection";
                 return false;

@@ -7,6 +7,7 @@
 
 #include "threading/CSingleton.h"
 
+class CDBConnection;
 class CDataBasePrivate;
 
 // The one process-wide control of the local database server: it starts the
@@ -48,8 +49,11 @@ public:
         int m_VersionIntervalMs = 500;
         int m_AdminWaitMs = 30000;
         // A server whose shutdown this process launched is awaited this long
-        // before a new start.
+        // before a new start; so is a server that runs and does not answer
+        // yet (or any more) before it is taken for started or stopped.
         int m_StoppingServerWaitMs = 60000;
+        // A start script that was ended, until it is seen gone.
+        int m_ScriptEndWaitMs = 5000;
     };
 
     ~CDataBase() override;
@@ -60,6 +64,10 @@ public:
     bool shutDown(bool wait);
     bool getClientVersion(QString& version);
     bool getServerVersion(QString& version);
+    // The admin password file of a shutdown launched without waiting is
+    // removed once the admin program has ended, waiting for that at most the
+    // given time; also a file left behind by an earlier process goes.
+    void removeAdminPasswordFile(int waitMs);
 
     // Whether the library that answered the last getClientVersion is the
     // server's Connector/C, whose versions are not the server's.
@@ -79,6 +87,22 @@ public:
     bool deleteOldDataBaseXTRs();
     bool backupDB(const QString& archiveName, bool overwrite);
     bool restoreDB(const QString& archiveName, bool deleteArchive);
+
+    // The tables of the schema that the running server does not hold; false
+    // when the server could not be asked.
+    bool getMissingTables(QStringList& missing);
+    // Stops the server and moves the server data folder aside, to a new
+    // folder named getIncompleteDataFolder() + "_" + the time; true also when
+    // there is none.
+    bool setDataFolderAside();
+    static QString getIncompleteDataFolder();
+    // Stops the server, removes the server data folder and makes a new one
+    // from the template; the caller starts the server again.
+    bool renewDataFolder();
+    // The template is unpacked into this sibling of the server data folder
+    // and renamed into place once complete: a start killed meanwhile leaves
+    // no half-made data folder, only this one, which the next start makes again.
+    static QString getUnpackingDataFolder();
 
     // The InnoDB form of the engine's recovery report: whether the error log
     // text of one server start reports a crash recovery still running, and its
@@ -102,9 +126,25 @@ private:
 
     bool startServer();
     bool waitForStoppingServer();
+    // How a running server of this data folder behaves within the waiting time.
+    enum TServerState
+    {
+        eAnswers,
+        eGone,
+        eSilent
+    };
+    TServerState awaitAnswerOrEnd();
+    // Ends the start scripts of this data folder (they ignore SIGTERM), so
+    // that none starts a server again.
+    void endStartScripts();
     // The table names of the repair marker that name a table of the schema;
     // false when a name is refused.
     bool acceptedTableNames(const QStringList& names, QStringList& accepted);
+    // The tables the server holds in the schema.
+    bool schemaTables(QStringList& tables);
+    bool stopForDataFolderChange(const char* purpose);
+    // A connection of its own to the server, with no default database.
+    static CDBConnection* serverConnection(const QString& name);
     void writeRepairMarkerAfterKill();
     QString currentErrorLogText() const;
     bool removeRecursively(const QString& path);
@@ -114,6 +154,10 @@ private:
     bool m_ClientIsConnectorC = false;
     // Set when this process launched a shutdown whose server may still run.
     bool m_ShutdownLaunched = false;
+    // The admin program of a shutdown that was not awaited and the password
+    // file it reads.
+    qint64 m_AdminPid = 0;
+    QString m_AdminPasswordFile;
     // Size of the error log when this process launched the server: what
     // follows belongs to that start.
     qint64 m_ErrorLogOffset = -1;

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <cstdio>
+#include <memory>
 
 #include "IniFile/CGlobalData.h"
 #include "IniFile/CIniFileSettings.h"
@@ -17,6 +18,7 @@
 #include "app/CUpgradeSchemaChecks.h"
 #include "app/runLoggingFailure.h"
 #include "dbapi/CDBAPI.h"
+#include "dbapi/CDBConnection.h"
 #include "dbapi/CDBScopedQuery.h"
 #include "dbapi/CDBSchema.h"
 #include "threading/logging/createLogStream.h"
@@ -51,15 +53,27 @@ bool CDataBase::removeRecursively(const QString& path)
 
 // ---- data folder from the template ---------------------------------------------------------
 
+QString CDataBase::getUnpackingDataFolder()
+{
+    return withoutTrailingSlash(CGlobalData::instance()->getDatabaseDataPath(true)) + QStringLiteral(".unpacking");
+}
+
+QString CDataBase::getIncompleteDataFolder()
+{
+    return CGlobalData::instance()->getDataPath() + QStringLiteral("mysql_data_incomplete");
+}
+
 bool CDataBase::checkDataBaseInit()
 {
     CGlobalData* data = CGlobalData::instance();
     const QString dataFolder = data->getDatabaseDataPath(true);
     const QString databaseFolder = data->getDatabasePath(true);
     const QString templateZip = data->getDatabaseTemplateZip(true);
+    const QString unpacking = getUnpackingDataFolder();
     bool result = false;
     bool done = false;
     runLoggingFailure("checkDataBaseInit", false, [&] {
+        // The data folder appears only once it is complete (below).
         if (QFileInfo(withoutTrailingSlash(dataFolder)).isDir()) {
             result = true;
             done = true;
@@ -70,12 +84,23 @@ bool CDataBase::checkDataBaseInit()
             done = true;
             return false;
         }
+        // A start that was killed while it unpacked left this behind.
+        if (QFileInfo::exists(unpacking)) {
+            KL_WARNING << "half-made data folder of an earlier start, making it again:" << quoted(unpacking);
+            if (!removeRecursively(unpacking)) {
+                KL_CRITICAL << "failed to remove" << quoted(unpacking);
+                return false;
+            }
+        }
         CZipper zipper;
-        result = zipper.unzip(templateZip, dataFolder);
+        result = zipper.unzip(templateZip, unpacking + QLatin1Char('/'));
         if (!result) {
             KL_CRITICAL << "failed to unzip data_template:" << templateZip << dataFolder;
+        } else if (!QDir().rename(unpacking, withoutTrailingSlash(dataFolder))) {
+            KL_CRITICAL << "failed to move the unpacked data folder into place:" << quoted(unpacking);
+            result = false;
         }
-        if (CIniFileSettings::instance()->getCheckForMultipleDatabaseXTRs() && hasMultipleDataBaseXTRs()) {
+        if (result && CIniFileSettings::instance()->getCheckForMultipleDatabaseXTRs() && hasMultipleDataBaseXTRs()) {
             KL_CRITICAL << "multiple XTRs found.";
             result = false;
         }
@@ -91,6 +116,65 @@ bool CDataBase::checkDataBaseInit()
         return true;
     });
     return false;
+}
+
+// ---- a schema that lost its tables ---------------------------------------------------------
+
+bool CDataBase::getMissingTables(QStringList& missing)
+{
+    missing.clear();
+    QStringList present;
+    if (!runLoggingFailure("getMissingTables", false, [&] { return schemaTables(present); }))
+        return false;
+    for (const QString& table : CDBSchema::tableNames()) {
+        if (!present.contains(table, Qt::CaseInsensitive))
+            missing << table;
+    }
+    return true;
+}
+
+bool CDataBase::stopForDataFolderChange(const char* purpose)
+{
+    if (isRunning() && (!shutDown(true) || !waitForStoppingServer())) {
+        KL_CRITICAL << "failed to shutdown server - unable to" << purpose;
+        return false;
+    }
+    return true;
+}
+
+bool CDataBase::setDataFolderAside()
+{
+    return runLoggingFailure("set the data folder aside", false, [&] {
+        if (!stopForDataFolderChange("set the data folder aside"))
+            return false;
+        const QString dataFolder = withoutTrailingSlash(CGlobalData::instance()->getDatabaseDataPath(true));
+        if (!QFileInfo::exists(dataFolder))
+            return true;
+        // Kept under a name of its own, never replaced: what is left of the
+        // data may still be wanted.
+        const QString aside = getIncompleteDataFolder() + QLatin1Char('_') +
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"));
+        if (!QDir().rename(dataFolder, aside)) {
+            KL_CRITICAL << "failed to set the incomplete data folder aside:" << quoted(aside);
+            return false;
+        }
+        KL_CRITICAL << "incomplete database folder set aside:" << quoted(aside);
+        return true;
+    });
+}
+
+bool CDataBase::renewDataFolder()
+{
+    return runLoggingFailure("renew the data folder", false, [&] {
+        if (!stopForDataFolderChange("renew the data folder"))
+            return false;
+        const QString dataFolder = CGlobalData::instance()->getDatabaseDataPath(true);
+        if (!removeRecursively(dataFolder)) {
+            KL_CRITICAL << "failed to remove" << quoted(dataFolder);
+            return false;
+        }
+        return checkDataBaseInit();
+    });
 }
 
 // ---- crash recovery ------------------------------------------------------------------------
@@ -177,21 +261,33 @@ void CDataBase::writeRepairMarkerAfterKill()
     KL_WARNING << "database server was not shut down, tables to repair:" << tables.join(QLatin1Char(' '));
 }
 
+bool CDataBase::schemaTables(QStringList& tables)
+{
+    // Asked without the schema as default database, so that a missing schema
+    // reads as one without tables.
+    const std::unique_ptr<CDBConnection> connection(serverConnection(QStringLiteral("CDataBaseTables")));
+    if (!connection->aquireConnection())
+        return false;
+    bool executed = false;
+    {
+        CDBScopedQuery scoped(*connection);
+        QSqlQuery& query = scoped.query();
+        query.prepare(QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = :schema"));
+        query.bindValue(QStringLiteral(":schema"), CDBSchema::databaseName());
+        executed = connection->executeQuery(query);
+        while (executed && query.next())
+            tables << query.value(0).toString();
+    }
+    connection->releaseConnection();
+    return executed;
+}
+
 bool CDataBase::acceptedTableNames(const QStringList& names, QStringList& accepted)
 {
     static const QRegularExpression tableName(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
     QStringList tables;
-    CDBAPI api(QStringLiteral("CDataBaseTables"), QString());
-    {
-        CDBScopedQuery scoped(api.getConnection());
-        QSqlQuery& query = scoped.query();
-        query.prepare(QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = :schema"));
-        query.bindValue(QStringLiteral(":schema"), CDBSchema::databaseName());
-        if (!api.getConnection().executeQuery(query))
-            return false;
-        while (query.next())
-            tables << query.value(0).toString();
-    }
+    if (!schemaTables(tables))
+        return false;
     for (const QString& name : names) {
         if (!tableName.match(name).hasMatch() || !tables.contains(name, Qt::CaseInsensitive)) {
             KL_CRITICAL << "refusing to repair table" << quoted(name);

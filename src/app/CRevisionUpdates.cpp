@@ -6,6 +6,7 @@
 
 #include "IniFile/CGlobalData.h"
 #include "IniFile/CIniFileSettings.h"
+#include "IniFile/CPrivateFiles.h"
 #include "app/CDataBase.h"
 #include "dbapi/CDBSpaceModelAPI.h"
 #include "threading/logging/createLogStream.h"
@@ -42,7 +43,12 @@ void CRevisionUpdates::releaseDBSpaceModelAPI()
 
 bool CRevisionUpdates::writeRevision(const CVersionNumber& version)
 {
-    return version.writeToFile(CGlobalData::instance()->getLastVersionFile());
+    if (version.isNull())
+        return false;
+    // Replaced in one step: a start killed while it writes the marker leaves
+    // the revision before, never an empty marker that fails every later start.
+    return CPrivateFiles::writeFile(CGlobalData::instance()->getLastVersionFile(), version.toString().toLocal8Bit(),
+                                    nullptr, false);
 }
 
 bool CRevisionUpdates::multipleTableFilesFound()

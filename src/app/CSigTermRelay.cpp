@@ -15,6 +15,9 @@ int CSigTermRelay::s_Pipe[2] = {-1, -1};
 namespace
 {
 std::atomic<bool> s_Relaying(false);
+// Lock-free, so that the handler may set it.
+std::atomic<bool> s_QuitRequested(false);
+static_assert(std::atomic<bool>::is_always_lock_free, "the SIGTERM flag must be safe in a signal handler");
 } // namespace
 
 bool CSigTermRelay::install()
@@ -51,12 +54,18 @@ void CSigTermRelay::handleSigTerm(int signalNumber)
 {
     if (signalNumber != SIGTERM)
         return;
+    s_QuitRequested.store(true);
     if (!s_Relaying.load()) {
         ::_exit(1);
     }
     const char byte = 1;
     if (::write(s_Pipe[1], &byte, 1) != 1)
         ::_exit(1);
+}
+
+bool CSigTermRelay::isQuitRequested()
+{
+    return s_QuitRequested.load();
 }
 
 void CSigTermRelay::onSignal()

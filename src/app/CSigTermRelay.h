@@ -18,6 +18,10 @@ public:
     // Starts relaying to the application's event loop.
     static bool enable();
     static void handleSigTerm(int signalNumber);
+    // Whether a SIGTERM has come since the process started. A quit queued
+    // before the event loop runs is lost, so the start-up asks this between
+    // its steps, and the process entry before it enters the loop.
+    static bool isQuitRequested();
 
 private:
     explicit CSigTermRelay(QObject* parent);

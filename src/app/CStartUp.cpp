@@ -20,6 +20,7 @@
 #include "app/CDataBase.h"
 #include "app/CKorvaluneModuleFactory.h"
 #include "app/CRevisionUpdates.h"
+#include "app/CSigTermRelay.h"
 #include "app/CStartUpDatabaseSteps.h"
 #include "app/CStartUpEvent.h"
 #include "core/CCore.h"
@@ -94,6 +95,7 @@ CStartUp::CStartUp()
     qRegisterMetaType<quint8>("quint8");
 
     m_RegistrationFactory = []() { return std::unique_ptr<CRegistration>(new CRegistration()); };
+    m_StopRequested = []() { return CSigTermRelay::isQuitRequested(); };
     m_DataBaseSteps = new CStartUpDatabaseSteps(nullptr, this);
 }
 
@@ -110,6 +112,9 @@ CStartUp::~CStartUp()
     m_HistoryModelController = nullptr;
     if (dataBaseRunning)
         shutDownDataBase();
+    // The password file that the admin program of the last shutdown reads
+    // does not outlive the run.
+    CDataBase::instance()->removeAdminPasswordFile(CDataBase::instance()->getTimings().m_AdminWaitMs);
     stopLogging();
     disconnect();
     delete m_StartUpEventListener;
@@ -123,42 +128,71 @@ bool CStartUp::isGuiEnabled() const
 
 // ---- The sequence -----------------------------------------------------------------
 
-void CStartUp::newStep(const char* text)
+bool CStartUp::stopRequested()
 {
+    if (m_StoppedByRequest)
+        return true;
+    if (!m_StopRequested || !m_StopRequested())
+        return false;
+    // The quit that SIGTERM queues is lost before the event loop runs: the
+    // start ends here and takes down what it has brought up so far.
+    KL_DEBUG << "stop requested during the start-up: shutting down";
+    m_StoppedByRequest = true;
+    hideSplashScreen();
+    onTermination();
+    return true;
+}
+
+bool CStartUp::newStep(const char* text)
+{
+    if (stopRequested())
+        return false;
+    if (!text)
+        return true;
     KL_DEBUG << "start-up step:" << QString::fromLatin1(text).trimmed();
     if (m_ShowSplash)
         emit doNewStep(tr(text));
+    return true;
 }
 
 bool CStartUp::startUp(bool showSplash)
 {
     m_ShowSplash = showSplash;
+    m_StoppedByRequest = false;
     // The network settings are not part of this build; their re-read is
     // where the transfer side will hook in.
     KL_DEBUG << "network settings: nothing to re-read in this build";
 
+    if (stopRequested())
+        return false;
     if (m_ShowSplash)
         createSplashScreen();
 
-    newStep("\tPruefe Startup Settings...\n");
+    if (!newStep("\tPruefe Startup Settings...\n"))
+        return false;
     if (!checkStartupSettings()) {
         showCriticalMessage(tr("StartUpSettings"), tr("No startup settings found."));
         return false;
     }
 
     if (CGlobalData::instance()->getUserName().isEmpty()) {
-        newStep("\tPruefe Registrierungsdaten...\n");
+        if (!newStep("\tPruefe Registrierungsdaten...\n"))
+            return false;
         if (!checkRegistration())
             return false;
     }
 
+    if (!newStep(nullptr))
+        return false;
     checkRemovableDevice();
 
-    newStep("\tPruefe Datenbank Version...\n");
+    if (!newStep("\tPruefe Datenbank Version...\n"))
+        return false;
     if (!checkMySqlClientVersion())
         return false;
 
-    newStep("\tPruefe auf Datenbankwiederherstellung...\n");
+    if (!newStep("\tPruefe auf Datenbankwiederherstellung...\n"))
+        return false;
     if (!checkForRestoreDB()) {
         showCriticalMessage(tr("Wiederherstellen der Datenbank fehlgeschlagen!"),
                             tr("Das Wiederherstellen der Datenbank nach vorherigem Fehler ist fehlgeschlagen. Bitte "
@@ -166,19 +200,22 @@ bool CStartUp::startUp(bool showSplash)
         return false;
     }
 
-    newStep("\tPruefe Updates...\n");
+    if (!newStep("\tPruefe Updates...\n"))
+        return false;
     if (!checkForUpdates())
         return false;
     if (!checkVersionExpired())
         return false;
 
-    newStep("\tStarte Datenbank...\n");
+    if (!newStep("\tStarte Datenbank...\n"))
+        return false;
     if (!startDataBase()) {
         showCriticalMessage(tr("Fehler"), tr("Korvalune Datenbank konnte nicht gestartet werden."));
         return false;
     }
 
-    newStep("\tPruefe Client und Server Version...\n");
+    if (!newStep("\tPruefe Client und Server Version...\n"))
+        return false;
     if (!checkClientServerVersion()) {
         showCriticalMessage(tr("Fehler"), tr("Korvalune Datenbank Client- (%1) und Server-Komponente (%2) stimmen "
                                              "nicht ueberein.")
@@ -186,34 +223,47 @@ bool CStartUp::startUp(bool showSplash)
         return false;
     }
 
-    newStep("\tKonsistenzcheck...\n");
+    if (!newStep("\tKonsistenzcheck...\n"))
+        return false;
+    if (!checkSchema()) {
+        showCriticalMessage(tr("Fehler"), CStartUpDatabaseSteps::schemaFailureText());
+        return false;
+    }
     if (m_UpdateDone)
         resetSpacesAfterUpdate();
     if (!checkConsistency())
         return false;
 
-    newStep("\tPruefe Server-Zugangs-Dateien...\n");
+    if (!newStep("\tPruefe Server-Zugangs-Dateien...\n"))
+        return false;
     if (!checkSAK())
         return false;
 
-    newStep("\tPruefe WebDAV Parameter...\n");
+    if (!newStep("\tPruefe WebDAV Parameter...\n"))
+        return false;
     if (!checkWebDAVSettings())
         return false;
 
-    newStep("\tInitialisiere Daten...\n");
+    if (!newStep("\tInitialisiere Daten...\n"))
+        return false;
     if (!initDataModels())
         return false;
 
-    newStep("\tPruefe Spaces...\n");
+    if (!newStep("\tPruefe Spaces...\n"))
+        return false;
     checkSpaceFolders(m_ShowSplash);
 
-    newStep("\tInitialisiere Anwendung...\n");
+    if (!newStep("\tInitialisiere Anwendung...\n"))
+        return false;
     if (!initApplication())
         return false;
 
+    if (!newStep(nullptr))
+        return false;
     cleanUpFragments();
 
-    newStep("\tFertig...\n");
+    if (!newStep("\tFertig...\n"))
+        return false;
 
     if (isGuiEnabled() && m_ShowSplash) {
         hideSplashScreen();
@@ -359,11 +409,14 @@ void CStartUp::stopLogging()
         m_LogBackup->setAbort(true);
     if (m_LogBackupThread) {
         m_LogBackupThread->exitThread(0, 1000, true);
-        m_LogBackupThread->wait();
-        // The thread has ended and the event loop may be gone already, so a
-        // deferred delete would never run.
-        delete m_LogBackupThread;
+        // Deleted at once: the event loop may be gone already, so a deferred
+        // delete would never run. A thread that does not end even when ended
+        // hard is left to end with the process, and with it the backup it
+        // works on.
+        const bool ended = CBasicThread::stopAndDelete(m_LogBackupThread);
         m_LogBackupThread = nullptr;
+        if (!ended)
+            m_LogBackup = nullptr;
     }
     if (m_LogBackup) {
         delete m_LogBackup;
@@ -514,6 +567,11 @@ bool CStartUp::shutDownDataBase()
     const bool launched = CDataBase::instance()->shutDown(false);
     m_DataBaseSteps->setDataBaseRunning(!launched);
     return launched;
+}
+
+bool CStartUp::checkSchema()
+{
+    return m_DataBaseSteps->checkSchema();
 }
 
 bool CStartUp::checkConsistency()

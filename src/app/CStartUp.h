@@ -40,6 +40,9 @@ public:
     CStartUpEventListener* getStartUpEventListener() const { return m_StartUpEventListener; }
     CCore* getCore() const { return m_Core; }
     bool isDataBaseRunning() const { return m_DataBaseRunning; }
+    // True when startUp ended early because the process was asked to stop
+    // (SIGTERM, "shutdown"); what the start had brought up is taken down again.
+    bool isStoppedByRequest() const { return m_StoppedByRequest; }
 
     bool startLogging(const QString& logPath, quint32 defaultLevel, quint32 fileMode, quint32 namingMode,
                       bool shortTags);
@@ -54,11 +57,15 @@ public slots:
 
 private:
     using TRegistrationFactory = std::function<std::unique_ptr<CRegistration>()>;
+    using TStopRequest = std::function<bool()>;
 
     void createSplashScreen();
     void hideSplashScreen();
     void showCriticalMessage(const QString& title, const QString& text);
-    void newStep(const char* text);
+    // Announces the next step (a null text announces nothing); false when a
+    // stop request ends the start before it.
+    bool newStep(const char* text);
+    bool stopRequested();
     bool isGuiEnabled() const;
 
     bool saveOldLogs();
@@ -76,6 +83,7 @@ private:
     void resetSpacesAfterUpdate();
     // Launches the server's shutdown without waiting; false when it could not be launched.
     bool shutDownDataBase();
+    bool checkSchema();
     bool checkConsistency();
     bool checkSAK();
     bool checkWebDAVSettings();
@@ -106,6 +114,9 @@ private:
     bool m_UpdateDone = false;
     bool m_DataBaseRunning = false;
     TRegistrationFactory m_RegistrationFactory;
+    // Asked before every step; the process's SIGTERM by default.
+    TStopRequest m_StopRequested;
+    bool m_StoppedByRequest = false;
     // The database steps of the sequence and the server control behind them.
     CStartUpDatabaseSteps* m_DataBaseSteps = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include "IniFile/CGlobalData.h"
 #include "IniFile/CIniFileSettings.h"
@@ -109,6 +110,51 @@ void CStartUpDatabaseSteps::resetSpacesAfterUpdate()
     updates.resetSpacesUpdate();
 }
 
+CStartUpDatabaseSteps::TSchemaState CStartUpDatabaseSteps::schemaState()
+{
+    QStringList missing;
+    if (!m_DataBase->getMissingTables(missing)) {
+        KL_CRITICAL << "cannot read the tables of the database";
+        return eUnknownSchema;
+    }
+    if (!missing.isEmpty()) {
+        KL_CRITICAL << "database schema incomplete, tables missing:" << missing.join(QLatin1Char(' '));
+        return eTablesMissing;
+    }
+    return eWholeSchema;
+}
+
+bool CStartUpDatabaseSteps::isBackupOfThisRevision(const QString& archive)
+{
+    const QFileInfo backup(archive);
+    const QFileInfo revision(CGlobalData::instance()->getLastVersionFile());
+    return backup.exists() && revision.exists() && backup.lastModified() > revision.lastModified();
+}
+
+bool CStartUpDatabaseSteps::checkSchema()
+{
+    const TSchemaState state = schemaState();
+    // Tables that cannot be listed are no reason to replace the data.
+    if (state != eTablesMissing)
+        return state == eWholeSchema;
+    if (!m_DataBase->setDataFolderAside())
+        return false;
+    const QString archiveName = QStringLiteral("mysql.zip");
+    const QString archive = CGlobalData::instance()->getDatabaseBackupPath(true) + archiveName;
+    if (isBackupOfThisRevision(archive)) {
+        KL_CRITICAL << "restoring the database from its backup";
+        if (m_DataBase->restoreDB(archiveName, false) && m_DataBase->startUp() && schemaState() == eWholeSchema)
+            return true;
+    } else if (QFileInfo::exists(archive)) {
+        KL_CRITICAL << "the database backup is older than the installed revision, not restoring it";
+    }
+    KL_CRITICAL << "making the database anew from the template";
+    if (m_DataBase->renewDataFolder() && m_DataBase->startUp() && schemaState() == eWholeSchema)
+        return true;
+    KL_CRITICAL << "the database schema could not be restored";
+    return false;
+}
+
 bool CStartUpDatabaseSteps::checkConsistency()
 {
     return checkAutostartSettings();
@@ -124,6 +170,12 @@ bool CStartUpDatabaseSteps::checkAutostartSettings()
 QString CStartUpDatabaseSteps::updateFailureTitle()
 {
     return translated("Update fehlgeschlagen!");
+}
+
+QString CStartUpDatabaseSteps::schemaFailureText()
+{
+    return translated("Die Korvalune Datenbank ist unvollstaendig und konnte nicht wiederhergestellt werden. Bitte "
+                      "wenden Sie sich an den Support!");
 }
 
 QString CStartUpDatabaseSteps::updateFailureText(quint32 code)

@@ -37,6 +37,12 @@ public:
     // The reset of the spaces after an upgrade; the sequence runs it before
     // checkConsistency when getUpdateDone() is true.
     void resetSpacesAfterUpdate();
+    // The first part of the consistency step: the running server must hold
+    // every table of the schema. When it lost tables, what is left is set
+    // aside and the database is restored from the backup when that was made
+    // at the installed revision, else made anew from the template; false
+    // when neither gives the whole schema, or when the tables cannot be read.
+    bool checkSchema();
     bool checkConsistency();
     bool checkAutostartSettings();
 
@@ -54,8 +60,21 @@ public:
     // "Update fehlgeschlagen!").
     static QString updateFailureTitle();
     static QString updateFailureText(quint32 code);
+    // The message of a schema that could not be restored (title "Fehler").
+    static QString schemaFailureText();
 
 private:
+    enum TSchemaState
+    {
+        eWholeSchema,
+        eTablesMissing,
+        eUnknownSchema
+    };
+    TSchemaState schemaState();
+    // Whether the backup archive was made since the installation reached its
+    // revision: an older one holds the tables of an older revision.
+    static bool isBackupOfThisRevision(const QString& archive);
+
     CDataBase* m_DataBase;
     QString m_ClientVersion;
     QString m_ServerVersion;

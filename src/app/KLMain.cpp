@@ -40,6 +40,19 @@ QStyle* createStyle(const QStringList& names)
     }
     return QStyleFactory::create(QStringLiteral("Fusion"));
 }
+
+// Whether this start only talks to the running instance: a stop request, or
+// a later start that hands its message over. Such a start needs no screen,
+// so that it also works from a terminal without a display. Asked before the
+// application object exists, from the raw arguments.
+bool talksToTheRunningInstanceOnly(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (QString::fromLocal8Bit(argv[i]).compare(kShutdown, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return !DUVozozaDazuvadudov::isFirstInstance();
+}
 } // namespace
 
 void handleSigTerm(int signalNumber)
@@ -153,8 +166,11 @@ int main(int argc, char* argv[])
         QApplication::setStyle(style);
     // 3. The preferences decide whether the process has a GUI at all.
     const bool guiEnabled = CIniFileSettings::instance()->getStartGUI();
-    // 4./5. The application object.
-    auto application = std::make_unique<DUVozozaDazuvadudov>(QStringLiteral("Korvalune2"), argc, argv, guiEnabled);
+    // 4./5. The application object; without a GUI for a start that only talks
+    // to the running instance.
+    const bool talksOnly = talksToTheRunningInstanceOnly(argc, argv);
+    auto application =
+        std::make_unique<DUVozozaDazuvadudov>(QStringLiteral("Korvalune2"), argc, argv, guiEnabled && !talksOnly);
     QCoreApplication::setApplicationName(QStringLiteral("Korvalune"));
     QCoreApplication::setOrganizationDomain(QString::fromUtf8(KL_ORGANIZATION_DOMAIN));
     QCoreApplication::setOrganizationName(QStringLiteral("korvalune"));
@@ -202,6 +218,9 @@ int main(int argc, char* argv[])
             // 15.
             const bool autostart = arguments->value(kAutostart, false).toBool();
             if (!startUp.startUp(!autostart)) {
+                // A stop requested during the start is an orderly end.
+                if (startUp.isStoppedByRequest())
+                    exitCode = 0;
                 startUp.stopLogging();
             } else {
                 // 16.
@@ -223,7 +242,13 @@ int main(int argc, char* argv[])
                     KL_CRITICAL_ASSERT(listener);
                     ready = false;
                 }
-                if (ready) {
+                if (ready && CSigTermRelay::isQuitRequested()) {
+                    // The quit of a SIGTERM that came during the start-up was
+                    // lost; the run ends as the end of the event loop ends it.
+                    KL_DEBUG << "stop requested before the event loop";
+                    startUp.onTermination();
+                    exitCode = 0;
+                } else if (ready) {
                     QCoreApplication::postEvent(listener, new CStartUpEvent(), Qt::LowEventPriority);
                     // 20.
                     exitCode = QApplication::exec();

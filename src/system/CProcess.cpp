@@ -34,6 +34,11 @@ bool CProcess::stopProcess(qint64 pid)
     return CProcessUnix::stopProcess(pid);
 }
 
+bool CProcess::killProcess(qint64 pid)
+{
+    return CProcessUnix::killProcess(pid);
+}
+
 bool CProcess::waitForProcessState(qint64 pid, bool running, int timeoutMs)
 {
     const bool unlimited = timeoutMs < 0;

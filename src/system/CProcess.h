@@ -28,6 +28,9 @@ public:
     static bool isProcessRunning(qint64 pid, const QString& programName, const QString& userName);
     // Sends SIGTERM; true when the signal was delivered.
     static bool stopProcess(qint64 pid);
+    // Ends the process at once (SIGKILL), for a process that ignores SIGTERM;
+    // true when the signal was delivered.
+    static bool killProcess(qint64 pid);
 
     // Polls every 100 ms, processing pending events between polls, until the
     // process is seen in the wanted state: at most timeout / 100 times (at least

@@ -175,3 +175,16 @@ bool CProcessUnix::stopProcess(qint64 pid)
                     .arg(result == 0 ? 0 : errno);
     return result >= 0;
 }
+
+bool CProcessUnix::killProcess(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    const int result = ::kill(pid_t(pid), SIGKILL);
+    KL_DEBUG << QStringLiteral("kill pid:%1 signal:%2 returned %3 err: %4")
+                    .arg(pid)
+                    .arg(SIGKILL)
+                    .arg(result)
+                    .arg(result == 0 ? 0 : errno);
+    return result == 0;
+}

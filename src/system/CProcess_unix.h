@@ -19,6 +19,7 @@ public:
                               const QString& folder);
     static bool isProcessRunning(qint64 pid, const QString& programName, const QString& userName);
     static bool stopProcess(qint64 pid);
+    static bool killProcess(qint64 pid);
 
     // The processes under /proc with their program: the target of the
     // process's exe link. A program started through a symbolic link shows the

@@ -284,6 +284,46 @@ private slots:
         QVERIFY(!QFileInfo::exists(media + QStringLiteral("a.png")));
     }
 
+    // The runtime data is reached from every thread: callers that fill a
+    // cache at the same moment all get its whole value.
+    void cachesFilledByManyThreadsAtOnce()
+    {
+        const QString media = m_Data->getMediaPath(true);
+        for (int i = 0; i < 40; ++i)
+            writeFile(media + QStringLiteral("m%1.bin").arg(i), QByteArray::number(i));
+        m_Data->clearMediaFileHashes();
+        const QString expected = m_Data->getMediaFileHashes(false);
+        QVERIFY(expected.split(QLatin1Char(';')).size() >= 40);
+        for (int round = 0; round < 20; ++round) {
+            m_Data->clearMediaFileHashes();
+            QSemaphore start;
+            QMutex mutex;
+            QStringList seen;
+            QList<QThread*> threads;
+            for (int i = 0; i < 8; ++i) {
+                threads << QThread::create([&]() {
+                    start.acquire();
+                    const QString hashes = m_Data->getMediaFileHashes(false);
+                    const QString version = m_Data->getVersion();
+                    const QString user = m_Data->getSystemUserName();
+                    QMutexLocker lock(&mutex);
+                    seen << hashes + QLatin1Char('|') + version + QLatin1Char('|') + user;
+                });
+                threads.last()->start();
+            }
+            start.release(8);
+            for (QThread* thread : qAsConst(threads)) {
+                QVERIFY(thread->wait(30000));
+                delete thread;
+            }
+            const QString whole = expected + QLatin1Char('|') + m_Data->getVersion() + QLatin1Char('|') +
+                                  m_Data->getSystemUserName();
+            for (const QString& value : qAsConst(seen))
+                QCOMPARE(value, whole);
+        }
+        QCOMPARE(m_Data->getMediaFileHashes(true), QString());
+    }
+
     void spacesFolderLink()
     {
         CIniFileSettings* settings = CIniFileSettings::instance();

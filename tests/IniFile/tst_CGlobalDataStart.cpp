@@ -1,5 +1,8 @@
 #include <QtTest>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "IniFile/CGlobalData.h"
 #include "IniFile/CXMLStartupReaderWriter.h"
 #include "cryptography/CStaticDataCrypter.h"
@@ -37,10 +40,16 @@ private:
         file.write(content);
     }
 
-    static QMap<QString, QString> runProbe(const TLayout& layout, QString* errors = nullptr)
+    // With withoutLogin the probe runs in a session of its own (no login
+    // terminal) and without the user variables, as under a service manager.
+    static QMap<QString, QString> runProbe(const TLayout& layout, QString* errors = nullptr, bool withoutLogin = false)
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (withoutLogin) {
+            environment.remove(QStringLiteral("USER"));
+            environment.remove(QStringLiteral("LOGNAME"));
+        }
         environment.insert(QStringLiteral("HOME"), layout.home);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), layout.root + QStringLiteral("/config"));
         environment.insert(QStringLiteral("LANG"), QStringLiteral("C"));
@@ -49,7 +58,10 @@ private:
         environment.remove(QStringLiteral("LANGUAGE"));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(layout.program);
-        process.start(QStringLiteral(KL_GLOBAL_DATA_PROBE), QStringList());
+        if (withoutLogin)
+            process.start(QStringLiteral("setsid"), QStringList{QStringLiteral("--wait"), QStringLiteral(KL_GLOBAL_DATA_PROBE)});
+        else
+            process.start(QStringLiteral(KL_GLOBAL_DATA_PROBE), QStringList());
         QMap<QString, QString> values;
         if (!process.waitForFinished(30000) || process.exitCode() != 0) {
             qWarning() << "probe failed:" << process.readAllStandardError();
@@ -124,6 +136,19 @@ private slots:
         QVERIFY(QFileInfo(layout.root + QLatin1Char('/') + dataPath + QStringLiteral("transferIn")).isDir());
         QVERIFY(QFileInfo(layout.root + QLatin1Char('/') + dataPath + QStringLiteral("media/LEER")).isDir());
         QVERIFY(QFileInfo(found.value(QStringLiteral("iniFile"))).isFile());
+    }
+
+    // No login terminal and no USER: the name of the process's account.
+    void systemUserNameWithoutLogin()
+    {
+        QTemporaryDir dir;
+        const TLayout layout = makeLayout(dir);
+        QString errors;
+        const QMap<QString, QString> found = runProbe(layout, &errors, true);
+        const struct passwd* account = ::getpwuid(::getuid());
+        QVERIFY(account && account->pw_name);
+        QCOMPARE(found.value(QStringLiteral("systemUserName")), QString::fromLocal8Bit(account->pw_name));
+        QVERIFY2(!errors.contains(QStringLiteral("UserName could not be retrieved")), qPrintable(errors));
     }
 
     void startupIdentityIsLoadedAtCreation()

@@ -3,6 +3,7 @@
 #include <QNetworkProxy>
 #include <atomic>
 
+#include "CMessageCapture.h"
 #include "CTestFileMode.h"
 #include "IniFile/CGlobalData.h"
 #include "IniFile/CIniFileSettings.h"
@@ -241,6 +242,69 @@ private slots:
         QNetworkProxy again;
         m_Settings->getProxySettings(again);
         QCOMPARE(again.password(), password);
+    }
+
+    // A key file that can be neither read nor written: the older stored
+    // password is read and stays as it was, instead of being emptied.
+    void olderPasswordStaysWhenItCannotBeProtected()
+    {
+        const QString keyFile = m_Home.path() + QStringLiteral("/.kl2/proxy.key");
+        const QString keyAside = keyFile + QStringLiteral(".aside");
+        QFile::remove(keyAside);
+        if (QFileInfo::exists(keyFile))
+            QVERIFY(QFile::rename(keyFile, keyAside));
+        QVERIFY(QDir().mkpath(keyFile));
+        const QString password = QStringLiteral("kept secret");
+        const QString older = QString::fromLatin1(password.toUtf8().toBase64());
+        store(QStringLiteral("ProxySettings/PassW"), older);
+        QNetworkProxy read;
+        m_Settings->getProxySettings(read);
+        QCOMPARE(read.password(), password);
+        QCOMPARE(stored(QStringLiteral("ProxySettings/PassW")).toString(), older);
+        // A new password that cannot be protected is not stored at all.
+        CMessageCapture capture;
+        m_Settings->setProxySettings(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("p.example"), 1,
+                                                   QString(), QStringLiteral("new secret")),
+                                     3);
+        QVERIFY(capture.contains(QStringLiteral("proxy password not stored: it cannot be protected")));
+        QCOMPARE(stored(QStringLiteral("ProxySettings/PassW")).toString(), older);
+        QVERIFY(QDir(keyFile).removeRecursively());
+        if (QFileInfo::exists(keyAside))
+            QVERIFY(QFile::rename(keyAside, keyFile));
+    }
+
+    // A damaged key file is made anew when a password is stored: that one
+    // is protected and reads back; one stored under the old key cannot be
+    // read and keeps its stored text.
+    void damagedKeyIsMadeAnew()
+    {
+        const QString keyFile = m_Home.path() + QStringLiteral("/.kl2/proxy.key");
+        m_Settings->setProxySettings(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("p.example"), 1,
+                                                   QString(), QStringLiteral("under the old key")),
+                                     3);
+        const QString underOldKey = stored(QStringLiteral("ProxySettings/PassW")).toString();
+        QVERIFY(underOldKey.startsWith(QLatin1String("enc:")));
+        QFile damaged(keyFile);
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("not a key\n");
+        damaged.close();
+
+        QNetworkProxy read;
+        m_Settings->getProxySettings(read);
+        QVERIFY(read.password().isEmpty());
+        QCOMPARE(stored(QStringLiteral("ProxySettings/PassW")).toString(), underOldKey);
+
+        CMessageCapture capture;
+        m_Settings->setProxySettings(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("p.example"), 1,
+                                                   QString(), QStringLiteral("under the new key")),
+                                     3);
+        QCOMPARE(capture.matching(QStringLiteral("proxy password key was damaged and is made anew")).size(), 1);
+        const QString underNewKey = stored(QStringLiteral("ProxySettings/PassW")).toString();
+        QVERIFY(underNewKey.startsWith(QLatin1String("enc:")));
+        QCOMPARE(CTestFileMode::of(keyFile), 0600);
+        QNetworkProxy again;
+        m_Settings->getProxySettings(again);
+        QCOMPARE(again.password(), QStringLiteral("under the new key"));
     }
 
     void groupOperationsDoNotMixWithReaders()

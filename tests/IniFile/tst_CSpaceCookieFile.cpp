@@ -166,6 +166,8 @@ private slots:
         QCOMPARE(file.loadFile(), loaded);
         QCOMPARE(file.getCookieCount(), count);
         QVERIFY(capture.contains(message));
+        // What could not be parsed is protected; a volume without children parses.
+        QCOMPARE(file.isUnreadable(), !loaded);
     }
 
     void idsAreHandedOutAfterTheHighest()
@@ -250,6 +252,27 @@ private slots:
         CSpaceCookieFile read(m_Path);
         QVERIFY(read.loadFile());
         QCOMPARE(read.getCookieCount(), 1);
+    }
+
+    // Read whole, only its last cookie refused as a duplicate: the file is
+    // not protected as unreadable, and the own cookie can be saved into it.
+    void fileWhoseLastCookieIsADuplicateCanBeSaved()
+    {
+        writePlain(element(QStringLiteral("id=\"1\""), QStringLiteral("D1"), QStringLiteral("S1")) +
+                   element(QStringLiteral("id=\"2\""), QStringLiteral("D1"), QStringLiteral("S2")));
+        CSpaceCookieFile file(m_Path);
+        QVERIFY(!file.loadFile());
+        QCOMPARE(file.getCookieCount(), 1);
+        QVERIFY(!file.isUnreadable());
+        CSpaceCookie mine = cookie(0, QStringLiteral("ME"), QStringLiteral("S9"));
+        QVERIFY(file.addCookie(mine));
+        QVERIFY(file.saveFile());
+        CSpaceCookieFile read(m_Path);
+        QVERIFY(read.loadFile());
+        QCOMPARE(read.getCookieCount(), 2);
+        quint32 id = 0;
+        QVERIFY(read.findCookieByGlobalDeviceID(QStringLiteral("D1"), id));
+        QVERIFY(read.findCookieByGlobalDeviceID(QStringLiteral("ME"), id));
     }
 
     void failedSaveKeepsTheOtherCookies()

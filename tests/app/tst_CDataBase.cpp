@@ -10,6 +10,17 @@
 #include "app/CDataBase.h"
 #include "system/CProcess.h"
 
+namespace
+{
+QString commandLineOf(qint64 pid)
+{
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLocal8Bit(cmdline.readAll().replace('\0', ' '));
+}
+} // namespace
+
 // The control of the installation's own database server, on a real server
 // started from the program folder's data template: start, recognition of a
 // running server, stop, versions, the repair of marked tables, the recovery
@@ -49,6 +60,51 @@ private:
         CProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("30")}, QString(), pid);
         m_Started << pid;
         return pid;
+    }
+
+    // A process that shows the server program of this program folder and
+    // names a data folder, as a server of another home would.
+    qint64 startServerLookAlike(const QString& dataFolder)
+    {
+        const QString program =
+            CGlobalData::instance()->getDatabaseBinPath(true) + CGlobalData::getDatabaseServerProgram(false);
+        qint64 pid = 0;
+        CProcess::startDetached(QStringLiteral("python3"),
+                                {QStringLiteral("-c"),
+                                 QStringLiteral("import os,sys; os.execv('/bin/bash', [sys.argv[1], '-c', "
+                                                "'sleep 30; true', sys.argv[2]])"),
+                                 program, QStringLiteral("--datadir=") + dataFolder},
+                                QString(), pid);
+        m_Started << pid;
+        return pid;
+    }
+
+    // The processes whose command line names the server data folder: its
+    // server and its start script. An ended process has an empty one.
+    QList<qint64> processesOfTheDataFolder() const
+    {
+        QList<qint64> pids;
+        const QByteArray folder = QFile::encodeName(QDir::cleanPath(m_Installation.serverDataPath()));
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool ok = false;
+            const qint64 pid = entry.toLongLong(&ok);
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+            if (ok && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(folder))
+                pids << pid;
+        }
+        return pids;
+    }
+
+    static QList<int> killDelays()
+    {
+        // The whole loop on request; a few of its delays by default.
+        if (qEnvironmentVariableIsSet("KL_LONG_TESTS")) {
+            QList<int> delays;
+            for (int ms = 0; ms <= 300; ms += 25)
+                delays << ms;
+            return delays;
+        }
+        return {0, 300};
     }
 
     static QStringList arguments(const QSignalSpy& spy)
@@ -288,6 +344,32 @@ private slots:
         QVERIFY(timer.elapsed() < 1000);
     }
 
+    // The program folder is shared by every home on the machine: a server of
+    // it that serves another data folder is not this installation's.
+    void serverOfAnotherDataFolderIsNotThisOne()
+    {
+        QVERIFY(!dataBase()->isRunning());
+        const qint64 other = startServerLookAlike(QStringLiteral("/tmp/another-home/.kl2/mysql/data"));
+        QVERIFY(other > 0);
+        const QString program =
+            CGlobalData::instance()->getDatabaseBinPath(true) + CGlobalData::getDatabaseServerProgram(false);
+        // Once the look-alike runs under the program's name.
+        QTRY_VERIFY_WITH_TIMEOUT(commandLineOf(other).startsWith(program), 5000);
+        // Also when its number is in this data folder's pid file.
+        QVERIFY(writeFile(pidFile(), QByteArray::number(other) + '\n'));
+        QVERIFY(!dataBase()->isRunning());
+        QVERIFY(!QFileInfo::exists(pidFile()));
+        QFile::remove(repairMarker());
+
+        const QString dataFolder = m_Installation.serverDataPath();
+        const qint64 own = startServerLookAlike(dataFolder.left(dataFolder.size() - 1));
+        QTRY_VERIFY_WITH_TIMEOUT(commandLineOf(own).startsWith(program), 5000);
+        QVERIFY(dataBase()->isRunning());
+        ::kill(pid_t(own), SIGKILL);
+        ::kill(pid_t(other), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(!dataBase()->isRunning(), 5000);
+    }
+
     // The script of a server that stopped lingers for a moment; had the new
     // server written its pid file meanwhile, the script would start its own
     // server again beside it. A start waits until no such script runs, after
@@ -401,6 +483,28 @@ private slots:
         QCOMPARE(sql(QStringLiteral("SELECT ConfigFile FROM tbl_apiconfig")), QStringLiteral("before the crash"));
     }
 
+    // The server dies and the program is asked to stop a moment later: its
+    // start script would start the server again after the shutdown found
+    // nothing to stop. The shutdown ends the script and stops a server it
+    // started, so that nothing of the data folder is left.
+    void killedServerAndAStopRightAfterLeaveNoProcess()
+    {
+        for (const int delay : killDelays()) {
+            if (!dataBase()->isRunning())
+                QVERIFY(dataBase()->startUp());
+            const qint64 server = m_Installation.serverPid();
+            QVERIFY(server > 0 && m_Installation.startScriptPid() > 0);
+            ::kill(pid_t(server), SIGKILL);
+            QThread::msleep(ulong(delay));
+            QVERIFY(dataBase()->shutDown(false));
+            QTRY_VERIFY2_WITH_TIMEOUT(processesOfTheDataFolder().isEmpty(),
+                                      qPrintable(QStringLiteral("delay %1 ms").arg(delay)), 30000);
+            // Nothing is left to start one later.
+            QTest::qWait(1500);
+            QVERIFY2(processesOfTheDataFolder().isEmpty(), qPrintable(QStringLiteral("delay %1 ms").arg(delay)));
+        }
+    }
+
     void startUpBackupOncePerStart()
     {
         CIniFileSettings::instance()->setGroupValues(QStringLiteral("general"),
@@ -420,6 +524,42 @@ private slots:
         QVERIFY(!dataBase()->isBackupDone());
         CIniFileSettings::instance()->setGroupValues(QStringLiteral("general"),
                                                      {{QStringLiteral("backupDBAtStartUp"), false}});
+    }
+
+    // With a password the admin program reads it from a file of the user's
+    // own; the file does not outlive the shutdown that needed it. Runs last:
+    // the server keeps the password.
+    void adminPasswordFileIsRemovedAfterUse()
+    {
+        if (!dataBase()->isRunning())
+            QVERIFY(dataBase()->startUp());
+        const QString file = m_Installation.databasePath() + QStringLiteral("admin.cnf");
+        QCOMPARE(sql(QStringLiteral("ALTER USER 'root'@'localhost' IDENTIFIED BY 'pa\"ss'; SELECT 1")),
+                 QStringLiteral("1"));
+        CIniFileSettings::instance()->setDatabasePassword(QStringLiteral("pa\"ss"));
+
+        // Awaited: gone when the shutdown returns.
+        QVERIFY(dataBase()->shutDown(true));
+        QTRY_VERIFY_WITH_TIMEOUT(!dataBase()->isRunning(), 30000);
+        QVERIFY(!QFileInfo::exists(file));
+
+        // Not awaited: gone once the admin program has ended; one left by a
+        // killed earlier run goes with the next start.
+        QVERIFY(dataBase()->startUp());
+        QVERIFY(dataBase()->shutDown(false));
+        if (QFileInfo::exists(file))
+            QCOMPARE(QFileInfo(file).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                       QFileDevice::ReadUser | QFileDevice::WriteUser),
+                     QFileDevice::Permissions());
+        dataBase()->removeAdminPasswordFile(30000);
+        QVERIFY(!QFileInfo::exists(file));
+        QTRY_VERIFY_WITH_TIMEOUT(!dataBase()->isRunning(), 30000);
+        QVERIFY(writeFile(file, "[client]\npassword=\"left behind\"\n"));
+        QVERIFY(dataBase()->startUp());
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(dataBase()->shutDown(true));
+        QVERIFY(!QFileInfo::exists(file));
+        CIniFileSettings::instance()->setDatabasePassword(QString());
     }
 };
 

@@ -73,6 +73,25 @@ private slots:
         QVERIFY(QFileInfo(m_Installation.serverDataPath() + QStringLiteral("mysql")).isDir());
     }
 
+    // The template is unpacked beside the data folder and moved into place
+    // whole: what a start killed while unpacking leaves behind is the
+    // half-made sibling, which the next start makes again.
+    void halfMadeDataFolderIsMadeAgain()
+    {
+        QDir(databaseFolder()).removeRecursively();
+        const QString unpacking = m_Installation.serverDataPath().chopped(1) + QStringLiteral(".unpacking");
+        QCOMPARE(CDataBase::getUnpackingDataFolder(), unpacking);
+        QVERIFY(writeFile(unpacking + QStringLiteral("/kl2/tbl_file.ibd"), "cut short"));
+        CMessageCapture capture;
+        QVERIFY(dataBase()->checkDataBaseInit());
+        QVERIFY(capture.contains(QStringLiteral("half-made data folder of an earlier start")));
+        QVERIFY(!QFileInfo::exists(unpacking));
+        const QMap<QString, QByteArray> made = tree(m_Installation.serverDataPath());
+        QVERIFY(freshDataFolder());
+        QCOMPARE(made, tree(m_Installation.serverDataPath()));
+        QVERIFY(QFileInfo(m_Installation.serverDataPath() + QStringLiteral("mysql")).isDir());
+    }
+
     void existingDataFolderIsTakenAsItIs()
     {
         QDir(databaseFolder()).removeRecursively();

@@ -65,6 +65,63 @@ private slots:
         CIniFileSettings::instance()->setStartDBWithPort(false);
     }
 
+    // Which data folder a process serves, from its command line: a server of
+    // the same program folder for another home is not this one's.
+    void dataFolderOfACommandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("optionFile");
+        QTest::addColumn<QString>("folder");
+        const QString option = QStringLiteral("--defaults-file=%1/options.cnf").arg(m_Home.path());
+        QTest::newRow("argument") << QStringList{QStringLiteral("/p/Korvalune2Database"), QStringLiteral("--datadir=/h/a")}
+                                  << QByteArray() << QStringLiteral("/h/a");
+        QTest::newRow("the last argument counts")
+            << QStringList{QStringLiteral("x"), QStringLiteral("--datadir=/h/a"), QStringLiteral("--datadir=/h/b")}
+            << QByteArray() << QStringLiteral("/h/b");
+        QTest::newRow("argument before the option file")
+            << QStringList{QStringLiteral("x"), option, QStringLiteral("--datadir=/h/a")}
+            << QByteArray("[mysqld]\ndatadir=/h/file\n") << QStringLiteral("/h/a");
+        QTest::newRow("option file") << QStringList{QStringLiteral("x"), option}
+                                     << QByteArray("[client]\ndatadir=/no\n[mysqld]\nskip-networking\n"
+                                                   "data-dir = \"/h/quoted\"\ndatadir = '/h/file'\n")
+                                     << QStringLiteral("/h/file");
+        QTest::newRow("option file of another group")
+            << QStringList{QStringLiteral("x"), option} << QByteArray("[client]\ndatadir=/no\n") << QString();
+        QTest::newRow("nothing") << QStringList{QStringLiteral("x")} << QByteArray() << QString();
+    }
+
+    void dataFolderOfACommandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, optionFile);
+        QFETCH(QString, folder);
+        QFile file(m_Home.path() + QStringLiteral("/options.cnf"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(optionFile);
+        file.close();
+        QCOMPARE(CDataBasePrivate::dataFolderOf(arguments), folder);
+    }
+
+    void thisDataFolder_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("same") << m_Data + QStringLiteral("mysql/data") << true;
+        QTest::newRow("trailing slash") << m_Data + QStringLiteral("mysql/data/") << true;
+        QTest::newRow("dots") << m_Data + QStringLiteral("mysql/../mysql/data") << true;
+        QTest::newRow("another home") << QStringLiteral("/tmp/other/.kl2/mysql/data") << false;
+        QTest::newRow("a folder inside") << m_Data + QStringLiteral("mysql/data/kl2") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void thisDataFolder()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, same);
+        const CDataBasePrivate lines;
+        QCOMPARE(lines.isThisDataFolder(folder), same);
+    }
+
     // A login named in the preferences: the user on the command line, the
     // password only in a file of the user's own, never among the arguments.
     void loginFromThePreferences()

@@ -107,6 +107,22 @@ private:
                               "<OwnerName>o</OwnerName><StartDir>/</StartDir></document>\n");
     }
 
+    static QStringList incompleteDataFolders()
+    {
+        const QFileInfo base(CDataBase::getIncompleteDataFolder());
+        QStringList folders;
+        for (const QFileInfo& entry : QDir(base.path()).entryInfoList({base.fileName() + QStringLiteral("_*")},
+                                                                       QDir::Dirs | QDir::NoDotAndDotDot))
+            folders << entry.absoluteFilePath();
+        return folders;
+    }
+
+    static void removeIncompleteDataFolders()
+    {
+        for (const QString& folder : incompleteDataFolders())
+            QDir(folder).removeRecursively();
+    }
+
     // Puts the installation into the state that makes the sequence fail at
     // one step; cleanup() takes it back.
     void arrange(const QString& setup)
@@ -310,8 +326,12 @@ private slots:
         CGlobalData* globalData = data();
         const QString program = globalData->getDatabaseBinPath(true) + CGlobalData::getDatabaseServerProgram(false);
         QProcess silent;
-        silent.start(QStringLiteral("bash"),
-                     {QStringLiteral("-c"), QStringLiteral("exec -a '%1' sleep 120").arg(program)});
+        // Its command line names this data folder, as the server's does.
+        silent.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import os,sys; os.execv('/bin/bash', [sys.argv[1], '-c', 'sleep 120; true', "
+                                     "sys.argv[2]])"),
+                      program, QStringLiteral("--datadir=") + m_Installation.serverDataPath().chopped(1)});
         QVERIFY(silent.waitForStarted());
         QDir().mkpath(m_Installation.serverDataPath());
         QVERIFY(writeFile(globalData->getDatabasePidFile(true), QByteArray::number(silent.processId()) + '\n'));
@@ -328,8 +348,8 @@ private slots:
             QVERIFY(startUp.isDataBaseRunning());
         }
         CDataBase::instance()->setTimings(before);
-        silent.kill();
-        silent.waitForFinished();
+        // The end of the run ended it: it could not be asked to stop.
+        QVERIFY(silent.waitForFinished(10000));
         QFile::remove(globalData->getDatabasePidFile(true));
     }
 
@@ -510,6 +530,127 @@ private slots:
         QTest::qWait(1000);
         QVERIFY(alive(secondServer));
         QVERIFY(CDataBase::instance()->isRunning());
+    }
+
+    // A stop request (SIGTERM) during the start is not lost: the start ends
+    // at the next step and takes down what it brought up, the database
+    // server and the core included; it is no failure.
+    void stopRequestEndsTheStart_data()
+    {
+        QTest::addColumn<QString>("stopAfter");
+        QTest::addColumn<QString>("lastStep");
+        QTest::newRow("before the first step") << QString() << QString();
+        QTest::newRow("after the database start")
+            << QStringLiteral("\tStarte Datenbank...\n") << QStringLiteral("\tStarte Datenbank...\n");
+        QTest::newRow("after the application objects")
+            << QStringLiteral("\tInitialisiere Anwendung...\n") << QStringLiteral("\tInitialisiere Anwendung...\n");
+    }
+
+    void stopRequestEndsTheStart()
+    {
+        QFETCH(QString, stopAfter);
+        QFETCH(QString, lastStep);
+        QVERIFY(writeFile(webDAVTemplate(), "template"));
+        if (CDataBase::instance()->isRunning()) {
+            QVERIFY(CDataBase::instance()->shutDown(true));
+            QTRY_VERIFY_WITH_TIMEOUT(!CDataBase::instance()->isRunning(), 30000);
+        }
+        CMessageCapture capture;
+        CStartUp startUp;
+        QStringList steps;
+        connect(&startUp, &CStartUp::doNewStep, &startUp, [&steps](const QString& text) { steps << text; });
+        startUp.m_StopRequested = [&]() { return stopAfter.isEmpty() || steps.contains(stopAfter); };
+        QVERIFY(!startUp.startUp(true));
+        QVERIFY(startUp.isStoppedByRequest());
+        QCOMPARE(steps.isEmpty() ? QString() : steps.last(), lastStep);
+        QVERIFY(capture.matching(QStringLiteral("start-up failed:")).isEmpty());
+        QCOMPARE(startUp.getCore(), nullptr);
+        QVERIFY(!startUp.isDataBaseRunning());
+        if (!stopAfter.isEmpty())
+            QVERIFY(capture.contains(QStringLiteral("stop requested during the start-up")));
+        QTRY_VERIFY_WITH_TIMEOUT(!CDataBase::instance()->isRunning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_Installation.startScriptPid() == 0, 30000);
+    }
+
+    // The consistency step finds a schema that lost its tables and brings it
+    // back: from the backup when that was made at the installed revision,
+    // else from the template (the incomplete data folder is kept aside).
+    void lostTablesAreRestored_data()
+    {
+        QTest::addColumn<QString>("loss");
+        QTest::addColumn<QString>("backup");
+        QTest::addColumn<bool>("rowKept");
+        QTest::newRow("tables gone, backup of this revision")
+            << QStringLiteral("tables") << QStringLiteral("current") << true;
+        QTest::newRow("schema gone, backup of an older revision")
+            << QStringLiteral("schema") << QStringLiteral("older") << false;
+    }
+
+    void lostTablesAreRestored()
+    {
+        QFETCH(QString, loss);
+        QFETCH(QString, backup);
+        QFETCH(bool, rowKept);
+        CDataBase* dataBase = CDataBase::instance();
+        const QString archive = data()->getDatabaseBackupPath(true) + QStringLiteral("mysql.zip");
+        QFile::remove(archive);
+        QVERIFY(dataBase->startUp());
+        QVERIFY(m_Installation.runSql(QStringLiteral("INSERT INTO tbl_apiconfig (ConfigFile) VALUES ('kept');")));
+        // The backup made before or after the installation reached its revision.
+        if (backup == QLatin1String("older"))
+            QVERIFY(dataBase->backupDB(QStringLiteral("mysql.zip"), true));
+        QTest::qWait(20);
+        QVERIFY(writeFile(lastRevisionFile(), "2.4.000"));
+        if (backup == QLatin1String("current")) {
+            QTest::qWait(20);
+            QVERIFY(dataBase->backupDB(QStringLiteral("mysql.zip"), true));
+        }
+        QVERIFY(dataBase->startUp());
+        QVERIFY(m_Installation.runSql(loss == QLatin1String("schema")
+                                          ? QStringLiteral("DROP DATABASE kl2;")
+                                          : QStringLiteral("DROP TABLE tbl_file, tbl_history, tbl_apiconfig;")));
+        removeIncompleteDataFolders();
+
+        CStartUpDatabaseSteps steps;
+        QVERIFY(steps.checkSchema());
+        QStringList missing;
+        QVERIFY(dataBase->getMissingTables(missing));
+        QCOMPARE(missing, QStringList());
+        QString rows;
+        QVERIFY(m_Installation.runSql(QStringLiteral("SELECT COUNT(*) FROM tbl_apiconfig WHERE ConfigFile = 'kept';"),
+                                      &rows));
+        QCOMPARE(rows.trimmed(), rowKept ? QStringLiteral("1") : QStringLiteral("0"));
+        // What was left of the old data is kept aside, with the tables it still had.
+        const QStringList aside = incompleteDataFolders();
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(QFileInfo::exists(aside.first() + QStringLiteral("/kl2/tbl_space.ibd")), loss == QLatin1String("tables"));
+        QFile::remove(archive);
+        removeIncompleteDataFolders();
+    }
+
+    // Neither backup nor template gives the schema back: the start ends
+    // with a message instead of running on without tables.
+    void schemaThatCannotBeRestoredEndsTheStart()
+    {
+        QVERIFY(CDataBase::instance()->startUp());
+        QVERIFY(m_Installation.runSql(QStringLiteral("DROP DATABASE kl2;")));
+        QFile::remove(data()->getDatabaseBackupPath(true) + QStringLiteral("mysql.zip"));
+        QVERIFY(QFile::rename(m_Installation.templateZip(), m_Installation.templateZip() + QStringLiteral(".away")));
+        QVERIFY(writeFile(webDAVTemplate(), "template"));
+        {
+            CMessageCapture capture;
+            CStartUp startUp;
+            QSignalSpy steps(&startUp, &CStartUp::doNewStep);
+            QVERIFY(!startUp.startUp(true));
+            QCOMPARE(steps.last().first().toString(), QStringLiteral("\tKonsistenzcheck...\n"));
+            QVERIFY(capture.contains(QStringLiteral("database schema incomplete, tables missing:")));
+            QVERIFY(capture.contains(QStringLiteral("start-up failed: Fehler - Die Korvalune Datenbank ist "
+                                                    "unvollstaendig und konnte nicht wiederhergestellt werden.")));
+        }
+        QVERIFY(QFile::rename(m_Installation.templateZip() + QStringLiteral(".away"), m_Installation.templateZip()));
+        QCOMPARE(incompleteDataFolders().size(), 1);
+        removeIncompleteDataFolders();
+        QTRY_VERIFY_WITH_TIMEOUT(!CDataBase::instance()->isRunning(), 30000);
     }
 
     // A shutdown that could not be launched at the end of the run is launched

@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "IniFile/CGlobalData.h"
 #include "IniFile/CIniFileSettings.h"
+#include "IniFile/CPrivateFiles.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
 
@@ -45,6 +47,7 @@ void CDataBasePrivate::initialize()
     const QString dataFolder = data->getDatabaseDataPath(true);
     const QString applicationFolder = data->getApplicationPath();
 
+    m_DataFolder = withoutLastCharacter(dataFolder);
     m_MysqlProgram = binFolder + CGlobalData::getDatabaseServerProgram(false);
     m_MysqlSafeProgram = binFolder + CGlobalData::getDatabaseServerProgram(true);
     m_MysqlWorkingDir = applicationFolder + QStringLiteral("mysql/");
@@ -80,31 +83,140 @@ void CDataBasePrivate::initialize()
     KL_DEBUG << "m_MysqlAdminParams:" << listed(m_MysqlAdminParams);
 }
 
-bool CDataBasePrivate::isStartScriptRunning() const
+QList<QPair<qint64, QStringList>> CDataBasePrivate::commandLines()
 {
-    QString dataFolderArgument;
-    for (const QString& argument : m_MysqlParams)
-        if (argument.startsWith(QLatin1String("--datadir=")))
-            dataFolderArgument = argument;
-    const QByteArray script = QFile::encodeName(m_MysqlSafeProgram);
-    const QByteArray dataFolder = QFile::encodeName(dataFolderArgument);
+    QList<QPair<qint64, QStringList>> result;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         bool numeric = false;
-        entry.toLongLong(&numeric);
+        const qint64 pid = entry.toLongLong(&numeric);
         if (!numeric)
             continue;
-        // An ended process waiting to be reaped has an empty command line.
         QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
         if (!commandLine.open(QIODevice::ReadOnly))
             continue;
-        const QList<QByteArray> arguments = commandLine.readAll().split('\0');
-        if (arguments.contains(script) && arguments.contains(dataFolder)) {
-            KL_DEBUG << "start script still running:" << entry;
-            return true;
-        }
+        QList<QByteArray> parts = commandLine.readAll().split('\0');
+        if (!parts.isEmpty() && parts.last().isEmpty())
+            parts.removeLast();
+        // An ended process waiting to be reaped has an empty command line.
+        if (parts.isEmpty())
+            continue;
+        QStringList arguments;
+        for (const QByteArray& part : parts)
+            arguments << QFile::decodeName(part);
+        result << qMakePair(pid, arguments);
     }
-    return false;
+    return result;
+}
+
+QString CDataBasePrivate::dataFolderOfOptionText(const QString& text)
+{
+    static const QStringList serverGroups = {QStringLiteral("mysqld"), QStringLiteral("server"),
+                                             QStringLiteral("mariadb"), QStringLiteral("mariadbd")};
+    QString group;
+    QString folder;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            group = line.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed().toLower();
+            continue;
+        }
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0 || !serverGroups.contains(group))
+            continue;
+        QString key = line.left(equals).trimmed().toLower();
+        key.replace(QLatin1Char('-'), QLatin1Char('_'));
+        if (key != QLatin1String("datadir"))
+            continue;
+        QString value = line.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''))) &&
+            value.endsWith(value.at(0)))
+            value = value.mid(1, value.size() - 2);
+        // The last setting counts, as for the server.
+        folder = value;
+    }
+    return folder;
+}
+
+QString CDataBasePrivate::dataFolderOf(const QStringList& arguments)
+{
+    QString folder;
+    QString optionFile;
+    QString extraOptionFile;
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1String("--datadir=")))
+            folder = argument.mid(int(qstrlen("--datadir=")));
+        else if (argument.startsWith(QLatin1String("--defaults-file=")))
+            optionFile = argument.mid(int(qstrlen("--defaults-file=")));
+        else if (argument.startsWith(QLatin1String("--defaults-extra-file=")))
+            extraOptionFile = argument.mid(int(qstrlen("--defaults-extra-file=")));
+    }
+    if (!folder.isEmpty())
+        return folder;
+    for (const QString& path : {extraOptionFile, optionFile}) {
+        if (path.isEmpty())
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        const QString named = dataFolderOfOptionText(QString::fromLocal8Bit(file.readAll()));
+        if (!named.isEmpty())
+            return named;
+    }
+    return QString();
+}
+
+bool CDataBasePrivate::isThisDataFolder(const QString& folder) const
+{
+    if (folder.isEmpty() || m_DataFolder.isEmpty())
+        return false;
+    if (QDir::cleanPath(folder) == QDir::cleanPath(m_DataFolder))
+        return true;
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(m_DataFolder).canonicalFilePath();
+}
+
+QList<qint64> CDataBasePrivate::startScriptProcesses() const
+{
+    QList<qint64> pids;
+    for (const auto& process : commandLines()) {
+        if (process.second.contains(m_MysqlSafeProgram) && isThisDataFolder(dataFolderOf(process.second)))
+            pids << process.first;
+    }
+    return pids;
+}
+
+bool CDataBasePrivate::isStartScriptRunning() const
+{
+    const QList<qint64> pids = startScriptProcesses();
+    for (qint64 pid : pids)
+        KL_DEBUG << "start script still running:" << pid;
+    return !pids.isEmpty();
+}
+
+QList<qint64> CDataBasePrivate::serverProcesses() const
+{
+    QList<qint64> pids;
+    for (const auto& process : commandLines()) {
+        const QStringList& arguments = process.second;
+        if (!arguments.contains(m_MysqlProgram) || arguments.contains(m_MysqlSafeProgram))
+            continue;
+        if (isThisDataFolder(dataFolderOf(arguments)))
+            pids << process.first;
+    }
+    return pids;
+}
+
+bool CDataBasePrivate::isServerProcess(qint64 pid) const
+{
+    return pid > 0 && serverProcesses().contains(pid);
+}
+
+QString CDataBasePrivate::adminPasswordFilePath()
+{
+    return CGlobalData::instance()->getDatabasePath(true) + QStringLiteral("admin.cnf");
 }
 
 QString CDataBasePrivate::writeAdminPasswordFile() const
@@ -112,15 +224,14 @@ QString CDataBasePrivate::writeAdminPasswordFile() const
     const QString password = CGlobalData::getDatabasePassword();
     if (password.isEmpty())
         return QString();
-    const QString path = CGlobalData::instance()->getDatabasePath(true) + QStringLiteral("admin.cnf");
-    QFile file(path);
-    QFile::remove(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return QString();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString path = adminPasswordFilePath();
     QString escaped = password;
     escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    file.write(QStringLiteral("[client]\npassword=\"%1\"\n").arg(escaped).toUtf8());
-    file.close();
+    QString errorText;
+    if (!CPrivateFiles::writeFile(path, QStringLiteral("[client]\npassword=\"%1\"\n").arg(escaped).toUtf8(),
+                                  &errorText)) {
+        KL_CRITICAL << "failed to write" << quoted(path) << errorText;
+        return QString();
+    }
     return path;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 class CDataBase;
 
@@ -21,15 +23,33 @@ public:
     void initialize();
 
     // The database user's password for the admin program, written to a
-    // defaults file only its owner can read, never onto a command line. Empty
-    // when the user has no password; the path is then empty too.
+    // defaults file only its owner can read (from its creation on), never
+    // onto a command line. Empty when the user has no password; the path is
+    // then empty too. The caller removes the file once the program has ended.
     QString writeAdminPasswordFile() const;
+    static QString adminPasswordFilePath();
 
-    // Whether a start script of this data folder still runs. After its server
-    // has stopped the script lingers for a moment; when it then finds the pid
-    // file of a newly started server, it takes its own server for crashed and
-    // starts it again beside the new one.
+    // The start scripts of this data folder that run, with the shells they
+    // fork. After its server has stopped a script lingers for a moment; when
+    // it then finds the pid file of a newly started server, it takes its own
+    // server for crashed and starts it again beside the new one. A script
+    // whose server died restarts it the same way.
+    QList<qint64> startScriptProcesses() const;
     bool isStartScriptRunning() const;
+    // The server processes of this data folder: the server program (also
+    // behind a wrapper about to run it) whose data folder is this one. A
+    // server of the same program folder for another data folder is not one.
+    QList<qint64> serverProcesses() const;
+    bool isServerProcess(qint64 pid) const;
+
+    // The data folder a command line names: its last "--datadir=", else the
+    // "datadir" of the option file it names ("--defaults-file=", then
+    // "--defaults-extra-file="); empty when it names none.
+    static QString dataFolderOf(const QStringList& arguments);
+    // The "datadir" of the server's groups in the text of an option file.
+    static QString dataFolderOfOptionText(const QString& text);
+    // Whether a folder is this installation's server data folder.
+    bool isThisDataFolder(const QString& folder) const;
 
     CDataBase* m_Owner = nullptr;
     QString m_MysqlProgram;
@@ -42,4 +62,10 @@ public:
     // The client libraries asked for their version, in this order: the file
     // name and its version number.
     QList<QPair<QString, int>> m_ClientLibraries;
+
+private:
+    // The command lines of the running processes, by process id; ended
+    // processes (their command line is empty) are left out.
+    static QList<QPair<qint64, QStringList>> commandLines();
+    QString m_DataFolder;
 };

@@ -1,5 +1,6 @@
 #include "threading/threads/CBasicThread.h"
 
+#include <QEvent>
 #include <cstdlib>
 #include <cxxabi.h>
 
@@ -11,6 +12,9 @@
 QAtomicInt CBasicThread::s_ThreadCounter(0);
 QList<CBasicThread*> CBasicThread::s_Threads;
 QMutex CBasicThread::s_ThreadsMutex;
+QList<CBasicThread*> CBasicThread::s_Abandoned;
+QAtomicInt CBasicThread::s_DeletionWaitMs(int(CBasicThread::kDeletionWaitMs));
+QAtomicInt CBasicThread::s_TerminateWaitMs(int(CBasicThread::kTerminateWaitMs));
 
 #define KL_THREAD_DEBUG(text)                                                                          \
     KL_DEBUG << "Thread (" << m_ThreadId << m_Name.c_str() << text << "[" << QThread::currentThread() << "]"
@@ -63,15 +67,29 @@ void CBasicThread::construct()
     connRes = static_cast<bool>(connect(this, &QThread::finished, this, &CBasicThread::onFinish));
     KL_THROW_ASSERT(connRes);
 
+    // A thread its owner's deletion would destroy while it runs is detached
+    // from the owner first.
+    if (QObject* owner = parent())
+        m_OwnerConnection = connect(owner, &QObject::destroyed, this, &CBasicThread::onOwnerDestroyed,
+                                    Qt::DirectConnection);
+
     KL_THREAD_DEBUG(") registering ...");
     registerThread(this);
 }
 
 CBasicThread::~CBasicThread()
 {
+    QObject::disconnect(m_OwnerConnection);
     quit();
-    if (!wait(1000)) {
+    if (!wait(ulong(s_DeletionWaitMs.loadAcquire()))) {
         killThread();
+    }
+    if (isRunning()) {
+        // Destroying a running thread would end the process; a plain delete
+        // cannot be refused, so it waits.
+        KL_CRITICAL << "Thread (" << m_ThreadId << m_Name.c_str()
+                    << ") deleted while it still runs: waiting for its end ...";
+        wait();
     }
     KL_THREAD_DEBUG(") unregistering ...");
     unregisterThread(this);
@@ -126,10 +144,67 @@ void CBasicThread::killThread()
 {
     m_HardTerminated.storeRelease(1);
     QThread::terminate();
-    if (!wait(kTerminateWaitMs)) {
+    const unsigned long waitMs = ulong(s_TerminateWaitMs.loadAcquire());
+    if (!wait(waitMs)) {
         KL_CRITICAL << "Thread (" << m_ThreadId << m_Name.c_str()
-                    << ") did not end after a hard terminate within" << kTerminateWaitMs << "msecs ...";
+                    << ") did not end after a hard terminate within" << waitMs << "msecs ...";
     }
+}
+
+void CBasicThread::setStopWaits(unsigned long deletionWaitMs, unsigned long terminateWaitMs)
+{
+    s_DeletionWaitMs.storeRelease(int(deletionWaitMs));
+    s_TerminateWaitMs.storeRelease(int(terminateWaitMs));
+}
+
+bool CBasicThread::stopForDeletion()
+{
+    if (!isRunning())
+        return true;
+    if (m_Abandoned)
+        return false;
+    exitThread(m_ExitCode, ulong(s_DeletionWaitMs.loadAcquire()), true);
+    if (!isRunning())
+        return true;
+    KL_CRITICAL << "Thread (" << m_ThreadId << m_Name.c_str()
+                << ") does not end: it is detached and left to end with the process";
+    m_Abandoned = true;
+    QObject::disconnect(m_OwnerConnection);
+    setParent(nullptr);
+    QMutexLocker lock(&s_ThreadsMutex);
+    s_Abandoned.append(this);
+    return false;
+}
+
+bool CBasicThread::stopAndDelete(CBasicThread* thread)
+{
+    if (!thread)
+        return true;
+    if (!thread->stopForDeletion())
+        return false;
+    delete thread;
+    return true;
+}
+
+int CBasicThread::abandonedThreadCount()
+{
+    QMutexLocker lock(&s_ThreadsMutex);
+    return s_Abandoned.size();
+}
+
+void CBasicThread::onOwnerDestroyed(QObject* owner)
+{
+    // Deleted with its owner once it has ended; else it leaves the owner.
+    if (owner == parent())
+        stopForDeletion();
+}
+
+bool CBasicThread::event(QEvent* event)
+{
+    // A deleteLater of a thread that does not end leaves it alive.
+    if (event->type() == QEvent::DeferredDelete && !stopForDeletion())
+        return true;
+    return QThread::event(event);
 }
 
 bool CBasicThread::startThread(QObject* impl, CBasicThread::TThreadPriority priority)
@@ -350,6 +425,7 @@ void CBasicThread::unregisterThread(CBasicThread* thread)
 {
     QMutexLocker lock(&s_ThreadsMutex);
     s_Threads.removeAll(thread);
+    s_Abandoned.removeAll(thread);
 }
 
 int CBasicThread::threadCount()

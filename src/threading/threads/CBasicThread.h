@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QList>
+#include <QMetaObject>
 #include <QMutex>
 #include <QThread>
 #include <QWaitCondition>
@@ -44,6 +45,11 @@ public:
     // How long a caller waits for a thread after a hard terminate before it
     // logs the failure and goes on, so that shut-down never hangs on one thread.
     static constexpr unsigned long kTerminateWaitMs = 5000;
+    // How long a thread about to be deleted is given to end by itself before
+    // it is ended hard.
+    static constexpr unsigned long kDeletionWaitMs = 1000;
+    // The two waits above; tests shorten them.
+    static void setStopWaits(unsigned long deletionWaitMs, unsigned long terminateWaitMs);
 
     CBasicThread(bool useEventLoop, QObject* parent, const char* name);
     CBasicThread(const std::string& name, bool useEventLoop, QObject* parent);
@@ -80,6 +86,17 @@ public:
     static void waitForAllThreads();
     static int threadCount();
 
+    // Stops the thread (asked to end, then ended hard, each with its bounded
+    // wait) and deletes it once it has ended. A thread that does not end even
+    // then is never destroyed while it runs: it is detached from its owner,
+    // left to end with the process and logged as critical; the result is
+    // then false. The same happens when its owner is deleted or when it is
+    // deleted later (deleteLater). Only a plain delete of a running thread
+    // cannot be turned down: it waits for the thread's end.
+    static bool stopAndDelete(CBasicThread* thread);
+    // The threads that were left to end with the process.
+    static int abandonedThreadCount();
+
     static std::terminate_handler installGlobalHandlers();
     [[noreturn]] static void terminateHandler();
     [[noreturn]] static void unexpectedHandler();
@@ -100,6 +117,7 @@ signals:
 
 protected:
     void run() override;
+    bool event(QEvent* event) override;
     virtual int runMethod();
     // The implementation object handed to startThread, for a runMethod that
     // works on it; null when none was given.
@@ -109,8 +127,12 @@ private slots:
     void onTermination();
     void onFinish();
     void onStart();
+    void onOwnerDestroyed(QObject* owner);
 
 private:
+    // Ends the thread for its deletion; false when it still runs, and it is
+    // then left to end with the process.
+    bool stopForDeletion();
     void construct();
     void setState(int state) { m_State.storeRelease(state); }
     void moveImplBack();
@@ -132,10 +154,15 @@ private:
     // Qt 5 has no terminated() signal: a hard terminate is remembered here and
     // reported after finished().
     QAtomicInt m_HardTerminated;
+    QMetaObject::Connection m_OwnerConnection;
+    bool m_Abandoned = false;
 
     static QAtomicInt s_ThreadCounter;
     static QList<CBasicThread*> s_Threads;
     static QMutex s_ThreadsMutex;
+    static QList<CBasicThread*> s_Abandoned;
+    static QAtomicInt s_DeletionWaitMs;
+    static QAtomicInt s_TerminateWaitMs;
 };
 
 Q_DECLARE_METATYPE(CBasicThread::TThreadPriority)

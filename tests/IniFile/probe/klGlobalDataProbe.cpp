@@ -42,6 +42,7 @@ int main(int argc, char* argv[])
         languages << it.key() + QLatin1Char(':') + it.value();
     print("languages", languages.join(QLatin1Char(',')));
     print("iniFile", CIniFileSettings::instance()->getFileName());
+    print("systemUserName", data->getSystemUserName());
     std::fflush(stdout);
     return 0;
 }

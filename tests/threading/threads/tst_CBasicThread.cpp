@@ -59,6 +59,30 @@ protected:
     }
 };
 
+// A worker that cannot be cancelled (as one blocked in a call that is no
+// cancellation point): it ends only when released.
+class CUncancellableThread : public CBasicThread
+{
+public:
+    explicit CUncancellableThread(QObject* parent = nullptr)
+        : CBasicThread(false, parent, "CUncancellableThread")
+    {
+    }
+    QAtomicInt m_Release;
+    QAtomicInt m_Started;
+
+protected:
+    int runMethod() override
+    {
+        QThread::setTerminationEnabled(false);
+        m_Started.storeRelease(1);
+        while (!m_Release.loadAcquire())
+            QThread::msleep(2);
+        QThread::setTerminationEnabled(true);
+        return 0;
+    }
+};
+
 class CThrowingThread : public CBasicThread
 {
 public:
@@ -333,6 +357,66 @@ private slots:
         timer.start();
         delete thread;
         QVERIFY(timer.elapsed() >= 900);
+    }
+
+    // A thread that ends neither when asked nor when ended hard is never
+    // destroyed while it runs (that would end the process): its owner's
+    // deletion, a deferred delete and the stop-and-delete all leave it alive,
+    // detached from its owner.
+    void threadThatCannotBeStoppedIsLeftToEndWithTheProcess_data()
+    {
+        QTest::addColumn<QString>("deletion");
+        QTest::newRow("owner deleted") << QStringLiteral("owner");
+        QTest::newRow("deleted later") << QStringLiteral("later");
+        QTest::newRow("stopped and deleted") << QStringLiteral("stopAndDelete");
+    }
+
+    void threadThatCannotBeStoppedIsLeftToEndWithTheProcess()
+    {
+        QFETCH(QString, deletion);
+        CBasicThread::setStopWaits(100, 300);
+        auto* owner = new QObject;
+        QPointer<CUncancellableThread> thread = new CUncancellableThread(owner);
+        QVERIFY(thread->startThread());
+        QTRY_VERIFY_WITH_TIMEOUT(thread->m_Started.loadAcquire(), 10000);
+        const int abandoned = CBasicThread::abandonedThreadCount();
+        {
+            CMessageCapture capture;
+            if (deletion == QLatin1String("owner")) {
+                delete owner;
+                owner = nullptr;
+            } else if (deletion == QLatin1String("later")) {
+                thread->deleteLater();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            } else {
+                QVERIFY(!CBasicThread::stopAndDelete(thread));
+            }
+            QVERIFY2(capture.contains(QStringLiteral("does not end: it is detached and left to end with the process")),
+                     qPrintable(capture.messages().join(QLatin1Char('\n'))));
+        }
+        QVERIFY(!thread.isNull());
+        QVERIFY(thread->isRunning());
+        QCOMPARE(thread->parent(), nullptr);
+        QCOMPARE(CBasicThread::abandonedThreadCount(), abandoned + 1);
+        // Once it has ended after all, it can go.
+        thread->m_Release.storeRelease(1);
+        QVERIFY(thread->wait(10000));
+        QVERIFY(CBasicThread::stopAndDelete(thread));
+        QVERIFY(thread.isNull());
+        QCOMPARE(CBasicThread::abandonedThreadCount(), abandoned);
+        delete owner;
+        CBasicThread::setStopWaits(CBasicThread::kDeletionWaitMs, CBasicThread::kTerminateWaitMs);
+    }
+
+    // A thread that ends when asked is deleted with its owner as before.
+    void ownerDeletesAThreadThatEnds()
+    {
+        auto* owner = new QObject;
+        QPointer<CBasicThread> thread = new CBasicThread(true, owner, "CEventLoopThread");
+        QVERIFY(thread->startThread());
+        QTRY_VERIFY_WITH_TIMEOUT(thread->isThreadRunning(), 10000);
+        delete owner;
+        QVERIFY(thread.isNull());
     }
 
     void exceptionLeavingNoexceptEndsProcess()
