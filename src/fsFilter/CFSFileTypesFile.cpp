@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "fsFilter/CFSFileTypes.h"
+#include "fsFilter/settingsFileFault.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
 
@@ -53,6 +54,11 @@ bool CFSFileTypesFile::load(const QString& fileName)
         return false;
     }
     QSettings settings(fileName, QSettings::IniFormat);
+    const QString fault = settingsFileFault(settings);
+    if (!fault.isEmpty()) {
+        KL_CRITICAL << "Error loading file types file:" << quoted(fileName) << fault;
+        return false;
+    }
     if (!m_FileTypes)
         m_FileTypes = new CFSFileTypes();
     const QStringList groups = settings.childGroups();

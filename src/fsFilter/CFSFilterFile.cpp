@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include "fsFilter/CFSPlatformFilter.h"
+#include "fsFilter/settingsFileFault.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
 
@@ -92,6 +93,11 @@ bool CFSFilterFile::load(const QString& fileName)
         return false;
     }
     QSettings settings(fileName, QSettings::IniFormat);
+    const QString fault = settingsFileFault(settings);
+    if (!fault.isEmpty()) {
+        KL_CRITICAL << "Error loading file system filter file:" << quoted(fileName) << fault;
+        return false;
+    }
     if (!m_Filter)
         m_Filter = new CFSPlatformFilter();
 

@@ -194,6 +194,38 @@ private slots:
         QVERIFY(!file.getFileTypes());
     }
 
+    // A file that cannot be parsed or read is refused with its reason; the
+    // types loaded before stay.
+    void damagedFile_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("open group header") << QByteArray("[images\nphoto=jpg\n") << QStringLiteral("is damaged.");
+        QTest::newRow("key without value") << QByteArray("[images]\nphoto\n") << QStringLiteral("is damaged.");
+        QTest::newRow("a folder") << QByteArray() << QStringLiteral("cannot be read.");
+    }
+
+    void damagedFile()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, reason);
+        QVERIFY(writeText(path("good.ini"), "[documents]\ntext=txt\n"));
+        const QString damaged = path(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + ".ini");
+        if (text.isEmpty())
+            QVERIFY(QDir().mkpath(damaged));
+        else
+            QVERIFY(writeText(damaged, text));
+        CFSFileTypesFile file;
+        QVERIFY(file.load(path("good.ini")));
+        CMessageCapture capture;
+        QVERIFY(!file.load(damaged));
+        QVERIFY(capture.contains(QStringLiteral("Error loading file types file: \"%1\" %2").arg(damaged, reason)));
+        QScopedPointer<CFSFileTypes> data(file.getFileTypes());
+        QStringList list;
+        data->getAllFileTypes(list);
+        QCOMPARE(list, QStringList{"text"});
+    }
+
     void registry()
     {
         const QString previous = QDir::currentPath();

@@ -135,10 +135,41 @@ private slots:
         QVERIFY(!missing.load());
         QVERIFY(capture.contains(QStringLiteral("Error loading file system filter file: \"%1\" not found.")
                                      .arg(path("missing.ini"))));
-        // A folder passes the existence test and holds no keys.
-        QVERIFY(QDir().mkpath(path("folder.ini")));
-        CFSFilterFile folder(path("folder.ini"));
-        QVERIFY(folder.load());
+    }
+
+    // A file that cannot be parsed or read is refused with its reason, and
+    // what the object held before stays in force.
+    void damagedFile_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("open group header") << QByteArray("[options\nwatcher=4\n") << QStringLiteral("is damaged.");
+        QTest::newRow("key without value")
+            << QByteArray("[options]\nwatcher\n[files]\nexcludes\\1\\file=x\n") << QStringLiteral("is damaged.");
+        QTest::newRow("binary bytes") << QByteArray("\x00\x01\xff\xfe[files", 9) << QStringLiteral("is damaged.");
+        QTest::newRow("a folder") << QByteArray() << QStringLiteral("cannot be read.");
+    }
+
+    void damagedFile()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, reason);
+        QVERIFY(writeText(path("good.ini"), "[options]\nsynchronizer=2\n"));
+        const QString damaged = path(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + ".ini");
+        if (text.isEmpty())
+            QVERIFY(QDir().mkpath(damaged));
+        else
+            QVERIFY(writeText(damaged, text));
+        CFSFilterFile file(path("good.ini"));
+        QVERIFY(file.load());
+        QScopedPointer<CFSFilter> before(file.getFilter());
+
+        CMessageCapture capture;
+        QVERIFY(!file.load(damaged));
+        QVERIFY(capture.contains(QStringLiteral("Error loading file system filter file: \"%1\" %2").arg(damaged, reason)));
+        QScopedPointer<CFSFilter> after(file.getFilter());
+        QCOMPARE(after->getAllModuleOptions(), before->getAllModuleOptions());
+        QCOMPARE(after->getAllFileExcludes(), before->getAllFileExcludes());
     }
 
     void saveAndLoad()
