@@ -130,8 +130,10 @@ void CSpaceDeleter::checkCookieFile()
 {
     QMutexLocker locker(&m_Mutex);
     catchAndLog("checkCookieFile", [&]() {
-        const QString path =
-            m_SpaceRootPath + CGlobalData::getSpaceMetaFolderName() + CGlobalData::getSpaceCookieFileName();
+        QString root = m_SpaceRootPath;
+        if (!root.isEmpty() && !root.endsWith(QLatin1Char('/')))
+            root += QLatin1Char('/');
+        const QString path = root + CGlobalData::getSpaceMetaFolderName() + CGlobalData::getSpaceCookieFileName();
         KL_DEBUG << quoted(path);
         if (m_SpaceRootPath.isEmpty() || !getFileOperations()->fileExists(path)) {
             KL_CRITICAL << "no cookie file found";
