@@ -11,6 +11,8 @@
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "app/spaces/CFSSpaceObserver.h"
 #include "app/spaces/CSpaceDataCache.h"
+#include "core/CWatchDog.h"
+#include "core/CWatchDogModuleFactory.h"
 #include "dbapi/CDBAPI.h"
 #include "fsapi/CFSOperations.h"
 
@@ -52,6 +54,12 @@ public:
 
 private:
     QString m_Found;
+};
+// The supervisor with the program's observer and no other module.
+class CObserverOnlyFactory : public CWatchDogModuleFactory
+{
+public:
+    ISpaceObserverModule* getSpaceObserver() override { return CFSSpaceObserver::instance(); }
 };
 } // namespace
 
@@ -192,6 +200,26 @@ private slots:
             QCOMPARE(changed.first(), QVariantList({kSpace, foundPath, root(QStringLiteral("a"))}));
     }
 
+    // A found root that cannot be stored (no row takes it, through either
+    // database object) changes nothing and reports nothing.
+    void failedDatabaseWriteChangesNothing()
+    {
+        QVERIFY(QDir().mkpath(root(QStringLiteral("a"))));
+        QVERIFY(m_Observer->addSpace(kSpace, root(QStringLiteral("a"))));
+        m_Observer->setPlatformPart(new CFindingPlatformPart(root(QStringLiteral("c"))));
+        QSignalSpy changed(m_Observer, &CFSSpaceObserver::spaceRootPathChanged);
+        QSignalSpy invalid(m_Observer, &CFSSpaceObserver::invalidSpaceRootPath);
+        CDBAPI dbapi(QStringLiteral("observerTest"), QString());
+        CMessageCapture log;
+        QString path = root(QStringLiteral("a"));
+        QVERIFY(!m_Observer->refreshSpaceRootPath(kSpace, path, &dbapi));
+        QVERIFY(log.contains(QStringLiteral("Unexpected rows affected.")));
+        QCOMPARE(changed.count() + invalid.count(), 0);
+        QString observed;
+        QVERIFY(m_Observer->getSpaceRootPathByID(kSpace, observed));
+        QCOMPARE(observed, root(QStringLiteral("a")));
+    }
+
     // The root goes away under the running client in each way a user or the
     // system takes it away.
     void lostRoot_data()
@@ -256,6 +284,35 @@ private slots:
         QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_file")), rowsBefore);
         QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_space")), QStringLiteral("2"));
         QVERIFY(QFileInfo::exists(filesNow));
+    }
+
+    // When the supervisor observes the space again (the next start, the end
+    // of an ignore), the lost root marks the space broken (6); its rows stay.
+    void supervisorMarksLostRootBroken()
+    {
+        static CObserverOnlyFactory factory;
+        CWatchDog* watchDog = CWatchDog::instance();
+        watchDog->setModuleFactory(&factory);
+        watchDog->onStartUp();
+        const QString rootPath = root(QStringLiteral("Projects"));
+        makeSpace(kSpace, rootPath);
+        watchDog->onStartObservingSpace(kSpace, rootPath);
+        QVERIFY(m_Observer->spaceRootPathExists(kSpace));
+
+        QVERIFY(QDir().rename(rootPath, root(QStringLiteral("Projects renamed"))));
+        QVERIFY(m_Observer->removeSpace(kSpace));
+        QSignalSpy broken(watchDog, &CWatchDog::doActivateBrokenSpace);
+        CMessageCapture log;
+        watchDog->onStartObservingSpace(kSpace, rootPath);
+        QVERIFY(log.contains(QStringLiteral("Could not observe Space ")));
+        QCOMPARE(broken.count(), 1);
+        QCOMPARE(broken.first(), QVariantList({kSpace, 6}));
+        QString observed;
+        QVERIFY(!m_Observer->getSpaceRootPathByID(kSpace, observed));
+        QCOMPARE(storedRoot(kSpace), rootPath);
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_file WHERE SpaceID = 7")),
+                 QStringLiteral("1"));
+        QVERIFY(QFileInfo::exists(root(QStringLiteral("Projects renamed")) + QStringLiteral("report.txt")));
     }
 
     void dataCache_data()
