@@ -151,6 +151,21 @@ private slots:
         QVERIFY(again.getGlobalDepotID(QStringLiteral("dav://host/dav/space/:anna"), sameID));
         QCOMPARE(sameID, id);
     }
+
+    // A converted key that cannot be written back would give its depot a new
+    // id at every load: the load reports it. (A name so long that no
+    // temporary file can be made beside it fails the write even for root.)
+    void failedConversionIsReported()
+    {
+        writeKey({"old.sakw", 3, 0, "http://host/dav", "/space", "anna", "1.0", "OLDID"});
+        const QString longName = QString(245, QLatin1Char('k')) + QStringLiteral(".sakw");
+        QVERIFY(QFile::rename(m_Keys + QStringLiteral("old.sakw"), m_Keys + longName));
+        CDoduConverter converter;
+        CMessageCapture log;
+        QVERIFY(!converter.loadInServerAccessKeys());
+        QVERIFY(log.contains(QStringLiteral("failed to save the converted access key")));
+        QCOMPARE(readKey(longName).getVersion(), QStringLiteral("1.0"));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_CDoduConverter)
