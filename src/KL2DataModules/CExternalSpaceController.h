@@ -26,6 +26,8 @@ public:
         // for a depot of another member).
         int depotType = 0;
         QString globalDepotID;
+        // The server URL of the space's depot ("dav://" or "davs://" for WebDAV).
+        QString spaceURL;
     };
 
     static CExternalSpaceController* instance()
@@ -63,6 +65,27 @@ public:
         const auto it = m_Spaces.constFind(spaceID);
         rootPath = it == m_Spaces.constEnd() ? QString() : it->rootPath;
         return it != m_Spaces.constEnd();
+    }
+
+    bool getSpaceURLForSpace(quint32 spaceID, QString& url) const
+    {
+        QMutexLocker locker(&m_Mutex);
+        const auto it = m_Spaces.constFind(spaceID);
+        url = it == m_Spaces.constEnd() ? QString() : it->spaceURL;
+        return it != m_Spaces.constEnd() && !url.isEmpty();
+    }
+
+    // The local id of the space whose global id equals the given one, without regard to case.
+    bool getSpaceIDByGlobalID(const QString& globalID, quint32& spaceID) const
+    {
+        QMutexLocker locker(&m_Mutex);
+        for (auto it = m_Spaces.constBegin(); it != m_Spaces.constEnd(); ++it) {
+            if (!globalID.isEmpty() && it->globalID.compare(globalID, Qt::CaseInsensitive) == 0) {
+                spaceID = it.key();
+                return true;
+            }
+        }
+        return false;
     }
 
     bool isWebDavSpace(quint32 spaceID) const

@@ -1,5 +1,8 @@
 #include "app/CKorvaluneModuleFactory.h"
 
+#include "app/spaces/CFSSpaceObserver.h"
+#include "app/spaces/CSpaceDeleter.h"
+#include "app/spaces/CSpaceDeleterThread.h"
 #include "fsFilter/CFileSystemFilter.h"
 #include "ruleEngine/CFSRuleEngineModule.h"
 #include "ruleEngine/CPeriodicFSRuleEngineTrigger.h"
@@ -23,4 +26,19 @@ IWatcherModule* CKorvaluneModuleFactory::getWatcher()
 IRuleEngineTrigger* CKorvaluneModuleFactory::createRuleEngineTrigger(QObject* parent)
 {
     return new CPeriodicFSRuleEngineTrigger(parent);
+}
+
+ISpaceObserverModule* CKorvaluneModuleFactory::getSpaceObserver()
+{
+    return CFSSpaceObserver::instance();
+}
+
+ISpaceDeleter* CKorvaluneModuleFactory::createSpaceDeleter()
+{
+    return new CSpaceDeleter();
+}
+
+CBasicThread* CKorvaluneModuleFactory::createSpaceDeleterThread()
+{
+    return new CSpaceDeleterThread();
 }

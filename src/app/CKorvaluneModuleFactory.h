@@ -11,6 +11,9 @@ public:
     IFileSystemFilterModule* getFileSystemFilter() override;
     IRuleEngineModule* getRuleEngine() override;
     IWatcherModule* getWatcher() override;
+    ISpaceObserverModule* getSpaceObserver() override;
+    ISpaceDeleter* createSpaceDeleter() override;
+    CBasicThread* createSpaceDeleterThread() override;
     // The periodic rule-engine trigger, its QObject a child of parent.
     IRuleEngineTrigger* createRuleEngineTrigger(QObject* parent) override;
 };

@@ -18,9 +18,11 @@
 #include "IniFile/CServerAccessKeyFile.h"
 #include "RegServerCom/CRegistration.h"
 #include "app/CDataBase.h"
+#include "archiveManager/CArchiveManager.h"
 #include "app/CKorvaluneModuleFactory.h"
 #include "app/CRevisionUpdates.h"
 #include "app/CSigTermRelay.h"
+#include "app/CSpaceDeleterQuestions.h"
 #include "app/CStartUpDatabaseSteps.h"
 #include "app/CStartUpEvent.h"
 #include "core/CCore.h"
@@ -663,6 +665,7 @@ bool CStartUp::initApplication()
         m_MainForm = CMainFormLinux::create();
     static CKorvaluneModuleFactory moduleFactory;
     CWatchDog::instance()->setModuleFactory(&moduleFactory);
+    CSpaceDeleterQuestions::install();
     if (m_Core)
         return true;
     m_Core = new CCore(m_MainForm, m_ShowSplash, m_FileModelController, m_SpaceController, m_UserModelController,
@@ -678,9 +681,7 @@ bool CStartUp::initApplication()
 
 QString CStartUp::getToDeletePath()
 {
-    // The archive manager, which owns the archive's folders, is not part of
-    // this build: there is no deletion folder to clean yet.
-    return QString();
+    return CArchiveManager::getToDeletePath(true, true);
 }
 
 bool CStartUp::cleanDirectory(const QString& path)

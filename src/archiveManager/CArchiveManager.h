@@ -36,6 +36,30 @@ public:
         return path;
     }
 
+    // The staging folder of one space's new versions.
+    static QString getSpacePreArchivPath(quint32 spaceID, bool absolute, bool create)
+    {
+        const QString name = QStringLiteral("preArchiv/%1/").arg(spaceID);
+        if (!absolute)
+            return name;
+        const QString path = getArchiveBasePath(create) + name;
+        if (create)
+            QDir().mkpath(path);
+        return path;
+    }
+
+    // Where folders that resisted deletion wait for the next start, which empties it.
+    static QString getToDeletePath(bool absolute, bool create)
+    {
+        const QString name = QStringLiteral("toDelete/");
+        if (!absolute)
+            return name;
+        const QString path = getArchiveBasePath(create) + name;
+        if (create)
+            QDir().mkpath(path);
+        return path;
+    }
+
     static QString getBlobPath(const QString& globalSpaceID, const QString& blobName, bool absolute, bool create)
     {
         const QString relative =

@@ -91,6 +91,7 @@ public:
 
     // Set before onStartUp runs; not owned. Without one no module exists.
     void setModuleFactory(CWatchDogModuleFactory* factory);
+    CWatchDogModuleFactory* getModuleFactory() const { return m_ModuleFactory; }
     void setWaitTimes(const TWaitTimes& times);
     void setSplashFlag(quint32 showSplash);
     // The GUI file-event buffer; its object has the slots onRefreshDBPathInfo(const quint32, const QString),

@@ -12,6 +12,7 @@ class IRuleEngineModule;
 class IRuleEngineTrigger;
 class IScanTrigger;
 class IScannerModule;
+class ISpaceDeleter;
 class ISpaceObserverModule;
 class ISpaceQuery;
 class ISynchronizerModule;
@@ -50,4 +51,8 @@ public:
     virtual IScanTrigger* createScanTrigger() { return nullptr; }
     // The space model's query interface.
     virtual ISpaceQuery* getSpaceQuery() { return nullptr; }
+    // A new deleter of one space and the run-once thread it runs on, both
+    // without parent and owned by the caller.
+    virtual ISpaceDeleter* createSpaceDeleter() { return nullptr; }
+    virtual CBasicThread* createSpaceDeleterThread() { return nullptr; }
 };

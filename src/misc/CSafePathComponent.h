@@ -28,6 +28,19 @@ public:
         return true;
     }
 
+    // A name the user or another member chose (a space name), made into one
+    // path component: "/" and NUL become "_", so that ordinary names keep
+    // their file names. "." and ".." name no component and give empty text.
+    static QString toPathComponent(const QString& name)
+    {
+        QString component = name;
+        component.replace(QLatin1Char('/'), QLatin1Char('_'));
+        component.replace(QChar(0), QLatin1Char('_'));
+        if (component.isEmpty() || component == QLatin1String(".") || component == QLatin1String(".."))
+            return QString();
+        return component;
+    }
+
     // Whether `path` lies below `root` once both are made absolute and clean;
     // existing parts are resolved through their links.
     static bool isInside(const QString& root, const QString& path)

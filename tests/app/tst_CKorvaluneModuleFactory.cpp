@@ -1,6 +1,12 @@
 #include <QtTest>
 
+#include <memory>
+
 #include "app/CKorvaluneModuleFactory.h"
+#include "app/spaces/CFSSpaceObserver.h"
+#include "app/spaces/CSpaceDeleter.h"
+#include "app/spaces/CSpaceDeleterThread.h"
+#include "core/ISpaceDeleter.h"
 #include "core/IFileSystemFilterModule.h"
 #include "fsFilter/CFileSystemFilter.h"
 
@@ -24,6 +30,20 @@ private slots:
         QCOMPARE(factory.getFileSystemFilter(), filter);
         QVERIFY(filter->loadSpaceFilter(1, m_Program.path()));
         QVERIFY(filter->getFSFilterInfoProducer());
+    }
+
+    // The supervisor observes the space roots through the one observer, and
+    // the core deletes spaces with a new deleter on a new run-once thread.
+    void spaceServices()
+    {
+        CKorvaluneModuleFactory factory;
+        QCOMPARE(factory.getSpaceObserver(), static_cast<ISpaceObserverModule*>(CFSSpaceObserver::instance()));
+        std::unique_ptr<ISpaceDeleter> deleter(factory.createSpaceDeleter());
+        QVERIFY(dynamic_cast<CSpaceDeleter*>(deleter.get()));
+        std::unique_ptr<CBasicThread> thread(factory.createSpaceDeleterThread());
+        QVERIFY(qobject_cast<CSpaceDeleterThread*>(thread.get()));
+        QCOMPARE(thread->getThreadName(), QStringLiteral("CSpaceDeleterThread"));
+        QVERIFY(!thread->usesEventLoop());
     }
 };
 

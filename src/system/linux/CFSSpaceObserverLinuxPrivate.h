@@ -12,8 +12,8 @@ public:
     CFSSpaceObserverLinuxPrivate() = default;
     virtual ~CFSSpaceObserverLinuxPrivate() = default;
 
-    bool addSpace(quint32 spaceID, const QString& rootPath);
-    bool removeSpace(quint32 spaceID);
+    virtual bool addSpace(quint32 spaceID, const QString& rootPath);
+    virtual bool removeSpace(quint32 spaceID);
     // False: the observer keeps the root path it has.
-    bool refreshSpaceRootPath(quint32 spaceID, QString& rootPath);
+    virtual bool refreshSpaceRootPath(quint32 spaceID, QString& rootPath);
 };
