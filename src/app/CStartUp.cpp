@@ -97,6 +97,9 @@ CStartUp::CStartUp()
     m_RegistrationFactory = []() { return std::unique_ptr<CRegistration>(new CRegistration()); };
     m_StopRequested = []() { return CSigTermRelay::isQuitRequested(); };
     m_DataBaseSteps = new CStartUpDatabaseSteps(nullptr, this);
+    connResult = connect(m_DataBaseSteps, &CStartUpDatabaseSteps::doCriticalMessage, this,
+                         &CStartUp::showCriticalMessage);
+    KL_THROW_ASSERT(connResult);
 }
 
 CStartUp::~CStartUp()
@@ -288,7 +291,10 @@ void CStartUp::createSplashScreen()
                          QStringLiteral("Korvalune"));
         painter.end();
         m_SplashScreen = new CKL2SplashScreen(background);
-        const bool connResult = connect(this, &CStartUp::doNewStep, m_SplashScreen, &CKL2SplashScreen::onShowMessage);
+        const bool connResult =
+            connect(this, &CStartUp::doNewStep, m_SplashScreen, &CKL2SplashScreen::onShowMessage) &&
+            connect(m_DataBaseSteps, &CStartUpDatabaseSteps::doProgress, m_SplashScreen,
+                    &CKL2SplashScreen::onShowMessage);
         KL_THROW_ASSERT(connResult);
     }
     m_SplashScreen->show();
@@ -490,8 +496,7 @@ bool CStartUp::checkForRestoreDB()
 bool CStartUp::checkForUpdates()
 {
     m_DataBaseSteps->setDataBaseRunning(m_DataBaseRunning);
-    m_UpdateDone = m_DataBaseSteps->checkForUpdates(
-        [this](const QString& title, const QString& text) { showCriticalMessage(title, text); });
+    m_UpdateDone = m_DataBaseSteps->checkForUpdates();
     return m_UpdateDone;
 }
 
@@ -538,13 +543,8 @@ bool CStartUp::startDataBase()
 {
     if (m_DataBaseRunning)
         return true;
-    CStartUpDatabaseSteps::TProgressCallback progress;
-    if (isGuiEnabled() && m_SplashScreen) {
-        CKL2SplashScreen* splash = m_SplashScreen;
-        progress = [splash](const QString& text) { splash->onShowMessage(text); };
-    }
     m_DataBaseSteps->setDataBaseRunning(m_DataBaseRunning);
-    const bool started = m_DataBaseSteps->startDataBase(progress);
+    const bool started = m_DataBaseSteps->startDataBase();
     // A server that came up but never answered is still this start's own:
     // the run that gives up stops it instead of leaving it behind.
     m_DataBaseRunning = m_DataBaseSteps->isDataBaseRunning() || (!started && CDataBase::instance()->isRunning());
