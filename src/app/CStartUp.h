@@ -40,7 +40,7 @@ public:
     bool startUp(bool showSplash);
 
     void setMainWindowFactory(const TMainWindowFactory& factory) { m_MainWindowFactory = factory; }
-    QWidget* getMainWindow() const { return m_MainForm; }
+    QWidget* getMainForm() const { return m_MainForm; }
     CStartUpEventListener* getStartUpEventListener() const { return m_StartUpEventListener; }
     CCore* getCore() const { return m_Core; }
     bool isDataBaseRunning() const { return m_DataBaseRunning; }

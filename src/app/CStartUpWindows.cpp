@@ -73,8 +73,12 @@ void CStartUpWindows::onCriticalMessage(const QString& title, const QString& tex
     QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
 }
 
-// The browser must not inherit the program's own library paths.
 void CStartUpWindows::onOpenUrl(const QString& url)
+{
+    openUrlWithCleanEnvironment(url);
+}
+
+void CStartUpWindows::openUrlWithCleanEnvironment(const QString& url)
 {
     const QByteArray libraryPath = qgetenv("LD_LIBRARY_PATH");
     const QByteArray preload = qgetenv("LD_PRELOAD");

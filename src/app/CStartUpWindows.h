@@ -29,6 +29,9 @@ public slots:
     void onOpenUrl(const QString& url);
     void onShowMainWindow();
 
+    // The browser must not inherit the program's own library paths.
+    static void openUrlWithCleanEnvironment(const QString& url);
+
 private:
     CKL2SplashScreen* m_SplashScreen = nullptr;
     CMainFormLinux* m_MainForm = nullptr;

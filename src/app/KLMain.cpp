@@ -22,7 +22,6 @@
 #include "app/CStartUpEvent.h"
 #include "app/CStartUpWindows.h"
 #include "app/DUVozozaDazuvadudov.h"
-#include "gui/forms/CMainFormLinux.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/CLog.h"
 #include "threading/logging/createLogStream.h"
@@ -228,7 +227,7 @@ int main(int argc, char* argv[])
                 // 16.
                 bool ready = true;
                 if (CIniFileSettings::instance()->getStartGUI()) {
-                    CMainFormLinux* window = windows.getMainForm();
+                    QWidget* window = startUp.getMainForm();
                     if (!window) {
                         KL_CRITICAL_ASSERT(window);
                         ready = false;

@@ -202,8 +202,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("revision");
         QTest::addColumn<quint32>("code");
-        QTest::newRow("revision marker unreadable") << QByteArray("not a revision\n") << quint32(CRevisionUpdates::eNoCode);
-        QTest::newRow("revision too old to upgrade") << QByteArray("2.1.000\n") << quint32(CRevisionUpdates::eVersionTooOld);
+        QTest::newRow("revision marker unreadable")
+            << QByteArray("not a revision\n") << quint32(CRevisionUpdates::eNoCode);
+        QTest::newRow("revision too old to upgrade")
+            << QByteArray("2.1.000\n") << quint32(CRevisionUpdates::eVersionTooOld);
     }
 
     // The steps show no window: the failure leaves once, as the signal the
