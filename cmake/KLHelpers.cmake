@@ -8,10 +8,29 @@ set(KL_PCH_HEADERS
 
 option(KL_UNITY_BUILD "Compile each library's sources in batches" ON)
 
-# kl_library(<name> DIRS <dir>... [EXCLUDE <regex>] LIBS <lib>...)
-# A static library made of every source under the given folders (relative to src/).
+# A library's include folder holds links to its own headers only, under their
+# paths relative to src/, so that an include names the same path everywhere
+# while a library sees nothing but its own headers and those of the libraries
+# it links. A header of a library above is then no longer found: an upward
+# include fails to build instead of passing unnoticed.
+function(kl_header_tree name)
+  set(tree ${CMAKE_BINARY_DIR}/include/${name})
+  file(REMOVE_RECURSE ${tree})
+  file(MAKE_DIRECTORY ${tree})
+  foreach(header IN LISTS ARGN)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/src ${header})
+    get_filename_component(folder ${tree}/${relative} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${header} ${tree}/${relative} SYMBOLIC)
+  endforeach()
+endfunction()
+
+# kl_library(<name> [DIRS <dir>...] [FILES <file>...] [EXCLUDE <regex>] LIBS <lib>...)
+# A static library made of every source under the given folders and of the
+# single files named (both relative to src/). A folder may be shared by
+# several libraries: each takes the files the others exclude.
 function(kl_library name)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS;FILES;LIBS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -23,18 +42,25 @@ function(kl_library name)
   if(ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
+  foreach(file IN LISTS ARG_FILES)
+    list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
+  set(headers ${sources})
+  list(FILTER headers INCLUDE REGEX "\\.h$")
+  kl_header_tree(${name} ${headers})
   set(compiled ${sources})
   list(FILTER compiled INCLUDE REGEX "\\.cpp$")
   if(NOT compiled)
-    # A folder group not built yet: its name already links, so that the
-    # libraries above it need no change when it arrives.
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    # A folder group not built yet, or one of interfaces and plain data only:
+    # its name already links, so that the libraries above it need no change
+    # when it arrives.
+    add_library(${name} INTERFACE ${headers})
+    target_include_directories(${name} INTERFACE ${CMAKE_BINARY_DIR}/include/${name})
     target_link_libraries(${name} INTERFACE ${ARG_LIBS})
     return()
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(${name} PUBLIC ${CMAKE_BINARY_DIR}/include/${name})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   target_precompile_headers(${name} PRIVATE ${KL_PCH_HEADERS})
   # A CI machine may have two cores: compiling the small sources of one
@@ -42,20 +68,29 @@ function(kl_library name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${KL_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 12)
 endfunction()
 
-# kl_add_qtests(LIBS <lib>... [TIMEOUT <s>] [LABELS <l>...] [FIXTURES <f>...] [ENV <k=v>...])
+# kl_add_qtests(LIBS <lib>... [GROUP <name> ONLY|EXCLUDE <regex>] [TIMEOUT <s>]
+#               [LABELS <l>...] [FIXTURES <f>...] [ENV <k=v>...])
 # One QtTest executable per tst_*.cpp (and bench_*.cpp, a benchmark that prints
-# its figures) under the calling folder, each registered with CTest.
+# its figures) under the calling folder, each registered with CTest. A folder
+# whose tests link different libraries registers them in groups: a group takes
+# the tests whose names match ONLY, or those that do not match EXCLUDE.
 function(kl_add_qtests)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS;FIXTURES;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;GROUP;ONLY;EXCLUDE" "LIBS;LABELS;FIXTURES;ENV" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/bench_*.cpp)
+  if(ARG_ONLY)
+    list(FILTER tests INCLUDE REGEX "/(${ARG_ONLY})\\.cpp$")
+  endif()
+  if(ARG_EXCLUDE)
+    list(FILTER tests EXCLUDE REGEX "/(${ARG_EXCLUDE})\\.cpp$")
+  endif()
   # A precompiled header is only used by translation units compiled with the
   # same definitions, and those follow the linked libraries (QT_NETWORK_LIB and
-  # the like): one header per test folder, built with that folder's libraries.
+  # the like): one header per test folder and group, built with its libraries.
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  string(MAKE_C_IDENTIFIER "kl_testpch_${folder}" pch)
+  string(MAKE_C_IDENTIFIER "kl_testpch_${folder}${ARG_GROUP}" pch)
   if(tests AND NOT TARGET ${pch})
     add_library(${pch} STATIC ${PROJECT_SOURCE_DIR}/tests/testlib/pch_anchor.cpp)
     target_link_libraries(${pch} PRIVATE ${ARG_LIBS} kl_testlib Qt5::Test)

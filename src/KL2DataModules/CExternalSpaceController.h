@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
-#include <QMutexLocker>
 #include <QSet>
 #include <QString>
 #include <QtGlobal>
@@ -30,122 +29,24 @@ public:
         QString spaceURL;
     };
 
-    static CExternalSpaceController* instance()
-    {
-        static CExternalSpaceController controller;
-        return &controller;
-    }
+    static CExternalSpaceController* instance();
 
-    void setSpace(quint32 spaceID, const TSpaceData& data)
-    {
-        QMutexLocker locker(&m_Mutex);
-        m_Spaces.insert(spaceID, data);
-    }
+    void setSpace(quint32 spaceID, const TSpaceData& data);
+    void removeSpace(quint32 spaceID);
 
-    void removeSpace(quint32 spaceID)
-    {
-        QMutexLocker locker(&m_Mutex);
-        m_Spaces.remove(spaceID);
-    }
-
-    bool getGlobalIDForSpace(quint32 spaceID, QString& globalID) const
-    {
-        QMutexLocker locker(&m_Mutex);
-        const auto it = m_Spaces.constFind(spaceID);
-        if (it == m_Spaces.constEnd() || it->globalID.isEmpty())
-            return false;
-        globalID = it->globalID;
-        return true;
-    }
-
+    bool getGlobalIDForSpace(quint32 spaceID, QString& globalID) const;
     // The space's root folder; an empty text when the space is unknown.
-    bool getSpaceRootPathForSpace(quint32 spaceID, QString& rootPath) const
-    {
-        QMutexLocker locker(&m_Mutex);
-        const auto it = m_Spaces.constFind(spaceID);
-        rootPath = it == m_Spaces.constEnd() ? QString() : it->rootPath;
-        return it != m_Spaces.constEnd();
-    }
-
-    bool getSpaceURLForSpace(quint32 spaceID, QString& url) const
-    {
-        QMutexLocker locker(&m_Mutex);
-        const auto it = m_Spaces.constFind(spaceID);
-        url = it == m_Spaces.constEnd() ? QString() : it->spaceURL;
-        return it != m_Spaces.constEnd() && !url.isEmpty();
-    }
-
+    bool getSpaceRootPathForSpace(quint32 spaceID, QString& rootPath) const;
+    bool getSpaceURLForSpace(quint32 spaceID, QString& url) const;
     // The local id of the space whose global id equals the given one, without regard to case.
-    bool getSpaceIDByGlobalID(const QString& globalID, quint32& spaceID) const
-    {
-        QMutexLocker locker(&m_Mutex);
-        for (auto it = m_Spaces.constBegin(); it != m_Spaces.constEnd(); ++it) {
-            if (!globalID.isEmpty() && it->globalID.compare(globalID, Qt::CaseInsensitive) == 0) {
-                spaceID = it.key();
-                return true;
-            }
-        }
-        return false;
-    }
-
-    bool isWebDavSpace(quint32 spaceID) const
-    {
-        QMutexLocker locker(&m_Mutex);
-        const auto it = m_Spaces.constFind(spaceID);
-        return it != m_Spaces.constEnd() && (it->depotType == 3 || it->depotType == 4);
-    }
-
-    bool getGlobalDepotIDForSpace(quint32 spaceID, QString& globalDepotID) const
-    {
-        QMutexLocker locker(&m_Mutex);
-        const auto it = m_Spaces.constFind(spaceID);
-        if (it == m_Spaces.constEnd())
-            return false;
-        globalDepotID = it->globalDepotID;
-        return true;
-    }
-
-    bool getSpaceKeyForSpace(quint32 spaceID, QByteArray& spaceKey) const
-    {
-        QMutexLocker locker(&m_Mutex);
-        const auto it = m_Spaces.constFind(spaceID);
-        if (it == m_Spaces.constEnd() || it->spaceKey.isEmpty())
-            return false;
-        spaceKey = it->spaceKey;
-        return true;
-    }
-
-    bool getDownloadContentForSpace(quint32 spaceID, quint32& downloadContent) const
-    {
-        QMutexLocker locker(&m_Mutex);
-        const auto it = m_Spaces.constFind(spaceID);
-        if (it == m_Spaces.constEnd())
-            return false;
-        downloadContent = it->downloadContent;
-        return true;
-    }
-
-    bool getSpaceSyncStateForSpace(quint32 spaceID, quint32& syncState) const
-    {
-        QMutexLocker locker(&m_Mutex);
-        const auto it = m_Spaces.constFind(spaceID);
-        if (it == m_Spaces.constEnd())
-            return false;
-        syncState = it->syncState;
-        return true;
-    }
-
+    bool getSpaceIDByGlobalID(const QString& globalID, quint32& spaceID) const;
+    bool isWebDavSpace(quint32 spaceID) const;
+    bool getGlobalDepotIDForSpace(quint32 spaceID, QString& globalDepotID) const;
+    bool getSpaceKeyForSpace(quint32 spaceID, QByteArray& spaceKey) const;
+    bool getDownloadContentForSpace(quint32 spaceID, quint32& downloadContent) const;
+    bool getSpaceSyncStateForSpace(quint32 spaceID, quint32& syncState) const;
     // The spaces whose space error is 5.
-    QSet<quint32> getExcludedSpaceIDs() const
-    {
-        QMutexLocker locker(&m_Mutex);
-        QSet<quint32> excluded;
-        for (auto it = m_Spaces.constBegin(); it != m_Spaces.constEnd(); ++it) {
-            if (it->spaceError == 5)
-                excluded.insert(it.key());
-        }
-        return excluded;
-    }
+    QSet<quint32> getExcludedSpaceIDs() const;
 
 private:
     CExternalSpaceController() = default;

@@ -23,15 +23,6 @@ public:
         eFileChange = 1024,
         eAllRights = 2047
     };
-
-    // Registers the type for queued signals; safe to call repeatedly.
-    static void registerMetaType();
 };
 
 Q_DECLARE_METATYPE(CRightMap::ERightFlags)
-
-inline void CRightMap::registerMetaType()
-{
-    static const int id = qRegisterMetaType<CRightMap::ERightFlags>("CRightMap::ERightFlags");
-    Q_UNUSED(id);
-}

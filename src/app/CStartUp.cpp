@@ -1,16 +1,11 @@
 #include "app/CStartUp.h"
 
-#include <QApplication>
-#include <QDesktopServices>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QMetaType>
 #include <QNetworkReply>
-#include <QPainter>
-#include <QPixmap>
-#include <QUrl>
 #include <exception>
 
 #include "IniFile/CGlobalData.h"
@@ -28,8 +23,6 @@
 #include "core/CCore.h"
 #include "dbapi/CDBSpaceSecrets.h"
 #include "core/CWatchDog.h"
-#include "gui/forms/CKL2SplashScreen.h"
-#include "gui/forms/CMainFormLinux.h"
 #include "threading/assertions/assertion.h"
 #include "threading/exceptions/CException.h"
 #include "threading/logging/CLogBackup.h"
@@ -85,7 +78,8 @@ CStartUp::CStartUp()
     : QObject(nullptr)
     , m_Log(QStringLiteral("log.log"))
 {
-    bool connResult = connect(qApp, &QCoreApplication::aboutToQuit, this, &CStartUp::onTermination);
+    bool connResult =
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &CStartUp::onTermination);
     KL_THROW_ASSERT(connResult);
     m_StartUpEventListener = new CStartUpEventListener();
     connResult = connect(m_StartUpEventListener, &CStartUpEventListener::receivedStartUpEvent, this,
@@ -99,6 +93,10 @@ CStartUp::CStartUp()
     m_RegistrationFactory = []() { return std::unique_ptr<CRegistration>(new CRegistration()); };
     m_StopRequested = []() { return CSigTermRelay::isQuitRequested(); };
     m_DataBaseSteps = new CStartUpDatabaseSteps(nullptr, this);
+    connResult = connect(m_DataBaseSteps, &CStartUpDatabaseSteps::doCriticalMessage, this,
+                         &CStartUp::showCriticalMessage) &&
+                 connect(m_DataBaseSteps, &CStartUpDatabaseSteps::doProgress, this, &CStartUp::doProgress);
+    KL_THROW_ASSERT(connResult);
 }
 
 CStartUp::~CStartUp()
@@ -270,7 +268,7 @@ bool CStartUp::startUp(bool showSplash)
     if (isGuiEnabled() && m_ShowSplash) {
         hideSplashScreen();
         if (m_MainForm)
-            m_MainForm->show();
+            emit doShowMainWindow();
     }
     KL_DEBUG << "ready";
     return true;
@@ -278,28 +276,14 @@ bool CStartUp::startUp(bool showSplash)
 
 void CStartUp::createSplashScreen()
 {
-    if (!isGuiEnabled())
-        return;
-    if (!m_SplashScreen) {
-        // The icon provider with the splash background is not part of this
-        // build: a plain background of the same use stands in.
-        QPixmap background(480, 300);
-        background.fill(QColor(0xf2, 0xf2, 0xf2));
-        QPainter painter(&background);
-        painter.drawText(background.rect().adjusted(16, 16, -16, -16), Qt::AlignTop | Qt::AlignLeft,
-                         QStringLiteral("Korvalune"));
-        painter.end();
-        m_SplashScreen = new CKL2SplashScreen(background);
-        const bool connResult = connect(this, &CStartUp::doNewStep, m_SplashScreen, &CKL2SplashScreen::onShowMessage);
-        KL_THROW_ASSERT(connResult);
-    }
-    m_SplashScreen->show();
+    if (isGuiEnabled())
+        emit doShowSplashScreen();
 }
 
 void CStartUp::hideSplashScreen()
 {
-    if (isGuiEnabled() && m_SplashScreen)
-        m_SplashScreen->hide();
+    if (isGuiEnabled())
+        emit doHideSplashScreen();
 }
 
 void CStartUp::showCriticalMessage(const QString& title, const QString& text)
@@ -308,11 +292,7 @@ void CStartUp::showCriticalMessage(const QString& title, const QString& text)
     if (!isGuiEnabled())
         return;
     hideSplashScreen();
-    // Unattended runs (tests, scripted starts without a screen) cannot answer
-    // a dialogue; the log line above carries the message.
-    if (qEnvironmentVariableIsSet("KL_NO_MODAL_DIALOGS"))
-        return;
-    QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
+    emit doCriticalMessage(title, text);
 }
 
 void CStartUp::onReadyToStartCore()
@@ -492,8 +472,7 @@ bool CStartUp::checkForRestoreDB()
 bool CStartUp::checkForUpdates()
 {
     m_DataBaseSteps->setDataBaseRunning(m_DataBaseRunning);
-    m_UpdateDone = m_DataBaseSteps->checkForUpdates(
-        [this](const QString& title, const QString& text) { showCriticalMessage(title, text); });
+    m_UpdateDone = m_DataBaseSteps->checkForUpdates();
     return m_UpdateDone;
 }
 
@@ -517,36 +496,16 @@ bool CStartUp::checkVersionExpired()
                            "damit ein Browser-Fenster fuer den Download einer neuen Korvalune-Version geoeffnet "
                            "wird!"));
     if (!url.isEmpty())
-        openUrlWithCleanEnvironment(url);
+        emit doOpenUrl(url);
     return false;
-}
-
-void CStartUp::openUrlWithCleanEnvironment(const QString& url)
-{
-    const QByteArray libraryPath = qgetenv("LD_LIBRARY_PATH");
-    const QByteArray preload = qgetenv("LD_PRELOAD");
-    const bool hadLibraryPath = qEnvironmentVariableIsSet("LD_LIBRARY_PATH");
-    const bool hadPreload = qEnvironmentVariableIsSet("LD_PRELOAD");
-    qunsetenv("LD_LIBRARY_PATH");
-    qunsetenv("LD_PRELOAD");
-    QDesktopServices::openUrl(QUrl(url));
-    if (hadLibraryPath)
-        qputenv("LD_LIBRARY_PATH", libraryPath);
-    if (hadPreload)
-        qputenv("LD_PRELOAD", preload);
 }
 
 bool CStartUp::startDataBase()
 {
     if (m_DataBaseRunning)
         return true;
-    CStartUpDatabaseSteps::TProgressCallback progress;
-    if (isGuiEnabled() && m_SplashScreen) {
-        CKL2SplashScreen* splash = m_SplashScreen;
-        progress = [splash](const QString& text) { splash->onShowMessage(text); };
-    }
     m_DataBaseSteps->setDataBaseRunning(m_DataBaseRunning);
-    const bool started = m_DataBaseSteps->startDataBase(progress);
+    const bool started = m_DataBaseSteps->startDataBase();
     // A server that came up but never answered is still this start's own:
     // the run that gives up stops it instead of leaving it behind.
     m_DataBaseRunning = m_DataBaseSteps->isDataBaseRunning() || (!started && CDataBase::instance()->isRunning());
@@ -661,8 +620,8 @@ void CStartUp::checkSpaceFolders(bool interactive)
 
 bool CStartUp::initApplication()
 {
-    if (isGuiEnabled() && !m_MainForm)
-        m_MainForm = CMainFormLinux::create();
+    if (isGuiEnabled() && !m_MainForm && m_MainWindowFactory)
+        m_MainForm = m_MainWindowFactory();
     static CKorvaluneModuleFactory moduleFactory;
     CWatchDog::instance()->setModuleFactory(&moduleFactory);
     CSpaceDeleterQuestions::install();

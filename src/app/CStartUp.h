@@ -10,33 +10,37 @@
 class CCore;
 class CFileModelController;
 class CHistoryModelController;
-class CKL2SplashScreen;
 class CLogBackup;
 class CLogBackupThread;
-class CMainFormLinux;
 class CRegistration;
 class CSpaceController;
 class CStartUpDatabaseSteps;
 class CStartUpEventListener;
 class CUserModelController;
 class CVersionModelController;
+class QWidget;
 
 // Brings a prepared process to the point where the event loop can run, and
 // takes it down again: a fixed list of steps in the main thread, each
 // announced on the splash screen; the first step that fails ends the start
-// after telling the user why.
+// after telling the user why. The sequence itself knows no window: the splash
+// screen, the message boxes and the main window receive its signals.
 class CStartUp : public QObject
 {
     Q_OBJECT
     friend class tst_CStartUp;
 
 public:
+    // Makes the main window when the start runs with a user interface.
+    using TMainWindowFactory = std::function<QWidget*()>;
+
     CStartUp();
     ~CStartUp() override;
 
     bool startUp(bool showSplash);
 
-    CMainFormLinux* getMainForm() const { return m_MainForm; }
+    void setMainWindowFactory(const TMainWindowFactory& factory) { m_MainWindowFactory = factory; }
+    QWidget* getMainForm() const { return m_MainForm; }
     CStartUpEventListener* getStartUpEventListener() const { return m_StartUpEventListener; }
     CCore* getCore() const { return m_Core; }
     bool isDataBaseRunning() const { return m_DataBaseRunning; }
@@ -50,6 +54,16 @@ public:
 
 signals:
     void doNewStep(const QString& text);
+    // A line of progress inside a step that runs long.
+    void doProgress(const QString& text);
+    void doShowSplashScreen();
+    void doHideSplashScreen();
+    // A failure the user must acknowledge; the start ends after it.
+    void doCriticalMessage(const QString& title, const QString& text);
+    // A page the user must see in the browser (the download of a new version).
+    void doOpenUrl(const QString& url);
+    // The start is through and runs interactively.
+    void doShowMainWindow();
 
 public slots:
     void onTermination();
@@ -94,10 +108,9 @@ private:
     // Empties a folder, its subfolders included, and keeps the folder.
     static bool cleanDirectory(const QString& path);
     static QString getToDeletePath();
-    static void openUrlWithCleanEnvironment(const QString& url);
 
-    CKL2SplashScreen* m_SplashScreen = nullptr;
-    CMainFormLinux* m_MainForm = nullptr;
+    TMainWindowFactory m_MainWindowFactory;
+    QWidget* m_MainForm = nullptr;
     CCore* m_Core = nullptr;
     CSpaceController* m_SpaceController = nullptr;
     CFileModelController* m_FileModelController = nullptr;

@@ -29,6 +29,10 @@ CStartUpDatabaseSteps::CStartUpDatabaseSteps(CDataBase* dataBase, QObject* paren
     : QObject(parent)
     , m_DataBase(dataBase ? dataBase : CDataBase::instance())
 {
+    const bool connected =
+        connect(m_DataBase, &CDataBase::recoveryProgress, this, &CStartUpDatabaseSteps::doProgress) &&
+        connect(m_DataBase, &CDataBase::repairProgress, this, &CStartUpDatabaseSteps::doProgress);
+    KL_THROW_ASSERT(connected);
 }
 
 CStartUpDatabaseSteps::~CStartUpDatabaseSteps() = default;
@@ -59,7 +63,7 @@ bool CStartUpDatabaseSteps::checkForRestoreDB()
     return true;
 }
 
-bool CStartUpDatabaseSteps::checkForUpdates(const TMessageCallback& showCriticalMessage)
+bool CStartUpDatabaseSteps::checkForUpdates()
 {
     CIniFileSettings::instance()->setBackupDBAtRevisionUpdate(true);
     quint32 code = CRevisionUpdates::eNoCode;
@@ -70,27 +74,16 @@ bool CStartUpDatabaseSteps::checkForUpdates(const TMessageCallback& showCritical
         m_RevisionChanged = updates.hasRevisionChanged();
     }
     m_UpdateDone = result;
-    if (!result && showCriticalMessage)
-        showCriticalMessage(updateFailureTitle(), updateFailureText(code));
+    if (!result)
+        emit doCriticalMessage(updateFailureTitle(), updateFailureText(code));
     return result;
 }
 
-bool CStartUpDatabaseSteps::startDataBase(const TProgressCallback& showProgress)
+bool CStartUpDatabaseSteps::startDataBase()
 {
     if (m_DataBaseRunning)
         return true;
     return runLoggingFailure("startDataBase", false, [&] {
-        if (showProgress) {
-            disconnect(m_DataBase, &CDataBase::recoveryProgress, nullptr, nullptr);
-            disconnect(m_DataBase, &CDataBase::repairProgress, nullptr, nullptr);
-            const bool connectionRes =
-                connect(m_DataBase, &CDataBase::recoveryProgress, this, [showProgress](const QString& text) {
-                    showProgress(text);
-                }) &&
-                connect(m_DataBase, &CDataBase::repairProgress, this,
-                        [showProgress](const QString& text) { showProgress(text); });
-            KL_THROW_ASSERT(connectionRes);
-        }
         m_DataBaseRunning = m_DataBase->startUp();
         if (m_DataBase->getServerVersion(m_ServerVersion))
             return true;

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 
 class CDataBase;
 
@@ -11,28 +10,25 @@ class CDataBase;
 // upgrade, the server start, the version rule of client and server, and the
 // consistency step (preceded, after an upgrade, by the reset of the spaces).
 // Each returns the step's result; the sequence shows its own failure message
-// where the step does not. Main thread only.
+// where the step does not. The steps know no window: what the user should see
+// leaves through the signals, which the splash screen and the message boxes
+// receive. Main thread only.
 class CStartUpDatabaseSteps : public QObject
 {
     Q_OBJECT
 
 public:
-    // showCriticalMessage(title, text) of the start-up sequence.
-    using TMessageCallback = std::function<void(const QString& title, const QString& text)>;
-    // The splash screen's onShowMessage(text).
-    using TProgressCallback = std::function<void(const QString& text)>;
-
     // The server control defaults to the process-wide one.
     explicit CStartUpDatabaseSteps(CDataBase* dataBase = nullptr, QObject* parent = nullptr);
     ~CStartUpDatabaseSteps() override;
 
     bool checkMySqlClientVersion();
     bool checkForRestoreDB();
-    // Shows the failure message for the upgrade's result code through the callback.
-    bool checkForUpdates(const TMessageCallback& showCriticalMessage);
-    // With a callback, the recovery and repair progress lines of the server
-    // control go to it (and to nothing else) from now on.
-    bool startDataBase(const TProgressCallback& showProgress = TProgressCallback());
+    // A failed upgrade announces the failure message for its result code.
+    bool checkForUpdates();
+    // The recovery and repair progress lines of the server control go out
+    // as doProgress.
+    bool startDataBase();
     bool checkClientServerVersion();
     // The reset of the spaces after an upgrade; the sequence runs it before
     // checkConsistency when getUpdateDone() is true.
@@ -62,6 +58,12 @@ public:
     static QString updateFailureText(quint32 code);
     // The message of a schema that could not be restored (title "Fehler").
     static QString schemaFailureText();
+
+signals:
+    // A failure the user must be told of before the start ends.
+    void doCriticalMessage(const QString& title, const QString& text);
+    // A line of progress while a step runs long.
+    void doProgress(const QString& text);
 
 private:
     enum TSchemaState

@@ -20,8 +20,8 @@
 #include "app/CSigTermRelay.h"
 #include "app/CStartUp.h"
 #include "app/CStartUpEvent.h"
+#include "app/CStartUpWindows.h"
 #include "app/DUVozozaDazuvadudov.h"
-#include "gui/forms/CMainFormLinux.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/CLog.h"
 #include "threading/logging/createLogStream.h"
@@ -200,6 +200,7 @@ int main(int argc, char* argv[])
     {
         // 10./11.
         CStartUp startUp;
+        CStartUpWindows windows(&startUp);
         startUp.startLogging(CGlobalData::instance()->getLogPath(true), CLog::eDebug, CLog::eFileOnly,
                              CLog::eTruncate, true);
         // 12.
@@ -226,7 +227,7 @@ int main(int argc, char* argv[])
                 // 16.
                 bool ready = true;
                 if (CIniFileSettings::instance()->getStartGUI()) {
-                    CMainFormLinux* window = startUp.getMainForm();
+                    QWidget* window = startUp.getMainForm();
                     if (!window) {
                         KL_CRITICAL_ASSERT(window);
                         ready = false;

@@ -33,23 +33,10 @@ public:
 
     // One value under its name in the current group, with its kind and context texts.
     virtual void writeValue(const QString& name, const QVariant& value, int kind, const QString& firstText,
-                            const QString& secondText)
-    {
-        Q_UNUSED(name);
-        Q_UNUSED(value);
-        Q_UNUSED(kind);
-        Q_UNUSED(firstText);
-        Q_UNUSED(secondText);
-    }
-
+                            const QString& secondText);
     // A nested object; a null pointer is ignored.
-    virtual void visitObject(ISerializable* object)
-    {
-        if (object)
-            object->serializeXml(this);
-    }
-
+    virtual void visitObject(ISerializable* object);
     // A group inside the current one for the fields of a base class, named by a class code.
-    virtual void beginObject(const quint8* classCode) { Q_UNUSED(classCode); }
-    virtual void endObject() {}
+    virtual void beginObject(const quint8* classCode);
+    virtual void endObject();
 };

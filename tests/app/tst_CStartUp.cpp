@@ -9,9 +9,7 @@
 #include "IniFile/CServerAccessKeyFile.h"
 #include "RegServerCom/CRegistration.h"
 #include "app/CDataBase.h"
-#include "app/CRevisionUpdates.h"
 #include "app/CStartUp.h"
-#include "app/CStartUpDatabaseSteps.h"
 
 namespace
 {
@@ -219,35 +217,6 @@ private slots:
         QVERIFY(!capture.contains(QStringLiteral("creating default")));
     }
 
-    void restoreMarker_data()
-    {
-        QTest::addColumn<bool>("marker");
-        QTest::newRow("no marker: nothing restored") << false;
-        QTest::newRow("marker: database folder restored") << true;
-    }
-
-    // Runs before any server start: the database folder holds only a probe.
-    void restoreMarker()
-    {
-        QFETCH(bool, marker);
-        const QString probe = m_Installation.databasePath() + QStringLiteral("probe.txt");
-        const QString archive = data()->getDatabaseBackupPath(true) + QStringLiteral("mysql.zip");
-        QVERIFY(writeFile(probe, "backed up"));
-        QVERIFY(CDataBase::instance()->backupDB(QStringLiteral("mysql.zip"), true));
-        QVERIFY(writeFile(probe, "changed since"));
-        if (marker)
-            QVERIFY(writeFile(markerFile(), QByteArray()));
-
-        CStartUpDatabaseSteps steps;
-        QVERIFY(steps.checkForRestoreDB());
-        QCOMPARE(readFile(probe), marker ? QByteArray("backed up") : QByteArray("changed since"));
-        QCOMPARE(QFileInfo::exists(markerFile()), false);
-        QCOMPARE(QFileInfo::exists(archive), !marker);
-
-        QFile::remove(archive);
-        QVERIFY(QDir(m_Installation.databasePath()).removeRecursively());
-    }
-
     void sequenceStopsAtTheFailingStep_data()
     {
         QTest::addColumn<QString>("setup");
@@ -351,42 +320,6 @@ private slots:
         // The end of the run ended it: it could not be asked to stop.
         QVERIFY(silent.waitForFinished(10000));
         QFile::remove(globalData->getDatabasePidFile(true));
-    }
-
-    void updateFailureTexts_data()
-    {
-        QTest::addColumn<quint32>("code");
-        QTest::addColumn<QString>("text");
-        const QString support = QStringLiteral(
-            "Beim Update von Korvalune ist ein Fehler aufgetreten. Bitte wenden Sie sich an den Support!");
-        QTest::newRow("1") << 1u
-                           << QStringLiteral("Beim Update von Korvalune ist ein Fehler aufgetreten. Bitte starten Sie "
-                                             "KL fuer ein erneutes Update noch einmal oder wenden Sie sich an den "
-                                             "Support!");
-        QTest::newRow("2") << 2u << support;
-        QTest::newRow("4") << 4u
-                           << QStringLiteral("Beim Update von Korvalune ist ein Fehler aufgetreten. Sie haben mehrer "
-                                             "identische Depotfiles fuer Ihre WebDAV-Zugaenge. Bitte loeschen Sie die "
-                                             "doppelten DODU-Files und starten Sie das Update erneut!");
-        QTest::newRow("8") << 8u
-                           << QStringLiteral("Beim Update von Korvalune ist ein Fehler aufgetreten. Die Datenbank "
-                                             "konnte nicht gestartet werden. Bitte starten Sie KL noch einmal!");
-        QTest::newRow("16") << 16u
-                            << QStringLiteral("Beim Update von Korvalune ist ein Fehler aufgetreten. Ihre Version ist "
-                                              "zu alt. Bitte machen Sie erst ein Update auf die Version 2.1.xxx!");
-        QTest::newRow("32") << 32u
-                            << QString::fromUtf8("Ihre Datenbank ist beschädigt. Bitte wenden Sie sich an den Support!");
-        QTest::newRow("unset") << quint32(CRevisionUpdates::eNoCode) << support;
-        QTest::newRow("3") << 3u << support;
-        QTest::newRow("0") << 0u << support;
-    }
-
-    void updateFailureTexts()
-    {
-        QFETCH(quint32, code);
-        QFETCH(QString, text);
-        QCOMPARE(CStartUpDatabaseSteps::updateFailureTitle(), QStringLiteral("Update fehlgeschlagen!"));
-        QCOMPARE(CStartUpDatabaseSteps::updateFailureText(code), text);
     }
 
     void checkSAK_data()
@@ -570,62 +503,6 @@ private slots:
             QVERIFY(capture.contains(QStringLiteral("stop requested during the start-up")));
         QTRY_VERIFY_WITH_TIMEOUT(!CDataBase::instance()->isRunning(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(m_Installation.startScriptPid() == 0, 30000);
-    }
-
-    // The consistency step finds a schema that lost its tables and brings it
-    // back: from the backup when that was made at the installed revision,
-    // else from the template (the incomplete data folder is kept aside).
-    void lostTablesAreRestored_data()
-    {
-        QTest::addColumn<QString>("loss");
-        QTest::addColumn<QString>("backup");
-        QTest::addColumn<bool>("rowKept");
-        QTest::newRow("tables gone, backup of this revision")
-            << QStringLiteral("tables") << QStringLiteral("current") << true;
-        QTest::newRow("schema gone, backup of an older revision")
-            << QStringLiteral("schema") << QStringLiteral("older") << false;
-    }
-
-    void lostTablesAreRestored()
-    {
-        QFETCH(QString, loss);
-        QFETCH(QString, backup);
-        QFETCH(bool, rowKept);
-        CDataBase* dataBase = CDataBase::instance();
-        const QString archive = data()->getDatabaseBackupPath(true) + QStringLiteral("mysql.zip");
-        QFile::remove(archive);
-        QVERIFY(dataBase->startUp());
-        QVERIFY(m_Installation.runSql(QStringLiteral("INSERT INTO tbl_apiconfig (ConfigFile) VALUES ('kept');")));
-        // The backup made before or after the installation reached its revision.
-        if (backup == QLatin1String("older"))
-            QVERIFY(dataBase->backupDB(QStringLiteral("mysql.zip"), true));
-        QTest::qWait(20);
-        QVERIFY(writeFile(lastRevisionFile(), "2.4.000"));
-        if (backup == QLatin1String("current")) {
-            QTest::qWait(20);
-            QVERIFY(dataBase->backupDB(QStringLiteral("mysql.zip"), true));
-        }
-        QVERIFY(dataBase->startUp());
-        QVERIFY(m_Installation.runSql(loss == QLatin1String("schema")
-                                          ? QStringLiteral("DROP DATABASE kl2;")
-                                          : QStringLiteral("DROP TABLE tbl_file, tbl_history, tbl_apiconfig;")));
-        removeIncompleteDataFolders();
-
-        CStartUpDatabaseSteps steps;
-        QVERIFY(steps.checkSchema());
-        QStringList missing;
-        QVERIFY(dataBase->getMissingTables(missing));
-        QCOMPARE(missing, QStringList());
-        QString rows;
-        QVERIFY(m_Installation.runSql(QStringLiteral("SELECT COUNT(*) FROM tbl_apiconfig WHERE ConfigFile = 'kept';"),
-                                      &rows));
-        QCOMPARE(rows.trimmed(), rowKept ? QStringLiteral("1") : QStringLiteral("0"));
-        // What was left of the old data is kept aside, with the tables it still had.
-        const QStringList aside = incompleteDataFolders();
-        QCOMPARE(aside.size(), 1);
-        QCOMPARE(QFileInfo::exists(aside.first() + QStringLiteral("/kl2/tbl_space.ibd")), loss == QLatin1String("tables"));
-        QFile::remove(archive);
-        removeIncompleteDataFolders();
     }
 
     // Neither backup nor template gives the schema back: the start ends

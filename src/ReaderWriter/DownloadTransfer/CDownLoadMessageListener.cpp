@@ -63,7 +63,7 @@ CDownLoadMessageListener::CDownLoadMessageListener()
                                             CCompressionSettings::standardSettings(), CEncryptionSettings(),
                                             CHasher::eMD5))
 {
-    CRightMap::registerMetaType();
+    qRegisterMetaType<CRightMap::ERightFlags>("CRightMap::ERightFlags");
 }
 
 CDownLoadMessageListener::~CDownLoadMessageListener()
