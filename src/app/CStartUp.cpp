@@ -17,7 +17,6 @@
 #include "app/CKorvaluneModuleFactory.h"
 #include "app/CRevisionUpdates.h"
 #include "app/CSigTermRelay.h"
-#include "app/CSpaceDeleterQuestions.h"
 #include "app/CStartUpDatabaseSteps.h"
 #include "app/CStartUpEvent.h"
 #include "core/CCore.h"
@@ -624,7 +623,6 @@ bool CStartUp::initApplication()
         m_MainForm = m_MainWindowFactory();
     static CKorvaluneModuleFactory moduleFactory;
     CWatchDog::instance()->setModuleFactory(&moduleFactory);
-    CSpaceDeleterQuestions::install();
     if (m_Core)
         return true;
     m_Core = new CCore(m_MainForm, m_ShowSplash, m_FileModelController, m_SpaceController, m_UserModelController,

@@ -1,5 +1,7 @@
 #include "app/CStartUpWindows.h"
 
+#include "app/CSpaceDeleterQuestions.h"
+
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPainter>
@@ -14,6 +16,7 @@
 CStartUpWindows::CStartUpWindows(CStartUp* startUp)
     : QObject(nullptr)
 {
+    CSpaceDeleterQuestions::install();
     startUp->setMainWindowFactory([this]() -> QWidget* {
         if (!m_MainForm)
             m_MainForm = CMainFormLinux::create();
