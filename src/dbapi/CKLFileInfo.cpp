@@ -5,6 +5,7 @@
 #include "fsapi/CFSOperations.h"
 #include "fsapi/CPathOperations.h"
 #include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
 
 namespace
 {
@@ -32,7 +33,7 @@ enum TFailure
 TFailure convert(const QFileInfo& info, const QString& spaceRootPath, bool fromList, CKLFileInfo& record)
 {
     if (!info.exists()) {
-        KL_CRITICAL << "file or dir no longer exists" << info.filePath();
+        KL_CRITICAL << "file or dir no longer exists" << quoted(info.filePath());
         return eVanished;
     }
     const bool isDir = info.isDir();
@@ -53,13 +54,13 @@ TFailure convert(const QFileInfo& info, const QString& spaceRootPath, bool fromL
             KL_CRITICAL << "invalid modification timestamp ...";
         } else {
             const bool existsNow = QFileInfo::exists(info.filePath());
-            KL_CRITICAL << "invalid modification timestamp ..." << timeText(modified);
-            KL_CRITICAL << fileName << info.filePath() << (existsNow ? "exists" : "does not exists");
+            KL_CRITICAL << "invalid modification timestamp ..." << quoted(timeText(modified));
+            KL_CRITICAL << quoted(fileName) << quoted(info.filePath()) << (existsNow ? "exists" : "does not exists");
             KL_CRITICAL << (existsNow ? "true" : "false");
-            KL_CRITICAL << fileName;
-            KL_CRITICAL << info.filePath();
-            KL_CRITICAL << timeText(modified);
-            KL_CRITICAL << timeText(info.lastModified());
+            KL_CRITICAL << quoted(fileName);
+            KL_CRITICAL << quoted(info.filePath());
+            KL_CRITICAL << quoted(timeText(modified));
+            KL_CRITICAL << quoted(timeText(info.lastModified()));
         }
         return eOtherFailure;
     }
@@ -70,7 +71,7 @@ TFailure convert(const QFileInfo& info, const QString& spaceRootPath, bool fromL
         if (fromList)
             KL_CRITICAL << "invalid fsid ...";
         else
-            KL_CRITICAL << "invalid fsid ..." << fullPath;
+            KL_CRITICAL << "invalid fsid ..." << quoted(fullPath);
         return eOtherFailure;
     }
     const QString relativePath = CPathOperations::makeSpaceRelativePath(spaceRootPath, path, false, true);
