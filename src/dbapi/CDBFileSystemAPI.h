@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "dbapi/CDBAPI.h"
+#include "dbapi/CKLFileInfo.h"
+
+class AEvent;
+class CEventFirstFileCreated;
+class CEventFolderCreated;
+class CEventVersionCreated;
+class CException;
+
+// The file tree of a space in the database: every change of it (a new file,
+// directory or version, a move, rename, trash, recovery or final deletion) as
+// one transaction over the file, version and parent-version rows, its own or
+// the caller's (runInTransaction.h).
+//
+// Most changes come twice. The archiver's overload records a change found on
+// the local disk and builds the outgoing event; events of directories, moves,
+// renames and trashing are stored in tbl_eventout in the same transaction,
+// while the events of a new file or version are handed back unstored (event
+// id 0) for the archiver to store once the content is in the pre-archive. The
+// list given must be empty; after a failure it is empty again and every event
+// built is released. The synchronizer's overload applies an incoming event: it
+// finds every row by global id and takes places from the database, never from
+// the event, and refuses a name that could leave its directory before it
+// writes anything.
+//
+// Failures are exceptions: Exceptions::CDBFileSystemException (and
+// Exceptions::CDBDirectoryExists) whose message ends with the connection name
+// in brackets, Exceptions::CDBAPIException for wrong row counts and the
+// concurrent duplicate insertion (30 / 301), and the connection's own.
+class CDBFileSystemAPI : public CDBAPI
+{
+public:
+    explicit CDBFileSystemAPI(const QString& name);
+    CDBFileSystemAPI(const QString& name, const QString& databaseName);
+    // On a connection with the given settings (a test's server).
+    CDBFileSystemAPI(const QString& name, const CDBConnectionSettings& settings);
+    ~CDBFileSystemAPI() override;
+
+    // ---- existence of live entries at a place --------------------------------------------------
+    // True for exactly one live entry at path + name; trashed ones are never
+    // found. The directory and file forms throw for an entry of the other
+    // kind. The plain forms leave their outputs alone when nothing is found,
+    // the extended ones reset them.
+    bool pathExists(quint32 spaceID, const QString& path, const QString& name, quint32& id, bool& isDirectory,
+                    bool locking);
+    bool directoryExists(quint32 spaceID, const QString& path, const QString& name, quint32& id, bool locking);
+    bool fileExists(quint32 spaceID, const QString& path, const QString& name, quint32& id, bool locking);
+    bool pathExistsEx(quint32 spaceID, const QString& path, const QString& name, QString& storedName, quint64& fsID,
+                      quint32& id, bool& isDirectory, quint32& currentVersionInFSID, bool locking);
+    bool directoryExistsEx(quint32 spaceID, const QString& path, const QString& name, QString& storedName,
+                           quint64& fsID, quint32& id, quint32& currentVersionInFSID, bool locking);
+    bool fileExistsEx(quint32 spaceID, const QString& path, const QString& name, QString& storedName, quint64& fsID,
+                      quint32& id, quint32& currentVersionInFSID, bool locking);
+    using CDBFileRowsAPI::directoryExists;
+
+    // ---- new directories and files -------------------------------------------------------------
+    // With force the missing ancestors are created first, root first, each
+    // with its stored event.
+    bool createDirectory(quint32 spaceID, const QString& path, const QString& name, quint64 fsID,
+                         const QByteArray& creatorID, const QDateTime& created, QList<AEvent*>& events, bool force);
+    // One directory below an existing parent, inside the caller's transaction.
+    bool createDirectoryHelper(quint32 spaceID, const QString& path, const QString& name, const QByteArray& creatorID,
+                               const QDateTime& created, QList<AEvent*>& events);
+    bool createDirectory(const CEventFolderCreated* event, quint32& dirID);
+    bool createFile(quint32 spaceID, const QString& path, const QString& name, quint64 fsID,
+                    const QByteArray& creatorID, const QDateTime& fileTimeStamp,
+                    const QDateTime& modificationTimeStamp, qint64 size, QList<AEvent*>& events, bool force);
+    bool createFile(const CEventFirstFileCreated* event, quint32& fileID);
+
+    // ---- new versions --------------------------------------------------------------------------
+    bool createFileVersion(quint32 spaceID, const QString& path, const QString& name, qint64 fsID,
+                           const QByteArray& creatorID, const QDateTime& modificationTimeStamp, qint64 size,
+                           QList<AEvent*>& events, bool& conflicted);
+    // versionID: the new row, or the existing one when the version is known already.
+    bool createFileVersion(const CEventVersionCreated* event, bool& conflicted, quint32& versionID);
+
+private:
+    // The frame of an archiver overload: the list must be empty; after any
+    // exception every event in it is released and the list emptied.
+    template <class TBody>
+    auto runArchiverChange(QList<AEvent*>& events, TBody&& body) -> decltype(body());
+    static void releaseEvents(QList<AEvent*>& events);
+
+    // "pattern" with %1, %2 (and the connection name as the last marker) in
+    // one pass, so that a '%' in a name is never read as a marker.
+    QString failureText(const char* pattern, const QString& first, const QString& second = QString()) const;
+    [[noreturn]] void raiseFileSystemFailure(const char* origin, int line, const QString& message,
+                                             const char* details) const;
+    [[noreturn]] void raiseDirectoryExists(const char* origin, int line, const QString& path,
+                                           const QString& name) const;
+    // "Concurrent duplicate insertion." (30 / 301).
+    [[noreturn]] void raiseConcurrentDuplicate(const char* origin, int line, const CException* cause) const;
+
+    // The directory path and name of a full path, or "Error splitting path".
+    void splitDirectoryPath(const char* origin, const QString& path, QString& parentPath, QString& parentName) const;
+    // A name from an incoming event, before anything is written: one plain
+    // entry within the path-length rule, else "Error creating path".
+    void checkIncomingName(const char* origin, quint32 spaceID, const QString& path, const QString& name) const;
+    // After an insert at path + name: a second live row there, inserted by
+    // another transaction, is the concurrent duplicate insertion. Gives the
+    // id of the row at the place.
+    void checkSingleEntryAfterInsert(const char* origin, quint32 spaceID, const QString& path, const QString& name,
+                                     bool directory, quint32& id);
+    // After a version insert: a number used twice is the concurrent duplicate insertion.
+    void checkSingleVersionNumber(const char* origin, quint32 spaceID, quint32 fileID);
+    // Stores the event in tbl_eventout (status 1) and gives it the row id.
+    bool storeOutgoingEvent(quint32 spaceID, AEvent* event);
+    QString globalSpaceID(quint32 spaceID) const;
+    // The local space id an incoming event means: the one its global space id names, else its own.
+    quint32 incomingSpaceID(const AEvent* event) const;
+
+    // The row and the stored event of a directory made here, below the parent row given.
+    bool insertLocalDirectory(quint32 spaceID, const QString& path, const QString& name, quint64 fsID,
+                              const QByteArray& creatorID, const QDateTime& created, quint32 parentID,
+                              QList<AEvent*>& events);
+    // The parent of an incoming entry, by its global id: its row, trash state and full path.
+    void findIncomingParent(const char* origin, quint32 spaceID, const QByteArray& parentGlobalID,
+                            const QString& eventPath, const char* notDirectoryDetails, quint32& parentID,
+                            bool& parentTrashed, QString& targetPath);
+    // An incoming entry whose global id is known already, trashed or not, is refused.
+    void refuseKnownGlobalID(const char* origin, quint32 spaceID, const QByteArray& globalID, const QString& path,
+                             const QString& name);
+    // No live entry may stand at the place an incoming entry takes.
+    void refuseOccupiedPlace(const char* origin, quint32 spaceID, const QString& path, const QString& name);
+    void logPlaceDifference(const char* what, const QByteArray& globalID, const QByteArray& parentGlobalID,
+                            const QString& targetPath, const QString& eventPath) const;
+
+    // The owner's name as given ("%1_%2" of thread name and id): the text in
+    // brackets of every failure message. The connection makes its own name
+    // unique for the driver, which no reader of a log needs.
+    const QString m_OwnerName;
+
+    bool readPlace(const char* origin, quint32 spaceID, const QString& path, const QString& name, bool extended,
+                   bool locking, quint32& id, quint32& flags, QString& storedName, quint64& fsID,
+                   quint32& currentVersionInFSID);
+
+    // The next version numbers and the conflict mark, shared by every operation that makes a version.
+    qint32 nextLocalVersionNo(quint32 spaceID, quint32 fileID);
+    qint32 nextSynchronizedVersionNo(quint32 spaceID, const QByteArray& fileGlobalID);
+    // Sets or clears the file's conflicted mark as its parallel versions say;
+    // lastResult becomes the result of the change when one was made.
+    void updateConflictMark(quint32 spaceID, quint32 fileID, bool lockingList, bool& conflicted, bool& lastResult);
+    // An incoming version whose global id is known already: nothing is written, always throws.
+    [[noreturn]] void raiseExistingVersion(const char* origin, quint32 versionID, quint32 currentVersionID,
+                                           quint32 currentVersionInFSID, const QString& path, const QString& name);
+};
+
+#include "dbapi/runInTransaction.h"
+#include "threading/assertions/assertion.h"
+
+template <class TBody>
+auto CDBFileSystemAPI::runArchiverChange(QList<AEvent*>& events, TBody&& body) -> decltype(body())
+{
+    if (!events.isEmpty())
+        klThrowAssert("events.isEmpty()", __FILE__, __LINE__);
+    try {
+        return runInTransaction(m_Connection, [&]() {
+            events.clear();
+            return body();
+        });
+    } catch (...) {
+        releaseEvents(events);
+        throw;
+    }
+}
