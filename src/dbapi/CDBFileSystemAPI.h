@@ -10,6 +10,9 @@
 #include "dbapi/CKLFileInfo.h"
 
 class AEvent;
+class CEventFileMoved;
+class CEventFileMovedAndRenamed;
+class CEventFileRenamed;
 class CEventFirstFileCreated;
 class CEventFolderCreated;
 class CEventVersionCreated;
@@ -82,7 +85,56 @@ public:
     // versionID: the new row, or the existing one when the version is known already.
     bool createFileVersion(const CEventVersionCreated* event, bool& conflicted, quint32& versionID);
 
+    // ---- moves and renames of files ------------------------------------------------------------
+    // Each stores its event; NameConfirmed + 1.
+    bool moveFile(quint32 spaceID, const QString& sourcePath, const QString& targetPath, const QString& name,
+                  const QByteArray& creatorID, QList<AEvent*>& events);
+    bool renameFile(quint32 spaceID, const QString& path, const QString& sourceName, const QString& targetName,
+                    const QByteArray& creatorID, QList<AEvent*>& events);
+    bool moveAndRenameFile(quint32 spaceID, const QString& sourcePath, const QString& sourceName,
+                           const QString& targetPath, const QString& targetName, const QByteArray& creatorID,
+                           QList<AEvent*>& events);
+    // The file follows the trash state of its target directory; trashChanged
+    // is written only when it had to.
+    bool moveFile(const CEventFileMoved* event, bool& trashChanged);
+    bool renameFile(const CEventFileRenamed* event);
+    bool moveAndRenameFile(const CEventFileMovedAndRenamed* event, bool& trashChanged);
+
+    // ---- name clashes: a local entry gives way to an incoming one -----------------------------
+    // Only the name (and a directory's content paths); no event, no counter.
+    bool renameFile(quint32 spaceID, const QString& path, const QString& sourceName, const QString& targetName);
+    bool renameDirectory(quint32 spaceID, const QString& path, const QString& sourceName,
+                         const QString& targetName);
+
 private:
+    // A row found by its global id.
+    struct TGlobalRow
+    {
+        quint32 id = 0;
+        bool isDirectory = false;
+        bool isTrashed = false;
+        QString path;
+        QString name;
+        // The full path of a directory: path + name + "/" ("/" for the root).
+        QString fullPath() const;
+    };
+    // False when the space has no row with that global id.
+    bool findGlobalRow(quint32 spaceID, const QString& globalID, TGlobalRow& row);
+    // The directory an incoming change names: "Error: Path %1 does not exists"
+    // with missingPath when it is unknown, "is a file" when it is none.
+    TGlobalRow incomingDirectory(const char* origin, quint32 spaceID, const QString& globalID,
+                                 const QString& missingPath);
+    // The row id of the directory whose full path is given, else "Error: Path %1 does not exists".
+    quint32 localDirectoryID(const char* origin, quint32 spaceID, const QString& directoryPath);
+    // The counter of local name changes after an incoming move or rename:
+    // + 1 for a user action, - 1 for this device's own event. True when no step was due.
+    bool followNameConfirmation(const AEvent* event, quint32 spaceID, quint32 fileID, bool& result);
+    bool moveIncomingFile(const char* origin, const CEventFileMoved* event, const QString* newName,
+                          bool& trashChanged);
+    // The shared checks and row change of the local and the name-clash file rename.
+    quint32 renameLocalFile(const char* origin, quint32 spaceID, const QString& path, const QString& sourceName,
+                            const QString& targetName, quint32& directoryID, bool& renamed);
+
     // The frame of an archiver overload: the list must be empty; after any
     // exception every event in it is released and the list emptied.
     template <class TBody>
