@@ -14,6 +14,10 @@ class CEventFileMoved;
 class CEventFileMovedAndRenamed;
 class CEventFileRenamed;
 class CEventFirstFileCreated;
+class CEventFolderMoved;
+class CEventFolderMovedAndRenamed;
+class CEventFolderRenamed;
+class CEventsFile;
 class CEventFolderCreated;
 class CEventVersionCreated;
 class CException;
@@ -100,6 +104,22 @@ public:
     bool renameFile(const CEventFileRenamed* event);
     bool moveAndRenameFile(const CEventFileMovedAndRenamed* event, bool& trashChanged);
 
+    // ---- moves and renames of directories with their content ----------------------------------
+    // One path update per distinct content path. The archiver's event names
+    // the content by local row ids; an incoming change rewrites the trashed
+    // rows its event lists by global id and, when the target parent is in the
+    // trash, trashes the moved directory with its live content.
+    bool moveDirectory(quint32 spaceID, const QString& sourcePath, const QString& targetPath, const QString& name,
+                       const QByteArray& creatorID, QList<AEvent*>& events);
+    bool renameDirectory(quint32 spaceID, const QString& path, const QString& sourceName, const QString& targetName,
+                         const QByteArray& creatorID, QList<AEvent*>& events);
+    bool moveAndRenameDirectory(quint32 spaceID, const QString& sourcePath, const QString& sourceName,
+                                const QString& targetPath, const QString& targetName, const QByteArray& creatorID,
+                                QList<AEvent*>& events);
+    bool moveDirectory(const CEventFolderMoved* event);
+    bool renameDirectory(const CEventFolderRenamed* event);
+    bool moveAndRenameDirectory(const CEventFolderMovedAndRenamed* event);
+
     // ---- name clashes: a local entry gives way to an incoming one -----------------------------
     // Only the name (and a directory's content paths); no event, no counter.
     bool renameFile(quint32 spaceID, const QString& path, const QString& sourceName, const QString& targetName);
@@ -134,6 +154,26 @@ private:
     // The shared checks and row change of the local and the name-clash file rename.
     quint32 renameLocalFile(const char* origin, quint32 spaceID, const QString& path, const QString& sourceName,
                             const QString& targetName, quint32& directoryID, bool& renamed);
+
+    enum TDirectoryChange
+    {
+        eMoveDirectory,
+        eRenameDirectory,
+        eMoveAndRenameDirectory
+    };
+    bool changeLocalDirectory(const char* origin, TDirectoryChange change, quint32 spaceID,
+                              const QString& sourcePath, const QString& sourceName, const QString& targetPath,
+                              const QString& targetName, const QByteArray& creatorID, QList<AEvent*>& events);
+    bool changeIncomingDirectory(const char* origin, TDirectoryChange change, const CEventsFile* event,
+                                 const QString& targetParentGlobalID, const QString& eventNewPath,
+                                 const QString& newName, const QStringList& listedGlobalIDs);
+    // The directory row's new place: Path, Name or both by the kind of change.
+    bool placeDirectoryRow(TDirectoryChange change, quint32 spaceID, quint32 id, const QString& path,
+                           const QString& name);
+    // The rows an incoming event lists by global id, below the directory's old
+    // full path: that beginning becomes the new one. Rows elsewhere stay.
+    void rewriteListedRows(quint32 spaceID, const QStringList& globalIDs, bool trashedOnly,
+                           const QString& oldDirectoryPath, const QString& newDirectoryPath, bool& result);
 
     // The frame of an archiver overload: the list must be empty; after any
     // exception every event in it is released and the list emptied.

@@ -15,28 +15,6 @@ using namespace FileSystemRecords;
 
 namespace
 {
-CDBFileEntryInfo rowKey(quint32 spaceID, quint32 id)
-{
-    CDBFileEntryInfo key;
-    key.m_SpaceID = spaceID;
-    key.m_ID = id;
-    return key;
-}
-
-CDBFileEntryInfo place(quint32 spaceID, const QString& path, const QString& name)
-{
-    CDBFileEntryInfo value;
-    value.m_SpaceID = spaceID;
-    value.m_Path = text(path);
-    value.m_Name = text(name);
-    return value;
-}
-
-bool sameApartFromCase(const QString& a, const QString& b)
-{
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
-}
-
 CEventFileInfo* placeInfo(const QString& path, const QString& name)
 {
     auto* info = new CEventFileInfo();

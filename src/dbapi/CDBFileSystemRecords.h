@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "dbapi/CDBFileEntryInfo.h"
+
 // The fixed conversions of the file-tree rows: how the operations put names,
 // times and flag bits into the row records (CDBFileEntryInfo, CDBVersionEntry).
 namespace FileSystemRecords
@@ -32,6 +34,30 @@ inline quint32 fileFlags(bool directory, bool trashed, bool conflicted)
 inline quint32 versionFlags(bool deleted, bool compressed, bool archived, bool corrupted)
 {
     return (deleted ? 2u : 0u) | (compressed ? 4u : 0u) | (archived ? 8u : 0u) | (corrupted ? 16u : 0u);
+}
+
+// The key of a row change by local id.
+inline CDBFileEntryInfo rowKey(quint32 spaceID, quint32 id)
+{
+    CDBFileEntryInfo key;
+    key.m_SpaceID = spaceID;
+    key.m_ID = id;
+    return key;
+}
+
+// The value of a row change: the new place.
+inline CDBFileEntryInfo place(quint32 spaceID, const QString& path, const QString& name)
+{
+    CDBFileEntryInfo value;
+    value.m_SpaceID = spaceID;
+    value.m_Path = text(path);
+    value.m_Name = text(name);
+    return value;
+}
+
+inline bool sameApartFromCase(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
 // The mark of a directory that stands on the disk.
