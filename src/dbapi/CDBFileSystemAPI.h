@@ -13,7 +13,11 @@ class AEvent;
 class CEventFileMoved;
 class CEventFileMovedAndRenamed;
 class CEventFileRenamed;
+class CEventFileDeleted;
+class CEventFileRecoveredFromTrash;
+class CEventFileUndeleted;
 class CEventFirstFileCreated;
+class CEventFolderDeleted;
 class CEventFolderMoved;
 class CEventFolderMovedAndRenamed;
 class CEventFolderRenamed;
@@ -120,6 +124,23 @@ public:
     bool renameDirectory(const CEventFolderRenamed* event);
     bool moveAndRenameDirectory(const CEventFolderMovedAndRenamed* event);
 
+    // ---- trash -----------------------------------------------------------------------------------
+    // The rows stay; only their trash state changes. A directory goes with
+    // its live content, all with one trash time.
+    bool trashFile(quint32 spaceID, const QString& path, const QString& name, const QDateTime& trashTime,
+                   const QByteArray& creatorID, QList<AEvent*>& events);
+    bool trashDirectory(quint32 spaceID, const QString& path, const QString& name, const QDateTime& trashTime,
+                        const QByteArray& creatorID, QList<AEvent*>& events);
+    // False when the file was in the trash already.
+    bool trashFile(const CEventFileDeleted* event);
+    bool trashDirectory(const CEventFolderDeleted* event);
+    // A trashed file comes back into the event's target directory under the
+    // event's name, a recovered one into the first listed directory, whose
+    // trashed ancestors come back with it. A live entry at that place makes
+    // either fail as a move onto it would.
+    bool untrashFile(const CEventFileUndeleted* event);
+    bool recoverFile(const CEventFileRecoveredFromTrash* event);
+
     // ---- name clashes: a local entry gives way to an incoming one -----------------------------
     // Only the name (and a directory's content paths); no event, no counter.
     bool renameFile(quint32 spaceID, const QString& path, const QString& sourceName, const QString& targetName);
@@ -174,6 +195,10 @@ private:
     // full path: that beginning becomes the new one. Rows elsewhere stay.
     void rewriteListedRows(quint32 spaceID, const QStringList& globalIDs, bool trashedOnly,
                            const QString& oldDirectoryPath, const QString& newDirectoryPath, bool& result);
+
+    // The trashed file row brought to its new place and out of the trash.
+    bool bringBackFile(const char* origin, quint32 spaceID, const TGlobalRow& file, const QString& targetPath,
+                       const QString& targetName, bool targetTrashed);
 
     // The frame of an archiver overload: the list must be empty; after any
     // exception every event in it is released and the list emptied.
