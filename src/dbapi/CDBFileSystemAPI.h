@@ -14,6 +14,8 @@ class CEventFileMoved;
 class CEventFileMovedAndRenamed;
 class CEventFileRenamed;
 class CEventFileDeleted;
+class CEventFileDeletedFinally;
+class CEventVersionDeleted;
 class CEventFileRecoveredFromTrash;
 class CEventFileUndeleted;
 class CEventFirstFileCreated;
@@ -141,6 +143,14 @@ public:
     bool untrashFile(const CEventFileUndeleted* event);
     bool recoverFile(const CEventFileRecoveredFromTrash* event);
 
+    // ---- final deletion ---------------------------------------------------------------------------
+    // The named versions go for good, the file row with them when nothing
+    // but deleted versions is left. For a user's own action (creator type 6)
+    // the server copies are queued for deletion; serverDeletes gets their ids.
+    bool deleteFileFinally(const CEventFileDeletedFinally* event, QStringList& serverDeletes);
+    // The version stays as a deleted version (Flags 2, trash time, deleter).
+    bool deleteVersionFinally(const CEventVersionDeleted* event);
+
     // ---- name clashes: a local entry gives way to an incoming one -----------------------------
     // Only the name (and a directory's content paths); no event, no counter.
     bool renameFile(quint32 spaceID, const QString& path, const QString& sourceName, const QString& targetName);
@@ -199,6 +209,9 @@ private:
     // The trashed file row brought to its new place and out of the trash.
     bool bringBackFile(const char* origin, quint32 spaceID, const TGlobalRow& file, const QString& targetPath,
                        const QString& targetName, bool targetTrashed);
+
+    // The rows of one version of a file: meta, parent links, the version row.
+    bool deleteVersionRows(quint32 spaceID, quint32 fileID, quint32 versionID);
 
     // The frame of an archiver overload: the list must be empty; after any
     // exception every event in it is released and the list emptied.
