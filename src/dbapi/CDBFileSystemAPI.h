@@ -26,6 +26,9 @@ class CEventFolderRenamed;
 class CEventsFile;
 class CEventFolderCreated;
 class CEventVersionCreated;
+class CEventVersionCreatedResolvingConflict;
+class CEventVersionMakeCurrent;
+class CDBVersionEntry;
 class CException;
 
 // The file tree of a space in the database: every change of it (a new file,
@@ -157,7 +160,41 @@ public:
     bool renameDirectory(quint32 spaceID, const QString& path, const QString& sourceName,
                          const QString& targetName);
 
+    // ---- versions that resolve a conflict or bring an older content back -----------------------
+    // A new version with the content of the cloned version; the local one is
+    // current at once, an incoming one under the rule of incoming versions.
+    bool createFileVersionResolvingConflict(quint32 spaceID, quint32 fileID, const QList<quint32>& parentVersionIDs,
+                                            const QList<quint32>& conflictedVersionIDs, quint32 clonedVersionID,
+                                            const QByteArray& creatorID, const QDateTime& modificationTimeStamp,
+                                            qint64 size, bool compressed, const QDateTime& addedToSpace,
+                                            QByteArray& fingerprint, quint32& versionID);
+    bool createFileVersionResolvingConflict(const CEventVersionCreatedResolvingConflict* event, quint32& versionID);
+    bool createFileVersionMakeCurrent(quint32 spaceID, quint32 fileID, quint32 clonedVersionID,
+                                      const QByteArray& creatorID, const QDateTime& modificationTimeStamp,
+                                      qint64 size, bool compressed, const QList<quint32>& versionIDs,
+                                      const QDateTime& addedToSpace, QByteArray& fingerprint,
+                                      quint32& lastVersionID, quint32& versionID);
+    bool createFileVersionMakeCurrent(const CEventVersionMakeCurrent* event, quint32& versionID);
+
 private:
+    // The file of a local version made from another one: its row and the
+    // directory that holds it must exist.
+    void checkLocalVersionFile(const char* origin, quint32 spaceID, quint32 fileID, QString& path, QString& name);
+    // The file of an incoming version, by global id, and the refusal of a version known already.
+    // Inserts a version row with its number and checks the number is used once.
+    quint32 insertCheckedVersion(const char* origin, CDBVersionEntry& version, quint32 spaceID, quint32 fileID);
+    // The conflict mark after new parent links; the conflict of the listed
+    // versions (resolveIDs()) is then resolved.
+    template <class TResolveIDs>
+    void maintainAndResolveConflict(quint32 spaceID, quint32 fileID, const char* setWarning, const char* unsetWarning,
+                                    TResolveIDs&& resolveIDs, bool& lastResult);
+    // The version row ids of global ids; an unknown one is "Previous file version ... does not exists".
+    QList<quint32> knownVersionIDs(const char* origin, quint32 spaceID, const QStringList& globalIDs,
+                                   const QString& path, const QString& name);
+    // The display parents a version made current takes over from the cloned version.
+    QList<quint32> displayParents(const char* origin, quint32 spaceID, quint32 fileID, quint32 clonedID,
+                                  qint32 clonedNo, const QString& path, const QString& name);
+
     // A row found by its global id.
     struct TGlobalRow
     {
