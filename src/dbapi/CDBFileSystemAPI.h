@@ -77,6 +77,19 @@ public:
                       quint32& id, quint32& currentVersionInFSID, bool locking);
     using CDBFileRowsAPI::directoryExists;
 
+    // ---- lists the scanner and the synchronizer compare with the disk ---------------------------
+    // The live files whose version on disk is live, and the live directories
+    // marked on disk (the root never), sorted by file-system id, name, path.
+    // The list must be empty; false when nothing was found.
+    bool getAllFilesForEqualize(quint32 spaceID, QList<CKLFileInfo>& files);
+    bool getAllDirsForEqualize(quint32 spaceID, QList<CKLFileInfo>& dirs);
+    // Everything below the directory (given with its trailing "/") whose
+    // content is not on the disk; appended to the lists.
+    bool getNonCurrentDirContentInFS(quint32 spaceID, const QString& directoryPath, QList<CKLFileInfo>& dirs,
+                                     QList<CKLFileInfo>& files);
+    // Marks the entries at the absolute paths as not on the disk.
+    bool resetCurrentVersionInFSID(quint32 spaceID, const QString& spaceRootPath, const QStringList& paths);
+
     // ---- new directories and files -------------------------------------------------------------
     // With force the missing ancestors are created first, root first, each
     // with its stored event.
