@@ -24,8 +24,10 @@ bool CExternalSpaceController::getGlobalIDForSpace(quint32 spaceID, QString& glo
 {
     QMutexLocker locker(&m_Mutex);
     const auto it = m_Spaces.constFind(spaceID);
-    if (it == m_Spaces.constEnd() || it->globalID.isEmpty())
+    if (it == m_Spaces.constEnd() || it->globalID.isEmpty()) {
+        globalID.clear();
         return false;
+    }
     globalID = it->globalID;
     return true;
 }
@@ -48,9 +50,11 @@ bool CExternalSpaceController::getSpaceURLForSpace(quint32 spaceID, QString& url
 
 bool CExternalSpaceController::getSpaceIDByGlobalID(const QString& globalID, quint32& spaceID) const
 {
+    if (globalID.isEmpty())
+        return false;
     QMutexLocker locker(&m_Mutex);
     for (auto it = m_Spaces.constBegin(); it != m_Spaces.constEnd(); ++it) {
-        if (!globalID.isEmpty() && it->globalID.compare(globalID, Qt::CaseInsensitive) == 0) {
+        if (it->globalID.compare(globalID, Qt::CaseInsensitive) == 0) {
             spaceID = it.key();
             return true;
         }

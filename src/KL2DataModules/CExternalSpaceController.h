@@ -34,11 +34,15 @@ public:
     void setSpace(quint32 spaceID, const TSpaceData& data);
     void removeSpace(quint32 spaceID);
 
+    // The space's global id; for a space it does not know, the text becomes
+    // empty and the answer is false.
     bool getGlobalIDForSpace(quint32 spaceID, QString& globalID) const;
     // The space's root folder; an empty text when the space is unknown.
     bool getSpaceRootPathForSpace(quint32 spaceID, QString& rootPath) const;
     bool getSpaceURLForSpace(quint32 spaceID, QString& url) const;
-    // The local id of the space whose global id equals the given one, without regard to case.
+    // The local id of the space with that global id, compared without regard
+    // to case (ids arrive in events written by other clients); the out
+    // argument is written only when one is found.
     bool getSpaceIDByGlobalID(const QString& globalID, quint32& spaceID) const;
     bool isWebDavSpace(quint32 spaceID) const;
     bool getGlobalDepotIDForSpace(quint32 spaceID, QString& globalDepotID) const;
