@@ -8,7 +8,7 @@
 #include "IniFile/CIniFileSettings.h"
 #include "app/CDataBase.h"
 #include "app/CRevisionUpdates.h"
-#include "app/runLoggingFailure.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/createLogStream.h"
 
@@ -79,7 +79,7 @@ bool CStartUpDatabaseSteps::startDataBase(const TProgressCallback& showProgress)
 {
     if (m_DataBaseRunning)
         return true;
-    return runLoggingFailure("startDataBase", false, [&] {
+    return catchAndLog("startDataBase", false, [&] {
         if (showProgress) {
             disconnect(m_DataBase, &CDataBase::recoveryProgress, nullptr, nullptr);
             disconnect(m_DataBase, &CDataBase::repairProgress, nullptr, nullptr);

@@ -13,7 +13,7 @@
 #include "dbapi/CDBUserEntry.h"
 #include "dbapi/latin1Text.h"
 #include "dbapi/raiseDBExceptions.h"
-#include "dbapi/runInTransaction.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
 
