@@ -600,7 +600,8 @@ bool CBlobConverter::hashFile(const QString& path, QByteArray& digest)
     }
     const TDigestRequest request{nullptr, true, false};
     restartHashers(request);
-    if (!forEachChunk(file, size, path, [&](const QByteArray& chunk) { return m_InputHasher.update(chunk, m_HashMode); }))
+    const auto hash = [&](const QByteArray& chunk) { return m_InputHasher.update(chunk, m_HashMode); };
+    if (!forEachChunk(file, size, path, hash))
         return false;
     file.close();
     return m_InputHasher.final(digest, m_HashMode);
@@ -744,13 +745,14 @@ bool CBlobConverter::decryptFile(const QString& source, const QString& target, c
         qint64 consumed = iv.isEmpty() ? 0 : 4 + iv.size();
         if (!initDecryption(key, iv))
             return false;
-        const bool restored = restoreRecords(in, consumed, targetFile, [&](const QByteArray& record, QByteArray& piece) {
+        const auto decrypt = [&](const QByteArray& record, QByteArray& piece) {
             if (m_Crypter.decrypt(record, piece))
                 return true;
             KL_CRITICAL << "failed to decrypt ...";
             m_LastError = eDecryptionFailed;
             return false;
-        });
+        };
+        const bool restored = restoreRecords(in, consumed, targetFile, decrypt);
         if (!restored)
             return false;
         QByteArray piece;
