@@ -447,23 +447,19 @@ bool CBlobConverter::fileToBlobImpl(const QString& source, const QString& target
         return false;
     const bool filtered = isFiltered(source);
     const qint64 size = QFileInfo(source).size();
-    QFile targetFile(target);
     if (size == 0)
-        return targetFile.open(QIODevice::WriteOnly);
+        return QFile(target).open(QIODevice::WriteOnly);
 
-    QFile sourceFile(source);
-    if (!openSourceAndTarget(sourceFile, targetFile))
-        return false;
-    TPartialTarget partial(targetFile);
     restartHashers(request);
-    QDataStream out(&targetFile);
-    const bool written =
-        writeBlob(sourceFile, size, source, out, key, iv, !filtered, compressed, request) && flushAndCheck(targetFile, &out);
-    blobSize = targetFile.size();
+    const bool written = convertFile(source, target, [&](QFile& sourceFile, QFile& targetFile) {
+        QDataStream out(&targetFile);
+        const bool complete = writeBlob(sourceFile, size, source, out, key, iv, !filtered, compressed, request) &&
+                              flushAndCheck(targetFile, &out);
+        blobSize = targetFile.size();
+        return complete;
+    });
     if (!written)
         return false;
-    partial.complete();
-    targetFile.close();
     deliverDigests(request);
     return true;
 }
@@ -486,28 +482,28 @@ bool CBlobConverter::blobToFileImpl(const QString& source, const QString& target
     if (!checkSourceAndTarget(source, target, overwrite, false))
         return false;
     const qint64 size = QFileInfo(source).size();
-    QFile targetFile(target);
     if (size == 0)
-        return targetFile.open(QIODevice::WriteOnly);
+        return QFile(target).open(QIODevice::WriteOnly);
 
-    QFile sourceFile(source);
-    if (!openSourceAndTarget(sourceFile, targetFile)) {
-        logIncompleteBlob(0, size);
-        return false;
-    }
-    TPartialTarget partial(targetFile);
     restartHashers(request);
-    QDataStream in(&sourceFile);
-    qint64 consumed = 0;
-    if (!readBlob(in, size, &targetFile, nullptr, target, key, decompress, request, consumed) ||
-        !flushAndCheck(targetFile, nullptr))
+    bool opened = false;
+    const bool restored = convertFile(source, target, [&](QFile& sourceFile, QFile& targetFile) {
+        opened = true;
+        QDataStream in(&sourceFile);
+        qint64 consumed = 0;
+        if (!readBlob(in, size, &targetFile, nullptr, target, key, decompress, request, consumed) ||
+            !flushAndCheck(targetFile, nullptr))
+            return false;
+        if (consumed != size) {
+            logIncompleteBlob(consumed, size);
+            return false;
+        }
+        return true;
+    });
+    if (!opened)
+        logIncompleteBlob(0, size);
+    if (!restored)
         return false;
-    if (consumed != size) {
-        logIncompleteBlob(consumed, size);
-        return false;
-    }
-    partial.complete();
-    targetFile.close();
     deliverDigests(request);
     return true;
 }
