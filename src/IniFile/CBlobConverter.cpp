@@ -55,6 +55,14 @@ bool flushAndCheck(QFile& file, const QDataStream* stream)
     return true;
 }
 
+bool writeAll(QIODevice& target, const QByteArray& data, const QString& name)
+{
+    if (target.write(data) == data.size())
+        return true;
+    KL_CRITICAL << "failed to write" << quoted(name);
+    return false;
+}
+
 bool openSourceAndTarget(QFile& source, QFile& target)
 {
     if (!source.open(QIODevice::ReadOnly)) {
@@ -408,12 +416,9 @@ bool CBlobConverter::readBlob(QDataStream& in, qint64 size, QIODevice* targetFil
         }
         if (request.output && !m_OutputHasher.update(data, m_HashMode))
             return false;
-        if (targetArray) {
-            targetArray->append(data);
-        } else if (targetFile->write(data) != data.size()) {
-            KL_CRITICAL << "failed to write" << quoted(name);
-            return false;
-        }
+        if (!targetArray)
+            return writeAll(*targetFile, data, name);
+        targetArray->append(data);
         return true;
     };
     return convertChunks(false, decompress, key, iv, size > m_ChunkSize, name, read, take);
@@ -442,23 +447,19 @@ bool CBlobConverter::fileToBlobImpl(const QString& source, const QString& target
         return false;
     const bool filtered = isFiltered(source);
     const qint64 size = QFileInfo(source).size();
-    QFile targetFile(target);
     if (size == 0)
-        return targetFile.open(QIODevice::WriteOnly);
+        return QFile(target).open(QIODevice::WriteOnly);
 
-    QFile sourceFile(source);
-    if (!openSourceAndTarget(sourceFile, targetFile))
-        return false;
-    TPartialTarget partial(targetFile);
     restartHashers(request);
-    QDataStream out(&targetFile);
-    const bool written =
-        writeBlob(sourceFile, size, source, out, key, iv, !filtered, compressed, request) && flushAndCheck(targetFile, &out);
-    blobSize = targetFile.size();
+    const bool written = convertFile(source, target, [&](QFile& sourceFile, QFile& targetFile) {
+        QDataStream out(&targetFile);
+        const bool complete = writeBlob(sourceFile, size, source, out, key, iv, !filtered, compressed, request) &&
+                              flushAndCheck(targetFile, &out);
+        blobSize = targetFile.size();
+        return complete;
+    });
     if (!written)
         return false;
-    partial.complete();
-    targetFile.close();
     deliverDigests(request);
     return true;
 }
@@ -481,28 +482,28 @@ bool CBlobConverter::blobToFileImpl(const QString& source, const QString& target
     if (!checkSourceAndTarget(source, target, overwrite, false))
         return false;
     const qint64 size = QFileInfo(source).size();
-    QFile targetFile(target);
     if (size == 0)
-        return targetFile.open(QIODevice::WriteOnly);
+        return QFile(target).open(QIODevice::WriteOnly);
 
-    QFile sourceFile(source);
-    if (!openSourceAndTarget(sourceFile, targetFile)) {
-        logIncompleteBlob(0, size);
-        return false;
-    }
-    TPartialTarget partial(targetFile);
     restartHashers(request);
-    QDataStream in(&sourceFile);
-    qint64 consumed = 0;
-    if (!readBlob(in, size, &targetFile, nullptr, target, key, decompress, request, consumed) ||
-        !flushAndCheck(targetFile, nullptr))
+    bool opened = false;
+    const bool restored = convertFile(source, target, [&](QFile& sourceFile, QFile& targetFile) {
+        opened = true;
+        QDataStream in(&sourceFile);
+        qint64 consumed = 0;
+        if (!readBlob(in, size, &targetFile, nullptr, target, key, decompress, request, consumed) ||
+            !flushAndCheck(targetFile, nullptr))
+            return false;
+        if (consumed != size) {
+            logIncompleteBlob(consumed, size);
+            return false;
+        }
+        return true;
+    });
+    if (!opened)
+        logIncompleteBlob(0, size);
+    if (!restored)
         return false;
-    if (consumed != size) {
-        logIncompleteBlob(consumed, size);
-        return false;
-    }
-    partial.complete();
-    targetFile.close();
     deliverDigests(request);
     return true;
 }
@@ -595,16 +596,51 @@ bool CBlobConverter::hashFile(const QString& path, QByteArray& digest)
     }
     const TDigestRequest request{nullptr, true, false};
     restartHashers(request);
+    const auto hash = [&](const QByteArray& chunk) { return m_InputHasher.update(chunk, m_HashMode); };
+    if (!forEachChunk(file, size, path, hash))
+        return false;
+    file.close();
+    return m_InputHasher.final(digest, m_HashMode);
+}
+
+bool CBlobConverter::forEachChunk(QIODevice& source, qint64 size, const QString& sourceName, const TTakeChunk& take)
+{
     QByteArray chunk;
     chunk.reserve(static_cast<int>(qMin(m_ChunkSize, size)));
     for (qint64 pos = 0; pos < size; pos += m_ChunkSize) {
-        if (!readChunk(file, qMin(m_ChunkSize, size - pos), chunk, path))
-            return false;
-        if (!m_InputHasher.update(chunk, m_HashMode))
+        if (!readChunk(source, qMin(m_ChunkSize, size - pos), chunk, sourceName) || !take(chunk))
             return false;
     }
-    file.close();
-    return m_InputHasher.final(digest, m_HashMode);
+    return true;
+}
+
+bool CBlobConverter::convertFile(const QString& source, const QString& target, const TConvertFile& convert)
+{
+    QFile sourceFile(source);
+    QFile targetFile(target);
+    if (!openSourceAndTarget(sourceFile, targetFile))
+        return false;
+    TPartialTarget partial(targetFile);
+    if (!convert(sourceFile, targetFile))
+        return false;
+    partial.complete();
+    return true;
+}
+
+bool CBlobConverter::restoreRecords(QDataStream& in, qint64& consumed, QFile& target, const TRestoreRecord& restore)
+{
+    QByteArray record;
+    QByteArray data;
+    while (readRecord(in, record, consumed)) {
+        if (!restore(record, data) || !writeAll(target, data, target.fileName()))
+            return false;
+    }
+    const qint64 size = in.device()->size();
+    if (consumed != size) {
+        logIncompleteBlob(consumed, size);
+        return false;
+    }
+    return true;
 }
 
 bool CBlobConverter::compressFile(const QString& source, const QString& target, qint64& size, bool overwrite)
@@ -618,29 +654,22 @@ bool CBlobConverter::compressFile(const QString& source, const QString& target, 
         size = QFileInfo(source).size();
         return true;
     }
-    QFile sourceFile(source);
-    QFile targetFile(target);
-    if (!openSourceAndTarget(sourceFile, targetFile))
-        return false;
-    QDataStream out(&targetFile);
-    const qint64 sourceSize = sourceFile.size();
-    QByteArray chunk;
-    QByteArray data;
-    for (qint64 pos = 0; pos < sourceSize; pos += m_ChunkSize) {
-        if (!readChunk(sourceFile, qMin(m_ChunkSize, sourceSize - pos), chunk, source)) {
-            targetFile.remove();
+    return convertFile(source, target, [&](QFile& sourceFile, QFile& targetFile) {
+        QDataStream out(&targetFile);
+        QByteArray data;
+        const bool compressed = forEachChunk(sourceFile, sourceFile.size(), source, [&](const QByteArray& chunk) {
+            if (!m_Compressor.compress(chunk, data)) {
+                m_LastError = eCompressionFailed;
+                return false;
+            }
+            out << data;
+            return true;
+        });
+        if (!compressed || !flushAndCheck(targetFile, &out))
             return false;
-        }
-        if (!m_Compressor.compress(chunk, data)) {
-            m_LastError = eCompressionFailed;
-            return false;
-        }
-        out << data;
-    }
-    if (!flushAndCheck(targetFile, &out))
-        return false;
-    size = targetFile.size();
-    return true;
+        size = targetFile.size();
+        return true;
+    });
 }
 
 bool CBlobConverter::decompressFile(const QString& source, const QString& target, bool overwrite)
@@ -649,29 +678,17 @@ bool CBlobConverter::decompressFile(const QString& source, const QString& target
         return false;
     if (isFiltered(source))
         return copyFiltered(source, target);
-    QFile sourceFile(source);
-    QFile targetFile(target);
-    if (!openSourceAndTarget(sourceFile, targetFile))
-        return false;
-    QDataStream in(&sourceFile);
-    qint64 consumed = 0;
-    QByteArray record;
-    QByteArray data;
-    while (readRecord(in, record, consumed)) {
-        if (!m_Compressor.decompress(record, data)) {
+    return convertFile(source, target, [&](QFile& sourceFile, QFile& targetFile) {
+        QDataStream in(&sourceFile);
+        qint64 consumed = 0;
+        const bool restored = restoreRecords(in, consumed, targetFile, [&](const QByteArray& record, QByteArray& data) {
+            if (m_Compressor.decompress(record, data))
+                return true;
             m_LastError = eDecompressionFailed;
             return false;
-        }
-        if (targetFile.write(data) != data.size()) {
-            KL_CRITICAL << "failed to write" << quoted(target);
-            return false;
-        }
-    }
-    if (consumed != sourceFile.size()) {
-        logIncompleteBlob(consumed, sourceFile.size());
-        return false;
-    }
-    return flushAndCheck(targetFile, nullptr);
+        });
+        return restored && flushAndCheck(targetFile, nullptr);
+    });
 }
 
 bool CBlobConverter::encryptFile(const QString& source, const QString& target, QByteArray& key, QByteArray& iv,
@@ -680,83 +697,66 @@ bool CBlobConverter::encryptFile(const QString& source, const QString& target, Q
     size = 0;
     if (!checkSourceAndTarget(source, target, overwrite, false) || !checkChunkSize())
         return false;
-    QFile sourceFile(source);
-    QFile targetFile(target);
-    if (!openSourceAndTarget(sourceFile, targetFile))
-        return false;
-    QDataStream out(&targetFile);
-    if (!initEncryption(key, iv))
-        return false;
-    out << iv;
-    const qint64 sourceSize = sourceFile.size();
-    QByteArray chunk;
-    QByteArray piece;
-    for (qint64 pos = 0; pos < sourceSize; pos += m_ChunkSize) {
-        if (!readChunk(sourceFile, qMin(m_ChunkSize, sourceSize - pos), chunk, source)) {
-            targetFile.remove();
+    return convertFile(source, target, [&](QFile& sourceFile, QFile& targetFile) {
+        QDataStream out(&targetFile);
+        if (!initEncryption(key, iv))
             return false;
-        }
-        if (!m_Crypter.encrypt(chunk, piece)) {
-            KL_CRITICAL << "failed to encrypt ...";
+        out << iv;
+        QByteArray piece;
+        const bool encrypted = forEachChunk(sourceFile, sourceFile.size(), source, [&](const QByteArray& chunk) {
+            if (!m_Crypter.encrypt(chunk, piece)) {
+                KL_CRITICAL << "failed to encrypt ...";
+                m_LastError = eEncryptionFailed;
+                return false;
+            }
+            // An update step may hold back a short input; an empty record would
+            // read as the end of the records.
+            if (!piece.isEmpty())
+                out << piece;
+            return true;
+        });
+        if (!encrypted)
+            return false;
+        if (!m_Crypter.encryptFinal(piece)) {
+            KL_CRITICAL << "failed to finalize encryption ...";
             m_LastError = eEncryptionFailed;
             return false;
         }
-        // An update step may hold back a short input; an empty record would
-        // read as the end of the records.
-        if (!piece.isEmpty())
-            out << piece;
-    }
-    if (!m_Crypter.encryptFinal(piece)) {
-        KL_CRITICAL << "failed to finalize encryption ...";
-        m_LastError = eEncryptionFailed;
-        return false;
-    }
-    out << piece;
-    if (!flushAndCheck(targetFile, &out))
-        return false;
-    size = targetFile.size();
-    return true;
+        out << piece;
+        if (!flushAndCheck(targetFile, &out))
+            return false;
+        size = targetFile.size();
+        return true;
+    });
 }
 
 bool CBlobConverter::decryptFile(const QString& source, const QString& target, const QByteArray& key, bool overwrite)
 {
     if (!checkSourceAndTarget(source, target, overwrite, false))
         return false;
-    QFile sourceFile(source);
-    QFile targetFile(target);
-    if (!openSourceAndTarget(sourceFile, targetFile))
-        return false;
-    QDataStream in(&sourceFile);
-    QByteArray iv;
-    in >> iv;
-    qint64 consumed = iv.isEmpty() ? 0 : 4 + iv.size();
-    if (!initDecryption(key, iv))
-        return false;
-    QByteArray record;
-    QByteArray piece;
-    while (readRecord(in, record, consumed)) {
-        if (!m_Crypter.decrypt(record, piece)) {
+    return convertFile(source, target, [&](QFile& sourceFile, QFile& targetFile) {
+        QDataStream in(&sourceFile);
+        QByteArray iv;
+        in >> iv;
+        qint64 consumed = iv.isEmpty() ? 0 : 4 + iv.size();
+        if (!initDecryption(key, iv))
+            return false;
+        const auto decrypt = [&](const QByteArray& record, QByteArray& piece) {
+            if (m_Crypter.decrypt(record, piece))
+                return true;
             KL_CRITICAL << "failed to decrypt ...";
             m_LastError = eDecryptionFailed;
             return false;
-        }
-        if (targetFile.write(piece) != piece.size()) {
-            KL_CRITICAL << "failed to write" << quoted(target);
+        };
+        const bool restored = restoreRecords(in, consumed, targetFile, decrypt);
+        if (!restored)
+            return false;
+        QByteArray piece;
+        if (!m_Crypter.decryptFinal(piece)) {
+            KL_CRITICAL << "failed to finalize decryption ...";
+            m_LastError = eDecryptionFailed;
             return false;
         }
-    }
-    if (consumed != sourceFile.size()) {
-        logIncompleteBlob(consumed, sourceFile.size());
-        return false;
-    }
-    if (!m_Crypter.decryptFinal(piece)) {
-        KL_CRITICAL << "failed to finalize decryption ...";
-        m_LastError = eDecryptionFailed;
-        return false;
-    }
-    if (targetFile.write(piece) != piece.size()) {
-        KL_CRITICAL << "failed to write" << quoted(target);
-        return false;
-    }
-    return flushAndCheck(targetFile, nullptr);
+        return writeAll(targetFile, piece, target) && flushAndCheck(targetFile, nullptr);
+    });
 }

@@ -15,6 +15,7 @@
 #include "cryptography/CHasher.h"
 
 class QDataStream;
+class QFile;
 class QIODevice;
 
 // Converts files and byte arrays to encrypted, compressed, chunked blobs and back.
@@ -131,6 +132,9 @@ private:
     };
     using TReadChunk = std::function<TChunkRead(QByteArray& chunk)>;
     using TTakeResult = std::function<bool(TConvertError error, const QByteArray& result)>;
+    using TTakeChunk = std::function<bool(const QByteArray& chunk)>;
+    using TConvertFile = std::function<bool(QFile& source, QFile& target)>;
+    using TRestoreRecord = std::function<bool(const QByteArray& record, QByteArray& restored)>;
 
     bool checkChunkSize() const;
     bool checkSourceAndTarget(const QString& source, const QString& target, bool overwrite, bool linkRule);
@@ -141,6 +145,14 @@ private:
     void restartHashers(const TDigestRequest& request);
     void deliverDigests(const TDigestRequest& request);
     bool readChunk(QIODevice& source, qint64 length, QByteArray& chunk, const QString& sourceName);
+    // Reads the source's chunks in order and hands each over.
+    bool forEachChunk(QIODevice& source, qint64 size, const QString& sourceName, const TTakeChunk& take);
+    // Opens both files for a conversion and leaves the target only when the
+    // conversion completed.
+    bool convertFile(const QString& source, const QString& target, const TConvertFile& convert);
+    // Writes each record of the stream, restored, to the target; false also
+    // when the records end before the stream does.
+    bool restoreRecords(QDataStream& in, qint64& consumed, QFile& target, const TRestoreRecord& restore);
     bool convertChunks(bool encoding, bool compressed, const QByteArray& key, const QByteArray& iv, bool manyChunks,
                        const QString& name, const TReadChunk& read, const TTakeResult& take);
     bool writeBlob(QIODevice& source, qint64 size, const QString& sourceName, QDataStream& out, QByteArray& key,

@@ -1,8 +1,9 @@
 #include "IniFile/CChunkWorkerPool.h"
 
 #include <QThread>
-#include <cxxabi.h>
 #include <pthread.h>
+
+#include "threading/exceptions/exceptionFrame.h"
 
 namespace
 {
@@ -98,14 +99,7 @@ CChunkWorkerPool::TResult CChunkWorkerPool::takeNext()
 void CChunkWorkerPool::work()
 {
     TTransform transform;
-    std::exception_ptr setUpFailure;
-    try {
-        transform = m_Factory();
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        setUpFailure = std::current_exception();
-    }
+    const std::exception_ptr setUpFailure = catchForLater([&] { transform = m_Factory(); });
     QMutexLocker lock(&m_Mutex);
     for (;;) {
         while (!m_Stopping && m_Queued.empty()) {
@@ -121,15 +115,8 @@ void CChunkWorkerPool::work()
 
         int error = 0;
         std::exception_ptr failure = setUpFailure;
-        if (!failure) {
-            try {
-                error = transform(job->data);
-            } catch (abi::__forced_unwind&) {
-                throw;
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        }
+        if (!failure)
+            failure = catchForLater([&] { error = transform(job->data); });
 
         lock.relock();
         job->error = error;

@@ -4,7 +4,6 @@
 #include <QDomNodeList>
 #include <QFile>
 #include <QStringList>
-#include <cxxabi.h>
 
 #include "IniFile/CEncryptedXMLReader.h"
 #include "IniFile/CEncryptedXMLWriter.h"
@@ -13,6 +12,7 @@
 #include "cryptography/CStaticDataCrypter.h"
 #include "fsapi/CFSOperations.h"
 #include "threading/exceptions/CException.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
 
@@ -98,20 +98,7 @@ CSpaceCookie::TDriveType CSpaceCookieFile::parseDriveType(const QString& text)
 
 bool CSpaceCookieFile::fileExists()
 {
-    try {
-        return getFileOperations()->fileExists(m_FilePath);
-    } catch (CException* exception) {
-        KL_CRITICAL << "Failed to " << "check cookie file" << exception->what();
-        delete exception;
-    } catch (int value) {
-        KL_CRITICAL << "Failed to " << "check cookie file" << "catched int:" << value;
-    } catch (abi::__forced_unwind&) {
-        KL_DEBUG << "forced unwind";
-        throw;
-    } catch (...) {
-        KL_CRITICAL << "Failed to " << "check cookie file" << "! Unkown exception.";
-    }
-    return false;
+    return catchAndLog("check cookie file", false, [&] { return getFileOperations()->fileExists(m_FilePath); });
 }
 
 bool CSpaceCookieFile::loadFile()

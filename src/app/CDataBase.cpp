@@ -12,7 +12,7 @@
 #include "IniFile/CGlobalData.h"
 #include "IniFile/CIniFileSettings.h"
 #include "app/linux/CDataBasePrivate.h"
-#include "app/runLoggingFailure.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "dbapi/CDBConnection.h"
 #include "dbapi/CDBConnectionSettings.h"
 #include "dbapi/CDataBaseConnectionError.h"
@@ -111,7 +111,7 @@ bool CDataBase::startUp()
     // stays silent is reported as running, as before.
     if ((isRunning() || m_Private->isStartScriptRunning()) && awaitAnswerOrEnd() != eGone)
         return true;
-    return runLoggingFailure("startUp", false, [this] { return startServer(); });
+    return catchAndLog("startUp", false, [this] { return startServer(); });
 }
 
 bool CDataBase::startServer()
@@ -350,7 +350,7 @@ bool CDataBase::getServerVersion(QString& version)
 {
     version.clear();
     CDBConnection* connection = nullptr;
-    const bool result = runLoggingFailure("getServerVersion", false, [&] {
+    const bool result = catchAndLog("getServerVersion", false, [&] {
         try {
             connection = serverConnection(QStringLiteral("testKL"));
             if (!connection->aquireConnection()) {

@@ -16,7 +16,7 @@
 #include "IniFile/CIniFileSettings.h"
 #include "IniFile/CZipper.h"
 #include "app/CUpgradeSchemaChecks.h"
-#include "app/runLoggingFailure.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "dbapi/CDBAPI.h"
 #include "dbapi/CDBConnection.h"
 #include "dbapi/CDBScopedQuery.h"
@@ -72,7 +72,7 @@ bool CDataBase::checkDataBaseInit()
     const QString unpacking = getUnpackingDataFolder();
     bool result = false;
     bool done = false;
-    runLoggingFailure("checkDataBaseInit", false, [&] {
+    catchAndLog("checkDataBaseInit", false, [&] {
         // The data folder appears only once it is complete (below).
         if (QFileInfo(withoutTrailingSlash(dataFolder)).isDir()) {
             result = true;
@@ -109,7 +109,7 @@ bool CDataBase::checkDataBaseInit()
     if (done || result)
         return result;
     // The next start begins again from the template (and writes a new option file).
-    runLoggingFailure("checkDataBaseInit", false, [&] {
+    catchAndLog("checkDataBaseInit", false, [&] {
         if (!removeRecursively(databaseFolder)) {
             KL_CRITICAL << "cleanup after error error" << databaseFolder;
         }
@@ -124,7 +124,7 @@ bool CDataBase::getMissingTables(QStringList& missing)
 {
     missing.clear();
     QStringList present;
-    if (!runLoggingFailure("getMissingTables", false, [&] { return schemaTables(present); }))
+    if (!catchAndLog("getMissingTables", false, [&] { return schemaTables(present); }))
         return false;
     for (const QString& table : CDBSchema::tableNames()) {
         if (!present.contains(table, Qt::CaseInsensitive))
@@ -144,7 +144,7 @@ bool CDataBase::stopForDataFolderChange(const char* purpose)
 
 bool CDataBase::setDataFolderAside()
 {
-    return runLoggingFailure("set the data folder aside", false, [&] {
+    return catchAndLog("set the data folder aside", false, [&] {
         if (!stopForDataFolderChange("set the data folder aside"))
             return false;
         const QString dataFolder = withoutTrailingSlash(CGlobalData::instance()->getDatabaseDataPath(true));
@@ -165,7 +165,7 @@ bool CDataBase::setDataFolderAside()
 
 bool CDataBase::renewDataFolder()
 {
-    return runLoggingFailure("renew the data folder", false, [&] {
+    return catchAndLog("renew the data folder", false, [&] {
         if (!stopForDataFolderChange("renew the data folder"))
             return false;
         const QString dataFolder = CGlobalData::instance()->getDatabaseDataPath(true);
@@ -312,7 +312,7 @@ bool CDataBase::checkForRepairPending()
     if (!isRunning())
         return false;
     KL_DEBUG << "repairing tables:" << names.join(QLatin1Char(' '));
-    const bool repaired = runLoggingFailure("repairTable", false, [&] {
+    const bool repaired = catchAndLog("repairTable", false, [&] {
         QStringList tables;
         if (!names.isEmpty() && !acceptedTableNames(names, tables))
             return false;
@@ -423,7 +423,7 @@ bool CDataBase::deleteOldDataBaseXTRs()
 
 bool CDataBase::backupDB(const QString& archiveName, bool overwrite)
 {
-    return runLoggingFailure("backup db", false, [&] {
+    return catchAndLog("backup db", false, [&] {
         if (isRunning()) {
             KL_WARNING << "shutting down server for backup ...";
             if (!shutDown(true)) {
@@ -466,7 +466,7 @@ bool CDataBase::backupDB(const QString& archiveName, bool overwrite)
 
 bool CDataBase::restoreDB(const QString& archiveName, bool deleteArchive)
 {
-    return runLoggingFailure("restore db", false, [&] {
+    return catchAndLog("restore db", false, [&] {
         if (isRunning()) {
             KL_DEBUG << "shutting down server for restore ...";
             if (!shutDown(true) || !waitForStoppingServer()) {

@@ -10,7 +10,7 @@
 #include "IniFile/CSpaceCookie.h"
 #include "IniFile/CSpaceCookieFile.h"
 #include "app/CUpgradeSchemaChecks.h"
-#include "app/runLoggingFailure.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "dbapi/CDBSpaceModelAPI.h"
 #include "dbapi/CSpaceEntry.h"
 #include "fsapi/CFSOperations.h"
@@ -42,7 +42,7 @@ void CRevisionUpdates::setMissingSpacesDialog(const TMissingSpacesDialog& dialog
 
 void CRevisionUpdates::resetSpacesUpdate()
 {
-    runLoggingFailure("resetSpaceUpdate", false, [this] {
+    catchAndLog("resetSpaceUpdate", false, [this] {
         CDBSpaceModelAPI* api = getDBSpaceModelAPI();
         CSpaceList spaces;
         api->getSpacesWithoutUserInfo(spaces.m_Spaces);
@@ -64,7 +64,7 @@ bool CRevisionUpdates::checkCookie(const QString& folder, const QString& globalS
     const QString path = folder + CGlobalData::getSpaceMetaFolderName() + CGlobalData::getSpaceCookieFileName();
     KL_DEBUG << "searching for cookie file" << quoted(path);
     CFSOperations files;
-    const bool exists = runLoggingFailure("checkCookie", false, [&] { return files.fileExists(path); });
+    const bool exists = catchAndLog("checkCookie", false, [&] { return files.fileExists(path); });
     if (!exists) {
         KL_CRITICAL << "no cookie file found";
         return false;
@@ -92,7 +92,7 @@ bool CRevisionUpdates::checkCookie(const QString& folder, const QString& globalS
 
 void CRevisionUpdates::markSpaceFolderLost(const QList<CSpaceEntry*>& spaces)
 {
-    runLoggingFailure("onSkipSpace", false, [&] {
+    catchAndLog("onSkipSpace", false, [&] {
         CDBSpaceModelAPI* api = getDBSpaceModelAPI();
         for (const CSpaceEntry* space : spaces) {
             api->setSpaceError(space->getID(), eErrorRootPathLost);
@@ -105,7 +105,7 @@ void CRevisionUpdates::markSpaceFolderLost(const QList<CSpaceEntry*>& spaces)
 void CRevisionUpdates::checkSpacesPathAndResetTraffic(bool interactive)
 {
     CSpaceList spaces;
-    runLoggingFailure("getSpaces", false, [&] {
+    catchAndLog("getSpaces", false, [&] {
         CDBSpaceModelAPI* api = getDBSpaceModelAPI();
         api->getSpaces(spaces.m_Spaces);
         QList<CSpaceEntry*> missing;

@@ -11,7 +11,7 @@
 #include "IniFile/CSpaceCookieFile.h"
 #include "app/CDataBase.h"
 #include "app/CUpgradeSchemaChecks.h"
-#include "app/runLoggingFailure.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "dbapi/CDBScopedQuery.h"
 #include "dbapi/CDBSpaceModelAPI.h"
 #include "dbapi/CSpaceEntry.h"
@@ -52,7 +52,7 @@ const qint32 kRightFileChange = 1024;
 template <class TStatement>
 bool statementRan(const char* operation, TStatement&& statement)
 {
-    return runLoggingFailure(operation, false, std::forward<TStatement>(statement));
+    return catchAndLog(operation, false, std::forward<TStatement>(statement));
 }
 
 QString cookieFilePath(const QString& spaceRoot)
@@ -140,7 +140,7 @@ bool CRevisionUpdates::updateTo22071(bool& dataBaseRunning)
 {
     if (!startDataBaseForStep(dataBaseRunning))
         return false;
-    return runLoggingFailure("updateTo22071", false, [this] {
+    return catchAndLog("updateTo22071", false, [this] {
         CDBSpaceModelAPI* api = getDBSpaceModelAPI();
         CUpgradeSchemaChecks checks(*api);
         const QString fileTable = QStringLiteral("tbl_file");
@@ -196,7 +196,7 @@ bool CRevisionUpdates::updateTo22071(bool& dataBaseRunning)
             return false;
         }
 
-        const bool eventsDeleted = runLoggingFailure("deleteEventsInByState", false, [&] {
+        const bool eventsDeleted = catchAndLog("deleteEventsInByState", false, [&] {
             CSpaceList spaces;
             readSpacesOfOldRevision(spaces.m_Spaces);
             for (const CSpaceEntry* space : qAsConst(spaces.m_Spaces)) {
@@ -215,7 +215,7 @@ bool CRevisionUpdates::updateTo22071(bool& dataBaseRunning)
             return false;
 
         CSpaceList spaces;
-        if (!runLoggingFailure("getSpaces", false, [&] {
+        if (!catchAndLog("getSpaces", false, [&] {
                 readSpacesOfOldRevision(spaces.m_Spaces);
                 return true;
             }))
@@ -232,9 +232,9 @@ bool CRevisionUpdates::updateTo22099(bool& dataBaseRunning)
 {
     if (!startDataBaseForStep(dataBaseRunning))
         return false;
-    return runLoggingFailure("updateTo22099", false, [this] {
+    return catchAndLog("updateTo22099", false, [this] {
         CSpaceList spaces;
-        if (!runLoggingFailure("getspaces", false, [&] {
+        if (!catchAndLog("getspaces", false, [&] {
                 readSpacesOfOldRevision(spaces.m_Spaces);
                 return true;
             }))
@@ -251,7 +251,7 @@ bool CRevisionUpdates::updateTo23001(bool& dataBaseRunning)
 {
     if (!startDataBaseForStep(dataBaseRunning))
         return false;
-    return runLoggingFailure("updateTo23001", false, [this] {
+    return catchAndLog("updateTo23001", false, [this] {
         CDBSpaceModelAPI* api = getDBSpaceModelAPI();
         CUpgradeSchemaChecks checks(*api);
         if (!checks.columnExists(QStringLiteral("tbl_space"), QStringLiteral("RestoreID")) &&
@@ -274,7 +274,7 @@ bool CRevisionUpdates::updateTo23001(bool& dataBaseRunning)
 
         // Spaces that cannot be read only go without their decorations.
         CSpaceList spaces;
-        if (!runLoggingFailure("getSpaces", false, [&] {
+        if (!catchAndLog("getSpaces", false, [&] {
                 api->getSpaces(spaces.m_Spaces);
                 return true;
             })) {
@@ -299,5 +299,5 @@ bool CRevisionUpdates::updateTo23001(bool& dataBaseRunning)
 
 bool CRevisionUpdates::updateTo23108(bool& dataBaseRunning)
 {
-    return runLoggingFailure("updateTo23008", false, [&] { return startDataBaseForStep(dataBaseRunning); });
+    return catchAndLog("updateTo23008", false, [&] { return startDataBaseForStep(dataBaseRunning); });
 }

@@ -24,6 +24,7 @@
 #include "core/CWatchDog.h"
 #include "threading/assertions/assertion.h"
 #include "threading/exceptions/CException.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/CLogBackup.h"
 #include "threading/logging/CLogBackupThread.h"
 #include "threading/logging/createLogStream.h"
@@ -37,31 +38,6 @@ QString defaultRegServerURL()
 {
     return QString::fromUtf8(KL_REGISTRATION_SERVER_HOST);
 }
-
-// The common ending of a handler that stops an exception's propagation.
-void logFailure(const char* operation, CException* exception)
-{
-    KL_CRITICAL << "Failed to " << operation << exception->what();
-    delete exception;
-}
-
-#define KL_CATCH_AND_LOG(operation)                                                                           \
-    catch (CException * exception)                                                                            \
-    {                                                                                                         \
-        logFailure(operation, exception);                                                                     \
-    }                                                                                                         \
-    catch (int value)                                                                                         \
-    {                                                                                                         \
-        KL_CRITICAL << "Failed to " << operation << "catched int:" << value;                                 \
-    }                                                                                                         \
-    catch (const std::exception& exception)                                                                   \
-    {                                                                                                         \
-        KL_CRITICAL << "Failed to " << operation << exception.what();                                        \
-    }                                                                                                         \
-    catch (...)                                                                                               \
-    {                                                                                                         \
-        KL_CRITICAL << "Failed to " << operation << "! Unkown exception.";                                   \
-    }
 
 bool copyFileOver(const QString& source, const QString& target)
 {
@@ -347,7 +323,7 @@ bool CStartUp::startLogging(const QString& logPath, quint32 defaultLevel, quint3
 
 bool CStartUp::saveOldLogs()
 {
-    try {
+    return catchAndLog("saveOldLogs", false, [&] {
         CGlobalData* data = CGlobalData::instance();
         const QString dataPath = data->getDataPath();
         // Not the getter: it creates the folder, and a missing one means there
@@ -357,7 +333,7 @@ bool CStartUp::saveOldLogs()
         if (!QFileInfo(logPath).isDir() || QDir(logPath).isEmpty())
             return false;
 
-        try {
+        catchAndLog("saveExternalLogs", [&] {
             const QString errorLog = data->getDatabaseErrorLogFile(true);
             if (QFileInfo::exists(errorLog)) {
                 const QString name = CGlobalData::getDatabaseErrorLogFileName();
@@ -365,8 +341,7 @@ bool CStartUp::saveOldLogs()
                     KL_CRITICAL << "failed to copy" << name;
                 }
             }
-        }
-        KL_CATCH_AND_LOG("saveExternalLogs")
+        });
 
         const QString oldLogs = dataPath + QStringLiteral("logs_old");
         if (QFileInfo::exists(oldLogs) && !QDir(oldLogs).removeRecursively()) {
@@ -378,9 +353,7 @@ bool CStartUp::saveOldLogs()
             return false;
         }
         return QFileInfo(oldLogs).isDir();
-    }
-    KL_CATCH_AND_LOG("saveOldLogs")
-    return false;
+    });
 }
 
 void CStartUp::stopLogging()
@@ -589,11 +562,7 @@ bool CStartUp::checkWebDAVSettings()
         if (current == wanted)
             return true;
     }
-    try {
-        return copyFileOver(templatePath, settingsPath);
-    }
-    KL_CATCH_AND_LOG("copy WebDAV-Settings")
-    return false;
+    return catchAndLog("copy WebDAV-Settings", false, [&] { return copyFileOver(templatePath, settingsPath); });
 }
 
 // ---- Data models, application objects, clean-up ---------------------------------------
@@ -660,7 +629,7 @@ bool CStartUp::cleanDirectory(const QString& path)
 
 void CStartUp::cleanUpFragments()
 {
-    try {
+    catchAndLog("cleanUpFragments", [&] {
         const QString toDelete = getToDeletePath();
         if (toDelete.isEmpty()) {
             KL_DEBUG << "no archive deletion folder in this build";
@@ -669,8 +638,7 @@ void CStartUp::cleanUpFragments()
         if (!cleanDirectory(toDelete)) {
             KL_CRITICAL << quoted(toDelete) << "failed to clean !!!";
         }
-    }
-    KL_CATCH_AND_LOG("cleanUpFragments")
+    });
 }
 
 void CStartUp::onTermination()

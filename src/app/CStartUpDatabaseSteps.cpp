@@ -8,7 +8,7 @@
 #include "IniFile/CIniFileSettings.h"
 #include "app/CDataBase.h"
 #include "app/CRevisionUpdates.h"
-#include "app/runLoggingFailure.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/createLogStream.h"
 
@@ -83,7 +83,7 @@ bool CStartUpDatabaseSteps::startDataBase()
 {
     if (m_DataBaseRunning)
         return true;
-    return runLoggingFailure("startDataBase", false, [&] {
+    return catchAndLog("startDataBase", false, [&] {
         m_DataBaseRunning = m_DataBase->startUp();
         if (m_DataBase->getServerVersion(m_ServerVersion))
             return true;

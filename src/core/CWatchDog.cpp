@@ -18,7 +18,7 @@
 #include "core/IArchiveManagerModule.h"
 #include "core/IArchiverModule.h"
 #include "core/IFileSystemFilterModule.h"
-#include "core/IReaderWriterMain.h"
+#include "core/AReaderWriterMain.h"
 #include "core/IRuleEngineModule.h"
 #include "core/IRuleEngineTrigger.h"
 #include "core/IScanTrigger.h"
@@ -318,7 +318,7 @@ bool CWatchDog::registerUserEventConsumer(IEventConsumer* consumer)
         KL_DEBUG << "no reader/writer to register a user event consumer with";
         return false;
     }
-    const bool connres = static_cast<bool>(connect(m_ReaderWriterMain->getQObject(), SIGNAL(newUserEvent(AEvent*)),
+    const bool connres = static_cast<bool>(connect(m_ReaderWriterMain, SIGNAL(newUserEvent(AEvent*)),
                                                    consumer->getQObject(), SLOT(onNewEvent(AEvent*))));
     KL_THROW_ASSERT(connres);
     return true;
@@ -329,7 +329,7 @@ bool CWatchDog::unregisterUserEventConsumer(IEventConsumer* consumer)
     QMutexLocker lock(&m_Mutex);
     if (!consumer || !m_ReaderWriterMain)
         return false;
-    const bool connres = disconnect(m_ReaderWriterMain->getQObject(), SIGNAL(newUserEvent(AEvent*)),
+    const bool connres = disconnect(m_ReaderWriterMain, SIGNAL(newUserEvent(AEvent*)),
                                     consumer->getQObject(), SLOT(onNewEvent(AEvent*)));
     KL_THROW_ASSERT(connres);
     return true;
@@ -448,8 +448,12 @@ void CWatchDog::processEventsFor(int milliseconds)
 void CWatchDog::connectOrThrow(QObject* sender, const char* signal, QObject* receiver, const char* slot,
                                Qt::ConnectionType type)
 {
-    const bool connResult = static_cast<bool>(connect(sender, signal, receiver, slot, type));
-    KL_THROW_ASSERT(connResult);
+    assertConnected(static_cast<bool>(connect(sender, signal, receiver, slot, type)));
+}
+
+void CWatchDog::assertConnected(bool connected)
+{
+    KL_THROW_ASSERT(connected);
 }
 
 // ---- Start ------------------------------------------------------------------
@@ -582,10 +586,10 @@ void CWatchDog::connectReaderWriter()
 {
     if (!m_ReaderWriterMain)
         return;
-    QObject* main = m_ReaderWriterMain->getQObject();
-    connectOrThrow(m_ReaderWriterThread, SIGNAL(threadStarted()), main, SLOT(onStart()));
-    connectOrThrow(this, SIGNAL(endRW()), main, SLOT(onTermination()));
-    connectOrThrow(main, SIGNAL(doReady()), this, SLOT(onReaderWriterReady()));
+    AReaderWriterMain* main = m_ReaderWriterMain;
+    connectMember(m_ReaderWriterThread, &CBasicThread::threadStarted, main, &AReaderWriterMain::onStart);
+    connectMember(this, &CWatchDog::endRW, main, &AReaderWriterMain::onTermination);
+    connectMember(main, &AReaderWriterMain::doReady, this, &CWatchDog::onReaderWriterReady);
     connectRelays();
 }
 
@@ -656,7 +660,7 @@ void CWatchDog::connectGui()
     if (m_Fssynchronizer)
         logJoin(m_Fssynchronizer->registerGuiNotificationConsumer(m_GuiRefresher), "synchronizer GUI notifications");
     if (m_ReaderWriterMain) {
-        QObject* main = m_ReaderWriterMain->getQObject();
+        AReaderWriterMain* main = m_ReaderWriterMain;
         QObject* buffer = m_GuiRefresher->getQObject();
         connectOrThrow(main, SIGNAL(doRefreshDBPathInfo(const quint32, const QString)), buffer,
                        SLOT(onRefreshDBPathInfo(const quint32, const QString)));
@@ -719,8 +723,8 @@ void CWatchDog::onStartUp()
 
     if (m_ReaderWriterMain) {
         KL_DEBUG << "current thread" << QThread::currentThread() << "reader/writer main object's thread"
-                 << m_ReaderWriterMain->getQObject()->thread();
-        m_ReaderWriterThread->startThread(m_ReaderWriterMain->getQObject(), CBasicThread::eInheritPriority);
+                 << m_ReaderWriterMain->thread();
+        m_ReaderWriterThread->startThread(m_ReaderWriterMain, CBasicThread::eInheritPriority);
     }
 
     fillSpaceTable();

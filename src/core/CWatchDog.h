@@ -40,7 +40,7 @@ class IEventProducer;
 class IFSNotificationConsumer;
 class IFileSystemFilterModule;
 class IGuiNotificationConsumer;
-class IReaderWriterMain;
+class AReaderWriterMain;
 class IRuleEngineModule;
 class IRuleEngineTrigger;
 class IScanTrigger;
@@ -330,6 +330,13 @@ private:
     void takeDownReaderWriter(const char* waitText, bool logThreadEnd);
     void connectOrThrow(QObject* sender, const char* signal, QObject* receiver, const char* slot,
                         Qt::ConnectionType type = Qt::AutoConnection);
+    // The same by member: a signature that does not match fails to compile.
+    template <class TSender, class TSignal, class TReceiver, class TSlot>
+    void connectMember(const TSender* sender, TSignal signal, const TReceiver* receiver, TSlot slot)
+    {
+        assertConnected(static_cast<bool>(connect(sender, signal, receiver, slot)));
+    }
+    static void assertConnected(bool connected);
     void obtainModules();
     void registerStatusConsumers();
     void connectStartAndEnd();
@@ -362,7 +369,7 @@ private:
     ISpaceObserverModule* m_SpaceObserver;
     IWatcherModule* m_FsWatcher;
     IFileSystemFilterModule* m_FileSystemFilter;
-    IReaderWriterMain* m_ReaderWriterMain;
+    AReaderWriterMain* m_ReaderWriterMain;
     CBasicThread* m_ReaderWriterThread;
     IApiModule* m_ApiModule;
     QHash<quint32, CWatchDogPeer> m_Peers;

@@ -6,7 +6,7 @@
 #include "KL2Interfaces/CModuleTypes.h"
 #include "core/CWatchDog.h"
 #include "core/IArchiverModule.h"
-#include "core/IReaderWriterMain.h"
+#include "core/AReaderWriterMain.h"
 #include "core/IScannerModule.h"
 #include "core/ISynchronizerModule.h"
 #include "core/IWatcherModule.h"
@@ -104,8 +104,8 @@ void CWatchDog::onStartArchiveAccess()
     }
     if (m_ReaderWriterMain) {
         KL_DEBUG << "current thread" << QThread::currentThread() << "reader/writer main object's thread"
-                 << m_ReaderWriterMain->getQObject()->thread();
-        m_ReaderWriterThread->startThread(m_ReaderWriterMain->getQObject(), CBasicThread::eInheritPriority);
+                 << m_ReaderWriterMain->thread();
+        m_ReaderWriterThread->startThread(m_ReaderWriterMain, CBasicThread::eInheritPriority);
     }
     m_ArchiveAccessStarting = false;
 }

@@ -7,7 +7,7 @@ class IArchiveJobGenerator;
 class IArchiveManagerModule;
 class IArchiverModule;
 class IFileSystemFilterModule;
-class IReaderWriterMain;
+class AReaderWriterMain;
 class IRuleEngineModule;
 class IRuleEngineTrigger;
 class IScanTrigger;
@@ -43,7 +43,7 @@ public:
     // The thread named "CReaderWriterThread" with an event loop, child of parent.
     virtual CBasicThread* createReaderWriterThread(QObject* /*parent*/) { return nullptr; }
     // A new main object without parent.
-    virtual IReaderWriterMain* createReaderWriterMain() { return nullptr; }
+    virtual AReaderWriterMain* createReaderWriterMain() { return nullptr; }
     virtual IApiModule* getApiModule() { return nullptr; }
     // The periodic rule-engine trigger, its QObject a child of parent.
     virtual IRuleEngineTrigger* createRuleEngineTrigger(QObject* /*parent*/) { return nullptr; }

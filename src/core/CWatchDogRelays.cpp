@@ -4,90 +4,70 @@
 // their holder count: the one receiver behind the supervisor releases them.
 
 #include "core/CWatchDog.h"
-#include "core/IReaderWriterMain.h"
+#include "core/AReaderWriterMain.h"
 
 void CWatchDog::connectRelays()
 {
-    QObject* main = m_ReaderWriterMain->getQObject();
+    using A = AReaderWriterMain;
+    A* main = m_ReaderWriterMain;
 
     // Reader/writer signals under the same name.
-    const char* const sameName[] = {
-        SIGNAL(doTransferCounts(const quint32, const quint32)),
-        SIGNAL(doSetTransferProgress(QString, qint64, qint64, qint64)),
-        SIGNAL(doRefreshDBPathInfo(const quint32, const QString)),
-        SIGNAL(doReadyToJoinSpace(const quint32, const CRightMap::ERightFlags, const QString)),
-        SIGNAL(doNotAllowedToJoinSpace(const quint32)),
-        SIGNAL(doNewEventForHistory(AEvent*)),
-        SIGNAL(doSendTransferManagerInitialized()),
-        SIGNAL(doActivateSpace(const quint32)),
-        SIGNAL(doShowInBrowser(QString)),
-        SIGNAL(doProxyAuthenticationFailed()),
-        SIGNAL(doTestFailed(QString)),
-        SIGNAL(doServerUnsafe(QString)),
-        SIGNAL(doServerIncompatible(QString)),
-        SIGNAL(doStartPolling(bool)),
-        SIGNAL(doSpaceDeleted(quint32)),
-        SIGNAL(doRemoveTransferEntry(const QString)),
-        SIGNAL(doCorrectRestoreID(quint32, quint64)),
-        SIGNAL(doGotInvitation(const quint32, const quint32, const QString)),
-        SIGNAL(doNoNewMessagesOnRegServer()),
-        SIGNAL(doGotDeclination(quint32, quint32, QString)),
-        SIGNAL(doGotSpaceOnServerDeleted(quint32, quint32, QString)),
-        SIGNAL(doEmailChangeSuccess(const QString)),
-        SIGNAL(doGotFirstServerStatus(const quint32, const quint64, const quint64, const quint64, const quint64)),
-        SIGNAL(doVersionExpired(const bool, const QString)),
-        SIGNAL(doUpdateServerData(const quint32, const quint64, const quint64, const quint64, const quint64)),
-        SIGNAL(doSpaceStatusChanged(const quint32, const quint32)),
-        SIGNAL(doPasswordIncorrect(const bool)),
-        SIGNAL(doUpdateAvailable()),
-        SIGNAL(doDebugLevelChanged(const quint32)),
-        SIGNAL(doGotUserKicked(const quint32, const quint32, const QString)),
-        SIGNAL(doDeviceNotFound()),
-        SIGNAL(doAutomaticDepotFileChanged(const bool, const QString, const QString)),
-        SIGNAL(doAccountNotActive(const bool)),
-    };
-    for (const char* signal : sameName)
-        connectOrThrow(main, signal, this, signal);
-
-    connectOrThrow(main, SIGNAL(doTransferMessage(CTransferManager::TTransferMessage, QString, quint32, quint32, quint32)),
-                   this, SIGNAL(doTransferMessage(CTransferManager::TTransferMessage,QString,quint32,quint32,quint32)));
-    connectOrThrow(main,
-                   SIGNAL(doNewBlobInProgress(const quint32, const quint32, const QString, const QString, const qint64,
-                                              const quint32)),
-                   this,
-                   SIGNAL(doNewBlobInProgress(const quint32, const quint32, const QString, const QString,const qint64,
-                                              const quint32)));
-    connectOrThrow(main, SIGNAL(fatalParserError(const quint32)), this, SIGNAL(doFatalParserError(const quint32)));
-    connectOrThrow(main, SIGNAL(newUserEvent(AEvent*)), this, SIGNAL(doNewUserEvent(AEvent*)));
-    connectOrThrow(main, SIGNAL(doActivateDelayedSyncSpace(const quint32)), this,
-                   SLOT(onReactiveDelaySyncSpace(const quint32)));
-    connectOrThrow(main, SIGNAL(doActivateDelayedSyncSpace(const quint32)), this,
-                   SIGNAL(doActivateDelayedSyncSpaceGUI(const quint32)));
-    connectOrThrow(main, SIGNAL(doGotDepotDataChanged(quint32, quint32, QString)), this,
-                   SIGNAL(doGotDepotDataChanged(const quint32, const quint32, const QString)));
+    connectMember(main, &A::doTransferCounts, this, &CWatchDog::doTransferCounts);
+    connectMember(main, &A::doSetTransferProgress, this, &CWatchDog::doSetTransferProgress);
+    connectMember(main, &A::doRefreshDBPathInfo, this, &CWatchDog::doRefreshDBPathInfo);
+    connectMember(main, &A::doReadyToJoinSpace, this, &CWatchDog::doReadyToJoinSpace);
+    connectMember(main, &A::doNotAllowedToJoinSpace, this, &CWatchDog::doNotAllowedToJoinSpace);
+    connectMember(main, &A::doSendTransferManagerInitialized, this, &CWatchDog::doSendTransferManagerInitialized);
+    connectMember(main, &A::doActivateSpace, this, &CWatchDog::doActivateSpace);
+    connectMember(main, &A::doShowInBrowser, this, &CWatchDog::doShowInBrowser);
+    connectMember(main, &A::doProxyAuthenticationFailed, this, &CWatchDog::doProxyAuthenticationFailed);
+    connectMember(main, &A::doTestFailed, this, &CWatchDog::doTestFailed);
+    connectMember(main, &A::doServerUnsafe, this, &CWatchDog::doServerUnsafe);
+    connectMember(main, &A::doServerIncompatible, this, &CWatchDog::doServerIncompatible);
+    connectMember(main, &A::doStartPolling, this, &CWatchDog::doStartPolling);
+    connectMember(main, &A::doSpaceDeleted, this, &CWatchDog::doSpaceDeleted);
+    connectMember(main, &A::doRemoveTransferEntry, this, &CWatchDog::doRemoveTransferEntry);
+    connectMember(main, &A::doCorrectRestoreID, this, &CWatchDog::doCorrectRestoreID);
+    connectMember(main, &A::doGotInvitation, this, &CWatchDog::doGotInvitation);
+    connectMember(main, &A::doNoNewMessagesOnRegServer, this, &CWatchDog::doNoNewMessagesOnRegServer);
+    connectMember(main, &A::doGotDeclination, this, &CWatchDog::doGotDeclination);
+    connectMember(main, &A::doGotSpaceOnServerDeleted, this, &CWatchDog::doGotSpaceOnServerDeleted);
+    connectMember(main, &A::doEmailChangeSuccess, this, &CWatchDog::doEmailChangeSuccess);
+    connectMember(main, &A::doGotFirstServerStatus, this, &CWatchDog::doGotFirstServerStatus);
+    connectMember(main, &A::doVersionExpired, this, &CWatchDog::doVersionExpired);
+    connectMember(main, &A::doUpdateServerData, this, &CWatchDog::doUpdateServerData);
+    connectMember(main, &A::doSpaceStatusChanged, this, &CWatchDog::doSpaceStatusChanged);
+    connectMember(main, &A::doPasswordIncorrect, this, &CWatchDog::doPasswordIncorrect);
+    connectMember(main, &A::doUpdateAvailable, this, &CWatchDog::doUpdateAvailable);
+    connectMember(main, &A::doDebugLevelChanged, this, &CWatchDog::doDebugLevelChanged);
+    connectMember(main, &A::doGotUserKicked, this, &CWatchDog::doGotUserKicked);
+    connectMember(main, &A::doDeviceNotFound, this, &CWatchDog::doDeviceNotFound);
+    connectMember(main, &A::doAutomaticDepotFileChanged, this, &CWatchDog::doAutomaticDepotFileChanged);
+    connectMember(main, &A::doAccountNotActive, this, &CWatchDog::doAccountNotActive);
+    connectMember(main, &A::doTransferMessage, this, &CWatchDog::doTransferMessage);
+    connectMember(main, &A::doNewBlobInProgress, this, &CWatchDog::doNewBlobInProgress);
+    connectMember(main, &A::doGotDepotDataChanged, this, &CWatchDog::doGotDepotDataChanged);
+    connectMember(main, &A::fatalParserError, this, &CWatchDog::doFatalParserError);
+    connectMember(main, &A::doActivateDelayedSyncSpace, this, &CWatchDog::onReactiveDelaySyncSpace);
+    connectMember(main, &A::doActivateDelayedSyncSpace, this, &CWatchDog::doActivateDelayedSyncSpaceGUI);
 
     // Supervisor signals on to the reader/writer.
+    connectMember(this, &CWatchDog::doRemoveTransfersForSpace, main, &A::doRemoveTransfersForSpace);
+    connectMember(this, &CWatchDog::doAbortTransfers, main, &A::doAbortTransfers);
+    connectMember(this, &CWatchDog::spaceSyncActiv, main, &A::spaceSyncActiv);
+    connectMember(this, &CWatchDog::doNewSpaceForPolling, main, &A::doNewSpaceForPolling);
+    connectMember(this, &CWatchDog::doAddBlobForDownload, main, &A::onReDownloadBlob);
+    connectMember(this, &CWatchDog::doUploadPublicVersion, main, &A::onUploadPublicVersion);
+    connectMember(this, &CWatchDog::doDownloadVersionsBulk, main, &A::doDownloadVersionsBulk);
+    connectMember(this, &CWatchDog::doDeletePublicVersion, main, &A::onDeletePublicVersion);
+    connectMember(this, &CWatchDog::doRemoveSpaceForPolling, main, &A::doRemoveSpaceForPolling);
+    connectMember(this, &CWatchDog::doInvitationPollNow, main, &A::doInvitationPollNow);
+
+    // Events travel as pointers to a class this layer never sees whole, which
+    // a connection by member would have to: these go by signature.
+    connectOrThrow(main, SIGNAL(doNewEventForHistory(AEvent*)), this, SIGNAL(doNewEventForHistory(AEvent*)));
+    connectOrThrow(main, SIGNAL(newUserEvent(AEvent*)), this, SIGNAL(doNewUserEvent(AEvent*)));
     connectOrThrow(this, SIGNAL(doNewEvent(AEvent*)), main, SLOT(onNewEvent(AEvent*)));
-    connectOrThrow(this, SIGNAL(doRemoveTransfersForSpace(quint32)), main, SIGNAL(doRemoveTransfersForSpace(quint32)));
-    connectOrThrow(this, SIGNAL(doAbortTransfers()), main, SIGNAL(doAbortTransfers()));
-    connectOrThrow(this, SIGNAL(spaceSyncActiv(bool, const quint32)), main, SIGNAL(spaceSyncActiv(bool, const quint32)));
-    connectOrThrow(this, SIGNAL(doNewSpaceForPolling(const quint32)), main,
-                   SIGNAL(doNewSpaceForPolling(const quint32)));
-    connectOrThrow(this, SIGNAL(doAddBlobForDownload(quint32, QString, QString)), main,
-                   SLOT(onReDownloadBlob(quint32, QString, QString)));
-    connectOrThrow(this,
-                   SIGNAL(doUploadPublicVersion(const quint32, const quint32, const QString, const QString,
-                                                const QString)),
-                   main,
-                   SLOT(onUploadPublicVersion(const quint32, const quint32, const QString, const QString,
-                                              const QString)));
-    connectOrThrow(this, SIGNAL(doDownloadVersionsBulk(const quint32, const bool)), main,
-                   SIGNAL(doDownloadVersionsBulk(const quint32, const bool)));
-    connectOrThrow(this, SIGNAL(doDeletePublicVersion(const quint32, const QString)), main,
-                   SLOT(onDeletePublicVersion(const quint32, const QString)));
-    connectOrThrow(this, SIGNAL(doRemoveSpaceForPolling(const quint32)), main,
-                   SIGNAL(doRemoveSpaceForPolling(const quint32)));
-    connectOrThrow(this, SIGNAL(doInvitationPollNow()), main, SIGNAL(doInvitationPollNow()));
 }
 
 void CWatchDog::onPathFiltered(const quint32 spaceID, const QString path, const QString name, const quint32 type)

@@ -11,7 +11,7 @@
 #include "core/IApiModule.h"
 #include "core/IArchiveManagerModule.h"
 #include "core/IArchiverModule.h"
-#include "core/IReaderWriterMain.h"
+#include "core/AReaderWriterMain.h"
 #include "core/IRuleEngineModule.h"
 #include "core/IRuleEngineTrigger.h"
 #include "core/IScanTrigger.h"

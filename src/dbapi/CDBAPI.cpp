@@ -5,6 +5,7 @@
 #include "dbapi/CDBAPI.h"
 
 #include <cstring>
+#include <memory>
 
 #include "dbapi/CDBFileEntryInfo.h"
 #include "dbapi/CDBStatementCatalogue.h"
@@ -13,7 +14,7 @@
 #include "dbapi/CDBUserEntry.h"
 #include "dbapi/latin1Text.h"
 #include "dbapi/raiseDBExceptions.h"
-#include "dbapi/runInTransaction.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
 
@@ -419,18 +420,13 @@ bool CDBAPI::createRoot(quint32 spaceID, const QByteArray& rootGlobalID, const Q
         try {
             result = directoryExists(spaceID, rootPath, rootName, true, rootFileID, existingGlobalID);
         } catch (Exceptions::CDBAPIException* reread) {
+            // The new failure carries a copy of it as its cause.
+            const std::unique_ptr<Exceptions::CDBAPIException> owned(reread);
             const bool twoRoots =
                 reread->getSubException() && std::strcmp(reread->getSubException(), "Unexpected row count.") == 0;
-            if (twoRoots) {
-                try {
-                    raiseOperationFailure("createRoot", __FILE__, __LINE__, 30, 301, "Concurrent duplicate insertion.",
-                                          reread);
-                } catch (...) {
-                    delete reread;
-                    throw;
-                }
-            }
-            delete reread;
+            if (twoRoots)
+                raiseOperationFailure("createRoot", __FILE__, __LINE__, 30, 301, "Concurrent duplicate insertion.",
+                                      reread);
         }
         return result;
     });

@@ -28,7 +28,7 @@ class CDBUserEntry;
 // them, and here the operations that span tables.
 //
 // Operations of several statements join the transaction open on the
-// connection or run in one of their own (runInTransaction.h): all their
+// connection or run in one of their own (runInTransaction): all their
 // changes take effect, or, on an exception, none of the ones they began.
 class CDBAPI : public virtual CDBFileRowsAPI,
                public virtual CDBFileChangesAPI,

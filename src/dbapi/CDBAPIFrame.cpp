@@ -1,10 +1,9 @@
 #include "dbapi/CDBAPIFrame.h"
 
-#include <cxxabi.h>
-
 #include "dbapi/CDBScopedQuery.h"
 #include "dbapi/raiseDBExceptions.h"
 #include "threading/exceptions/CException.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 
 CDBAPIFrame::CDBAPIFrame(const QString& name, const QString& databaseName)
@@ -26,23 +25,15 @@ void CDBAPIFrame::registerStatements(QSqlQuery* statements, int count)
 
 void CDBAPIFrame::clearStatements()
 {
-    try {
+    const CFailureLog failure =
+        CFailureLog::headline(QStringLiteral("Failed to CleanUpRessources failed.")).withUnmarkedUnknown();
+    catchAndLog(failure, [&] {
         if (!m_Connection.isValid())
             return;
         for (const QPair<QSqlQuery*, int>& block : m_StatementBlocks)
             for (int index = 0; index < block.second; ++index)
                 block.first[index].clear();
-    } catch (abi::__forced_unwind&) {
-        KL_DEBUG << "forced unwind";
-        throw;
-    } catch (CException* exception) {
-        KL_CRITICAL << "Failed to CleanUpRessources failed." << exception->what();
-        delete exception;
-    } catch (int value) {
-        KL_CRITICAL << "Failed to CleanUpRessources failed." << "catched int:" << value;
-    } catch (...) {
-        KL_CRITICAL << "Failed to CleanUpRessources failed." << "Unkown exception.";
-    }
+    });
 }
 
 bool CDBAPIFrame::executeQuery(QSqlQuery* query)

@@ -27,7 +27,7 @@ class CException;
 //
 // Statements are prepared on the first call of their accessor and kept until
 // the object's clean-up; operations bind by placeholder name, run inside
-// whatever transaction the owner has open (runInTransaction.h) and report a
+// whatever transaction the owner has open (runInTransaction) and report a
 // wrong row count as Exceptions::CDBAPIException.
 class CDBAPIFrame : public IDBConnectionUser
 {

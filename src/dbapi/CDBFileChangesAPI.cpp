@@ -6,7 +6,7 @@
 
 #include "dbapi/CDBFileEntryInfo.h"
 #include "dbapi/CDBLikePattern.h"
-#include "dbapi/runInTransaction.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"

@@ -8,7 +8,7 @@
 #include "dbapi/CDBLikePattern.h"
 #include "dbapi/latin1Text.h"
 #include "dbapi/raiseDBExceptions.h"
-#include "dbapi/runWithFailureLog.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "misc/dateTimeFromMSecs.h"
 #include "threading/logging/createLogStream.h"
 
@@ -334,7 +334,9 @@ bool CDBFileRowsAPI::isFileConflicted(quint32 spaceID, quint32 fileID, bool forU
 
 bool CDBFileRowsAPI::getFileEntryByLocalID(quint32 spaceID, quint32 fileID, CDBFileEntryInfo& entry)
 {
-    return runWithFailureLog("getFileEntryByLocalID", [&]() {
+    const CFailureLog failure =
+        CFailureLog::headline(QStringLiteral("Failed to getFileEntryByLocalID failed.")).describedBelow();
+    return logAndRethrow(failure, [&]() {
         QSqlQuery* query = getPreparedGetFileEntryByLocalIDQuery();
         query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
         query->bindValue(QStringLiteral(":fID"), fileID);
@@ -347,7 +349,9 @@ bool CDBFileRowsAPI::getFileEntryByLocalID(quint32 spaceID, quint32 fileID, CDBF
 
 bool CDBFileRowsAPI::getFileEntryByGlobalID(quint32 spaceID, const QByteArray& globalID, CDBFileEntryInfo& entry)
 {
-    return runWithFailureLog("getFileEntryByGlobalID", [&]() {
+    const CFailureLog failure =
+        CFailureLog::headline(QStringLiteral("Failed to getFileEntryByGlobalID failed.")).describedBelow();
+    return logAndRethrow(failure, [&]() {
         QSqlQuery* query = getPreparedGetFileEntryByGlobalIDQuery();
         query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
         query->bindValue(QStringLiteral(":fGlobalID"), globalID);

@@ -34,7 +34,7 @@ class CException;
 // The file tree of a space in the database: every change of it (a new file,
 // directory or version, a move, rename, trash, recovery or final deletion) as
 // one transaction over the file, version and parent-version rows, its own or
-// the caller's (runInTransaction.h).
+// the caller's (exceptionFrame.h).
 //
 // Most changes come twice. The archiver's overload records a change found on
 // the local disk and builds the outgoing event; events of directories, moves,
@@ -333,7 +333,7 @@ private:
                                            quint32 currentVersionInFSID, const QString& path, const QString& name);
 };
 
-#include "dbapi/runInTransaction.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/assertions/assertion.h"
 
 template <class TBody>

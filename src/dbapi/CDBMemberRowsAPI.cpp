@@ -6,7 +6,7 @@
 #include "dbapi/CDBScopedQuery.h"
 #include "dbapi/CDBUserEntry.h"
 #include "dbapi/CDBUserMetaEntry.h"
-#include "dbapi/runInTransaction.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
 

@@ -10,6 +10,7 @@
 #include "dbapi/CDBSchema.h"
 #include "dbapi/CDBScopedQuery.h"
 #include "threading/exceptions/CException.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
 
@@ -145,21 +146,12 @@ bool CDBSchemaAPI::updateTableWithCondition(const QString& table, const QString&
 
 bool CDBSchemaAPI::repairTable(const QString& table)
 {
-    try {
+    return catchAndLog(CFailureLog::headline(QStringLiteral("Failed to repairTable")), false, [&] {
         CDBScopedQuery scoped(m_Connection);
         QSqlQuery& query = scoped.query();
         query.prepare(QStringLiteral("REPAIR TABLE ") + table);
         return m_Connection.executeQuery(query);
-    } catch (CException* exception) {
-        KL_CRITICAL << "Failed to repairTable" << exception->what();
-        delete exception;
-    } catch (CException& exception) {
-        KL_CRITICAL << "Failed to repairTable" << exception.what();
-    } catch (...) {
-        KL_CRITICAL << "Failed to repairTable"
-                    << "! Unkown exception.";
-    }
-    return false;
+    });
 }
 
 bool CDBSchemaAPI::repairTables()

@@ -1,9 +1,8 @@
 #include "dbapi/CDBSpaceModelAPI.h"
 
-#include <cxxabi.h>
-
 #include "dbapi/CSpaceEntry.h"
 #include "threading/exceptions/CException.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 
 namespace
@@ -71,7 +70,7 @@ CDBSpaceModelAPI::~CDBSpaceModelAPI()
 
 void CDBSpaceModelAPI::cleanUpRessources()
 {
-    try {
+    catchAndLog(CFailureLog("cleanUpRessources").withUnmarkedUnknown(), [&] {
         if (!m_Connection.isValid())
             return;
         for (QSqlQuery* query : {&m_SpacesQuery, &m_SpacesWithoutUserInfoQuery, &m_SetSpaceStatusQuery,
@@ -80,19 +79,7 @@ void CDBSpaceModelAPI::cleanUpRessources()
             query->clear();
         }
         CDBAPI::cleanUpRessources();
-    } catch (abi::__forced_unwind&) {
-        KL_DEBUG << "forced unwind";
-        throw;
-    } catch (CException* exception) {
-        KL_CRITICAL << "Failed to " << "cleanUpRessources" << exception->what();
-        delete exception;
-    } catch (std::exception& exception) {
-        KL_CRITICAL << "Failed to " << "cleanUpRessources" << exception.what();
-    } catch (int value) {
-        KL_CRITICAL << "Failed to " << "cleanUpRessources" << "catched int:" << value;
-    } catch (...) {
-        KL_CRITICAL << "Failed to " << "cleanUpRessources" << "Unkown exception.";
-    }
+    });
 }
 
 int CDBSpaceModelAPI::readSpaces(QSqlQuery& query, QList<CSpaceEntry*>& spaces, bool withUserRights)

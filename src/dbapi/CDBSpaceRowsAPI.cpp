@@ -8,7 +8,7 @@
 #include "dbapi/CDBSpaceSecrets.h"
 #include "dbapi/latin1Text.h"
 #include "dbapi/raiseDBExceptions.h"
-#include "dbapi/runInTransaction.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
 

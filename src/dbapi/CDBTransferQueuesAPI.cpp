@@ -5,7 +5,7 @@
 
 #include "dbapi/CDBUploadEntry.h"
 #include "dbapi/raiseDBExceptions.h"
-#include "dbapi/runInTransaction.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 
 namespace

@@ -5,8 +5,8 @@
 
 #include "dbapi/CDBSecretMask.h"
 #include "dbapi/CDBVersionEntry.h"
-#include "dbapi/runInTransaction.h"
-#include "dbapi/runWithFailureLog.h"
+#include "threading/exceptions/exceptionFrame.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "dbapi/utcDateTime.h"
 #include "misc/dateTimeFromMSecs.h"
 #include "threading/assertions/assertion.h"
@@ -370,7 +370,9 @@ bool CDBVersionRowsAPI::getAllVersionIDsAndVersionNumbers(quint32 spaceID, quint
 
 bool CDBVersionRowsAPI::getVersionEntryByLocalID(quint32 spaceID, quint32 versionID, CDBVersionEntry& entry)
 {
-    return runWithFailureLog("getVersionEntryByLocalID", [&]() {
+    const CFailureLog failure =
+        CFailureLog::headline(QStringLiteral("Failed to getVersionEntryByLocalID failed.")).describedBelow();
+    return logAndRethrow(failure, [&]() {
         QSqlQuery* query = getPreparedGetVersionEntryByLocalIDQuery();
         query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
         query->bindValue(QStringLiteral(":vID"), versionID);
@@ -383,7 +385,9 @@ bool CDBVersionRowsAPI::getVersionEntryByLocalID(quint32 spaceID, quint32 versio
 
 bool CDBVersionRowsAPI::getVersionEntryByGlobalID(quint32 spaceID, const QByteArray& globalID, CDBVersionEntry& entry)
 {
-    return runWithFailureLog("getVersionEntryByGlobalID", [&]() {
+    const CFailureLog failure =
+        CFailureLog::headline(QStringLiteral("Failed to getVersionEntryByGlobalID failed.")).describedBelow();
+    return logAndRethrow(failure, [&]() {
         QSqlQuery* query = getPreparedGetVersionEntryByGlobalIDQuery();
         query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
         query->bindValue(QStringLiteral(":vGlobalID"), globalID);

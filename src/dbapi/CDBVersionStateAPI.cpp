@@ -7,7 +7,7 @@
 #include "dbapi/CDBSecretMask.h"
 #include "dbapi/CDBSumValue.h"
 #include "dbapi/CDBVersionEntry.h"
-#include "dbapi/runInTransaction.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "dbapi/utcDateTime.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"

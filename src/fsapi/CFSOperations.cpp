@@ -1,13 +1,13 @@
 #include "fsapi/CFSOperations.h"
 
 #include <QDir>
-#include <cxxabi.h>
 #include <exception>
 #include <new>
 
 #include "fsapi/CPathOperations.h"
 #include "fsapi/linux/CLinuxFSOperations.h"
 #include "threading/exceptions/CException.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
 
@@ -236,7 +236,7 @@ bool CFSOperations::internalSafeExchangeFile(const QString& exchangeInFolder, co
     const QString incoming = CPathOperations::buildPath(exchangeInFolder, exchangeSourceName, QString(), true, false);
     const QString parked = CPathOperations::buildPath(exchangeOutFolder, exchangeSourceName, QString(), true, false);
     const QString marker = CPathOperations::buildPath(target, QString(), QStringLiteral("korvalune"), true, false);
-    try {
+    return logAndRethrow(CFailureLog("internalSafeExchangeFile failed").describedBelow(), [&] {
         const bool markerExisted = operations.fileExists(marker);
         bool result = false;
         if (operations.fileExists(target)) {
@@ -247,12 +247,8 @@ bool CFSOperations::internalSafeExchangeFile(const QString& exchangeInFolder, co
                 placed = operations.moveFile(incoming, target, false, true);
             } catch (CException*) {
                 // The old content goes back before the failure is passed on.
-                try {
-                    operations.moveFile(parked, target, false, true);
-                } catch (CException* restoreFailure) {
-                    KL_CRITICAL << "Failed to " << "restore" << quoted(target) << restoreFailure->what();
-                    delete restoreFailure;
-                }
+                catchAndLog(QStringLiteral("restore ") + quoted(target),
+                            [&] { operations.moveFile(parked, target, false, true); });
                 throw;
             }
             if (!placed) {
@@ -266,23 +262,5 @@ bool CFSOperations::internalSafeExchangeFile(const QString& exchangeInFolder, co
         if (markerExisted && result && operations.fileExists(marker))
             result = operations.deleteFile(marker, false);
         return result;
-    } catch (abi::__forced_unwind&) {
-        KL_DEBUG << "forced unwind";
-        throw;
-    } catch (CException* exception) {
-        KL_CRITICAL << "Failed to " << "internalSafeExchangeFile failed";
-        KL_CRITICAL << exception->what();
-        throw;
-    } catch (std::exception& exception) {
-        KL_CRITICAL << "Failed to " << "internalSafeExchangeFile failed";
-        KL_CRITICAL << exception.what();
-        throw;
-    } catch (int value) {
-        KL_CRITICAL << "Failed to " << "internalSafeExchangeFile failed";
-        KL_CRITICAL << "catched int:" << value;
-        throw;
-    } catch (...) {
-        KL_CRITICAL << "Failed to " << "internalSafeExchangeFile failed" << "! Unkown exception.";
-        throw;
-    }
+    });
 }

@@ -15,7 +15,7 @@
 #include "archiver/CFSLayerOperations.h"
 #include "fsFilter/CFSFilter.h"
 #include "misc/CSafePathComponent.h"
-#include "threading/exceptions/catchAndLog.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
 #include "watcher/CFSLayerFilters.h"
@@ -335,8 +335,8 @@ void CFSRuleEngine::scanMovedInDirectory(CFSRuleEngine* engine)
     while (!engine->m_MovedInDirectoryJobs.isEmpty()) {
         CArchiveJob* movedIn = engine->m_MovedInDirectoryJobs.takeFirst();
         bool keepGoing = true;
-        const bool completed =
-            catchAndLog("scanMovedInDirectory", [&] { keepGoing = engine->scanOneMovedInDirectory(movedIn); });
+        const bool completed = catchAndLog(CFailureLog("scanMovedInDirectory").describedBelow().withUnmarkedUnknown(),
+                                           [&] { keepGoing = engine->scanOneMovedInDirectory(movedIn); });
         IGuardedEmit::releaseConnection(movedIn);
         if (!completed || !keepGoing)
             return;

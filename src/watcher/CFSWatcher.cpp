@@ -5,7 +5,7 @@
 
 #include "archiver/CArchiveJob.h"
 #include "fsFilter/CFSFilter.h"
-#include "threading/exceptions/catchAndLog.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
 #include "watcher/CFSLayerFilters.h"
@@ -98,7 +98,7 @@ void CFSWatcher::setWatcherSettings(const CWatcherSettings& settings)
 void CFSWatcher::startWatching()
 {
     KL_DEBUG << "entering startWatching() ..." << quoted(getWatchPath());
-    catchAndLog("runObservation", [this] { runObservation(); });
+    catchAndLog(CFailureLog("runObservation").describedBelow().withUnmarkedUnknown(), [this] { runObservation(); });
     KL_DEBUG << "leaving startWatching() ..." << quoted(getWatchPath());
 }
 

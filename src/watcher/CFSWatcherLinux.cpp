@@ -11,7 +11,7 @@
 #include "KL2Interfaces/IStatusInfoProducer.h"
 #include "archiver/CFSLayerOperations.h"
 #include "threading/assertions/assertion.h"
-#include "threading/exceptions/catchAndLog.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
 #include "threading/threads/CBasicThread.h"
@@ -230,7 +230,7 @@ bool CFSWatcherLinux::addWatches(const QString& path, int fd, bool throughLink, 
 bool CFSWatcherLinux::readFSID(const QString& absolutePath, qint64& fsID)
 {
     bool found = false;
-    catchAndLog("getFSID", [&] {
+    catchAndLog(CFailureLog("getFSID").describedBelow().withUnmarkedUnknown(), [&] {
         quint64 id = 0;
         found = getFSOperations()->getFSID(absolutePath, id);
         if (found)

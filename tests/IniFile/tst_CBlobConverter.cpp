@@ -671,9 +671,10 @@ private slots:
         QVERIFY(converter.decompressFile(path(QStringLiteral("five.z")), path(QStringLiteral("five.out")), true));
         QCOMPARE(readFile(path(QStringLiteral("five.out"))), QByteArray("12345"));
 
-        // A compressed file cut short is no success.
+        // A compressed file cut short is no success, and leaves no half file behind.
         QVERIFY(writeFile(path(QStringLiteral("cut.z")), file.left(file.size() - 2)));
         QVERIFY(!converter.decompressFile(path(QStringLiteral("cut.z")), path(QStringLiteral("cut.out")), true));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("cut.out"))));
     }
 
     // The records of an encrypted file form one CBC cipher text; short
@@ -708,6 +709,12 @@ private slots:
         QCOMPARE(openssl.output, data);
         QVERIFY(converter.decryptFile(path(QStringLiteral("enc")), path(QStringLiteral("dec")), kKey, true));
         QCOMPARE(readFile(path(QStringLiteral("dec"))), data);
+
+        // A cipher text cut inside its last record restores nothing under the target's name.
+        const QByteArray encrypted = readFile(path(QStringLiteral("enc")));
+        QVERIFY(writeFile(path(QStringLiteral("cut.enc")), encrypted.left(encrypted.size() - 3)));
+        QVERIFY(!converter.decryptFile(path(QStringLiteral("cut.enc")), path(QStringLiteral("cut.dec")), kKey, true));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("cut.dec"))));
     }
 
     void settingsChange()

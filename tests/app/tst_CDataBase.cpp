@@ -5,6 +5,7 @@
 
 #include "CMessageCapture.h"
 #include "CTestInstallation.h"
+#include "CTestServerTools.h"
 #include "IniFile/CGlobalData.h"
 #include "IniFile/CIniFileSettings.h"
 #include "app/CDataBase.h"
@@ -14,10 +15,7 @@ namespace
 {
 QString commandLineOf(qint64 pid)
 {
-    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!cmdline.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromLocal8Bit(cmdline.readAll().replace('\0', ' '));
+    return QString::fromLocal8Bit(CTestServerTools::argumentsOf(pid).join(' '));
 }
 } // namespace
 
@@ -80,19 +78,10 @@ private:
     }
 
     // The processes whose command line names the server data folder: its
-    // server and its start script. An ended process has an empty one.
+    // server and its start script.
     QList<qint64> processesOfTheDataFolder() const
     {
-        QList<qint64> pids;
-        const QByteArray folder = QFile::encodeName(QDir::cleanPath(m_Installation.serverDataPath()));
-        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            bool ok = false;
-            const qint64 pid = entry.toLongLong(&ok);
-            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
-            if (ok && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(folder))
-                pids << pid;
-        }
-        return pids;
+        return CTestServerTools::processesNaming(QFile::encodeName(QDir::cleanPath(m_Installation.serverDataPath())));
     }
 
     static QList<int> killDelays()

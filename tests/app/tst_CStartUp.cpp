@@ -4,6 +4,7 @@
 
 #include "CMessageCapture.h"
 #include "CTestInstallation.h"
+#include "CTestServerTools.h"
 #include "IniFile/CGlobalData.h"
 #include "IniFile/CIniFileSettings.h"
 #include "IniFile/CServerAccessKeyFile.h"
@@ -46,17 +47,6 @@ public:
 private:
     TDepotRequests& m_Requests;
 };
-
-bool alive(qint64 pid)
-{
-    if (pid <= 0)
-        return false;
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    // A zombie nobody reaps has ended all the same.
-    return !status.readAll().contains("State:\tZ");
-}
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -280,10 +270,10 @@ private slots:
             }
             QCOMPARE(startUp.isDataBaseRunning(), setup == QLatin1String("server"));
             serverPid = m_Installation.serverPid();
-            QCOMPARE(alive(serverPid), setup == QLatin1String("server"));
+            QCOMPARE(CTestServerTools::isAlive(serverPid), setup == QLatin1String("server"));
         }
         // A server the failed start launched does not outlive it.
-        QTRY_VERIFY_WITH_TIMEOUT(!alive(serverPid), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!CTestServerTools::isAlive(serverPid), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(m_Installation.startScriptPid() == 0, 30000);
     }
 
@@ -447,21 +437,21 @@ private slots:
             QVERIFY(startUp.startDataBase());
             QVERIFY(startUp.isDataBaseRunning());
             firstServer = m_Installation.serverPid();
-            QVERIFY(alive(firstServer));
+            QVERIFY(CTestServerTools::isAlive(firstServer));
 
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             QCoreApplication::exec();
             QVERIFY(!startUp.isDataBaseRunning());
-            QTRY_VERIFY_WITH_TIMEOUT(!alive(firstServer), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(!CTestServerTools::isAlive(firstServer), 30000);
 
             QVERIFY(CDataBase::instance()->startUp());
         }
         const qint64 secondServer = m_Installation.serverPid();
         QVERIFY(secondServer != firstServer);
-        QVERIFY(alive(secondServer));
+        QVERIFY(CTestServerTools::isAlive(secondServer));
         // A shutdown launched by the destructor ends the server within a moment.
         QTest::qWait(1000);
-        QVERIFY(alive(secondServer));
+        QVERIFY(CTestServerTools::isAlive(secondServer));
         QVERIFY(CDataBase::instance()->isRunning());
     }
 
@@ -537,7 +527,7 @@ private slots:
         if (!CDataBase::instance()->isRunning())
             QVERIFY(CDataBase::instance()->startUp());
         const qint64 server = m_Installation.serverPid();
-        QVERIFY(alive(server));
+        QVERIFY(CTestServerTools::isAlive(server));
         {
             CMessageCapture capture;
             CStartUp startUp;
@@ -548,10 +538,10 @@ private slots:
             startUp.onTermination();
             QVERIFY(capture.contains(QStringLiteral("failed to startProcessDetached")));
             QVERIFY(startUp.isDataBaseRunning());
-            QVERIFY(alive(server));
+            QVERIFY(CTestServerTools::isAlive(server));
             QVERIFY(QFile::rename(adminProgram() + QStringLiteral(".away"), adminProgram()));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!alive(server), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!CTestServerTools::isAlive(server), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(m_Installation.startScriptPid() == 0, 30000);
     }
 };

@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "CKorvaluneInstance.h"
+#include "CTestServerTools.h"
 
 // Starts of the real program in a home and program folder of their own.
 class tst_KLMain : public QObject
@@ -37,29 +38,10 @@ private:
     }
 
     // Processes whose command line names the folder: the server of a data
-    // folder and its start script both carry it. A zombie nobody reaps has
-    // ended all the same.
+    // folder and its start script both carry it.
     static QList<qint64> processesNaming(const QString& folder)
     {
-        QList<qint64> pids;
-        const QByteArray name = QFile::encodeName(QDir::cleanPath(folder));
-        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QString& entry : entries) {
-            bool ok = false;
-            const qint64 pid = entry.toLongLong(&ok);
-            if (!ok || !isRunning(pid))
-                continue;
-            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
-            if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(name))
-                pids << pid;
-        }
-        return pids;
-    }
-
-    static bool isRunning(qint64 pid)
-    {
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        return pid > 0 && status.open(QIODevice::ReadOnly) && !status.readAll().contains("State:\tZ");
+        return CTestServerTools::processesNaming(QFile::encodeName(QDir::cleanPath(folder)));
     }
 
     static QStringList splashTexts(const QString& log)
@@ -121,7 +103,7 @@ private slots:
         // the instance ends with 0 and takes its pid file along.
         const QString serverPidFile = instance.dataPath() + QStringLiteral("mysql/data/Korvalune2Database.pid");
         const qint64 server = readAll(serverPidFile).trimmed().toLongLong();
-        QVERIFY2(isRunning(server), qPrintable(serverPidFile));
+        QVERIFY2(CTestServerTools::isAlive(server), qPrintable(serverPidFile));
         QCOMPARE(instance.run(QStringList() << QStringLiteral("ShutDown")), 1);
         QVERIFY(first->waitForFinished(60000));
         QCOMPARE(first->exitStatus(), QProcess::NormalExit);
@@ -130,7 +112,7 @@ private slots:
         // The run took its database server down (launched, not awaited, at
         // its end): no process of the data folder is left, and this is
         // checked before the instance's own clean-up would stop one.
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(serverPidFile) && !isRunning(server), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(serverPidFile) && !CTestServerTools::isAlive(server), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(processesNaming(instance.dataPath() + QStringLiteral("mysql/data")),
                                   QList<qint64>(), 30000);
         QCOMPARE(instance.mainLog().count(QStringLiteral("no registration-server threads")), 1);

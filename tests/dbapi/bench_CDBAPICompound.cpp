@@ -3,7 +3,7 @@
 #include "CTestDatabase.h"
 #include "dbapi/CDBAPI.h"
 #include "dbapi/CDBFileEntryInfo.h"
-#include "dbapi/runInTransaction.h"
+#include "threading/exceptions/exceptionFrame.h"
 
 // Figures, not checks: the move of a large directory (its own row and the
 // paths of all its content, in one transaction), and compound operations on

@@ -12,7 +12,7 @@
 #include <QSqlRecord>
 #include "dbapi/CDBUserEntry.h"
 #include "dbapi/raiseDBExceptions.h"
-#include "dbapi/runInTransaction.h"
+#include "threading/exceptions/exceptionFrame.h"
 
 namespace
 {

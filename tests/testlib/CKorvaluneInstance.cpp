@@ -6,13 +6,7 @@
 #include <QFileInfo>
 #include <QThread>
 
-namespace
-{
-QString buildFolder()
-{
-    return qEnvironmentVariable("KL_TEST_BINARY_DIR") + QStringLiteral("/bin/");
-}
-} // namespace
+#include "CTestServerTools.h"
 
 CKorvaluneInstance::CKorvaluneInstance()
     : m_Dir(QStringLiteral("/tmp/klrun-XXXXXX"))
@@ -21,7 +15,7 @@ CKorvaluneInstance::CKorvaluneInstance()
     QDir().mkpath(homePath());
     QDir().mkpath(programPath());
     // What the start reads beside the program, as the build laid it out.
-    const QDir build(buildFolder());
+    const QDir build(CTestServerTools::buildProgramFolder());
     const QStringList entries = build.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     for (const QString& entry : entries) {
         if (entry == QStringLiteral("Korvalune"))
@@ -50,15 +44,13 @@ CKorvaluneInstance::~CKorvaluneInstance()
     }
     // A database server this data folder may still run ends with its folder.
     const QString socket = dataPath() + QStringLiteral("mysql/data/mysql.sock");
-    if (QFileInfo::exists(socket)) {
-        QProcess::execute(QStringLiteral("mysqladmin"),
-                          {QStringLiteral("--socket=%1").arg(socket), QStringLiteral("-uroot"), QStringLiteral("shutdown")});
-    }
+    if (QFileInfo::exists(socket))
+        CTestServerTools::shutDown(socket);
 }
 
 QString CKorvaluneInstance::programFile()
 {
-    return buildFolder() + QStringLiteral("Korvalune");
+    return CTestServerTools::buildProgramFolder() + QStringLiteral("Korvalune");
 }
 
 QString CKorvaluneInstance::rootPath() const

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <unistd.h>
 
+#include "CTestServerTools.h"
+
 namespace
 {
 // Socket paths are limited to about 107 bytes, so the folder stays short.
@@ -90,10 +92,11 @@ bool CTestDatabaseServer::installDataFolder(const QString& defaultsFile)
     const QString file = defaultsFile.isEmpty() ? (m_DefaultsFile.isEmpty() ? writeDefaultsFile() : m_DefaultsFile)
                                                 : defaultsFile;
     QString output;
-    return runTool(QStringLiteral("mysql_install_db"),
-                   {QStringLiteral("--defaults-file=%1").arg(file),
-                    QStringLiteral("--auth-root-authentication-method=normal"), QStringLiteral("--skip-test-db")},
-                   &output, 120000);
+    return CTestServerTools::runTool(QStringLiteral("mysql_install_db"),
+                                     {QStringLiteral("--defaults-file=%1").arg(file),
+                                      QStringLiteral("--auth-root-authentication-method=normal"),
+                                      QStringLiteral("--skip-test-db")},
+                                     &output, 120000, QByteArray(), &m_LastError);
 }
 
 bool CTestDatabaseServer::copyDataFolder(const QString& templatePath)
@@ -125,7 +128,7 @@ bool CTestDatabaseServer::start(const QString& defaultsFile, const QString& sock
     m_Running = true;
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        if (QFile::exists(m_Socket) && ping(m_Socket))
+        if (QFile::exists(m_Socket) && CTestServerTools::ping(m_Socket))
             return true;
         QThread::msleep(50);
     }
@@ -139,11 +142,7 @@ bool CTestDatabaseServer::stop(int timeoutMs)
 {
     if (!m_Running)
         return true;
-    QString output;
-    const bool ok = runTool(QStringLiteral("mysqladmin"),
-                            {QStringLiteral("--socket=%1").arg(m_Socket), QStringLiteral("-uroot"),
-                             QStringLiteral("shutdown")},
-                            &output, timeoutMs);
+    const bool ok = CTestServerTools::shutDown(m_Socket, timeoutMs, &m_LastError);
     // mysqladmin shutdown returns once the server has ended; mysqld_safe follows.
     QDeadlineTimer deadline(timeoutMs);
     while (QFile::exists(m_Socket) && !deadline.hasExpired())
@@ -152,43 +151,7 @@ bool CTestDatabaseServer::stop(int timeoutMs)
     return ok;
 }
 
-bool CTestDatabaseServer::ping(const QString& socket) const
-{
-    QProcess process;
-    process.start(QStringLiteral("mysqladmin"),
-                  {QStringLiteral("--socket=%1").arg(socket), QStringLiteral("-uroot"), QStringLiteral("ping")});
-    return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 bool CTestDatabaseServer::runSql(const QString& sql, QString* output) const
 {
-    // The statements go through standard input: a command-line argument is
-    // limited to 128 KiB, a batch of statements is not.
-    return runTool(QStringLiteral("mysql"),
-                   {QStringLiteral("--socket=%1").arg(m_Socket), QStringLiteral("-uroot"),
-                    QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("-N"), QStringLiteral("-B")},
-                   output, 60000, sql.toUtf8());
-}
-
-bool CTestDatabaseServer::runTool(const QString& program, const QStringList& arguments, QString* output,
-                                  int timeoutMs, const QByteArray& input) const
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted(timeoutMs)) {
-        m_LastError = program + QStringLiteral(" did not start");
-        return false;
-    }
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(timeoutMs);
-    const QString text = QString::fromLocal8Bit(process.readAll());
-    if (output)
-        *output = text;
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        m_LastError = program + QStringLiteral(": ") + text;
-        return false;
-    }
-    return true;
+    return CTestServerTools::runSql(m_Socket, sql, output, &m_LastError);
 }

@@ -46,10 +46,6 @@ public:
     static bool runningAsRoot();
 
 private:
-    bool ping(const QString& socket) const;
-    bool runTool(const QString& program, const QStringList& arguments, QString* output, int timeoutMs,
-                 const QByteArray& input = QByteArray()) const;
-
     QTemporaryDir m_Dir;
     QString m_DefaultsFile;
     QString m_Socket;

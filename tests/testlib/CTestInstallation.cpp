@@ -9,19 +9,7 @@
 #include <QThread>
 #include <csignal>
 
-namespace
-{
-QString buildProgramFolder()
-{
-    return QProcessEnvironment::systemEnvironment().value(QStringLiteral("KL_TEST_BINARY_DIR")) +
-           QStringLiteral("/bin/");
-}
-
-bool alive(qint64 pid)
-{
-    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
-}
-} // namespace
+#include "CTestServerTools.h"
 
 CTestInstallation::CTestInstallation()
     : m_Home(QStringLiteral("/tmp/klh-XXXXXX"))
@@ -31,9 +19,9 @@ CTestInstallation::CTestInstallation()
 
 CTestInstallation::~CTestInstallation()
 {
-    if (alive(serverPid()) || alive(startScriptPid()))
+    if (CTestServerTools::isAlive(serverPid()) || CTestServerTools::isAlive(startScriptPid()))
         stopServer();
-    if (alive(serverPid()) || alive(startScriptPid()))
+    if (CTestServerTools::isAlive(serverPid()) || CTestServerTools::isAlive(startScriptPid()))
         killServer();
 }
 
@@ -43,7 +31,7 @@ bool CTestInstallation::prepare(const QString& revision)
         m_LastError = QStringLiteral("no temporary folders");
         return false;
     }
-    const QString source = buildProgramFolder() + QStringLiteral("mysql/");
+    const QString source = CTestServerTools::buildProgramFolder() + QStringLiteral("mysql/");
     const QString target = programPath() + QStringLiteral("mysql/");
     if (!QDir().mkpath(target + QStringLiteral("bin"))) {
         m_LastError = QStringLiteral("cannot create ") + target;
@@ -90,26 +78,7 @@ bool CTestInstallation::writeRevision(const QString& revision) const
 
 bool CTestInstallation::runSql(const QString& sql, QString* output) const
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("mysql"), {QStringLiteral("--socket=%1").arg(socketPath()), QStringLiteral("-uroot"),
-                                            QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("-N"),
-                                            QStringLiteral("-B"), QStringLiteral("kl2")});
-    if (!process.waitForStarted(10000)) {
-        m_LastError = QStringLiteral("mysql did not start");
-        return false;
-    }
-    process.write(sql.toUtf8());
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    const QString text = QString::fromUtf8(process.readAll());
-    if (output)
-        *output = text;
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        m_LastError = QStringLiteral("mysql: ") + text;
-        return false;
-    }
-    return true;
+    return CTestServerTools::runSql(socketPath(), sql, output, &m_LastError, QStringLiteral("kl2"));
 }
 
 qint64 CTestInstallation::serverPid() const
@@ -124,18 +93,9 @@ qint64 CTestInstallation::startScriptPid() const
 {
     // The start script runs in a shell; its command line names this data folder.
     const QByteArray dataFolder = QFile::encodeName(serverDataPath());
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        if (!ok)
-            continue;
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
-        if (arguments.size() > 1 && arguments.at(1).endsWith("mysqld_safe") &&
-            arguments.join(' ').contains("--datadir=" + dataFolder.left(dataFolder.size() - 1)))
+    for (const qint64 pid : CTestServerTools::processesNaming("--datadir=" + dataFolder.left(dataFolder.size() - 1))) {
+        const QList<QByteArray> arguments = CTestServerTools::argumentsOf(pid);
+        if (arguments.size() > 1 && arguments.at(1).endsWith("mysqld_safe"))
             return pid;
     }
     return 0;
@@ -151,22 +111,18 @@ bool CTestInstallation::killServer() const
     if (server > 0)
         ::kill(pid_t(server), SIGKILL);
     QDeadlineTimer deadline(10000);
-    while ((alive(script) || alive(server)) && !deadline.hasExpired())
+    while ((CTestServerTools::isAlive(script) || CTestServerTools::isAlive(server)) && !deadline.hasExpired())
         QThread::msleep(20);
-    return !alive(script) && !alive(server);
+    return !CTestServerTools::isAlive(script) && !CTestServerTools::isAlive(server);
 }
 
 bool CTestInstallation::stopServer() const
 {
-    if (QFileInfo::exists(socketPath())) {
-        QProcess process;
-        process.start(QStringLiteral("mysqladmin"),
-                      {QStringLiteral("--socket=%1").arg(socketPath()), QStringLiteral("-uroot"), QStringLiteral("shutdown")});
-        process.waitForFinished(60000);
-    }
+    if (QFileInfo::exists(socketPath()))
+        CTestServerTools::shutDown(socketPath());
     const qint64 script = startScriptPid();
     QDeadlineTimer deadline(30000);
-    while ((alive(serverPid()) || alive(script)) && !deadline.hasExpired())
+    while ((CTestServerTools::isAlive(serverPid()) || CTestServerTools::isAlive(script)) && !deadline.hasExpired())
         QThread::msleep(20);
-    return !alive(serverPid()) && !alive(script);
+    return !CTestServerTools::isAlive(serverPid()) && !CTestServerTools::isAlive(script);
 }

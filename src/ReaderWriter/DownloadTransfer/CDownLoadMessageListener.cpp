@@ -1,7 +1,5 @@
 #include "ReaderWriter/DownloadTransfer/CDownLoadMessageListener.h"
 
-#include <cxxabi.h>
-
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -35,6 +33,7 @@
 #include "misc/CSafePathComponent.h"
 #include "threading/assertions/assertion.h"
 #include "threading/exceptions/CException.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/threads/CBasicThread.h"
 #include "threading/logging/quoted.h"
@@ -48,12 +47,10 @@ constexpr quint32 kFlagsJoining = 2;
 constexpr int kRowTaken = 3;
 constexpr int kRowKept = 5;
 
-// Logs an exception that ends an operation the way every catch site of the
-// listener does, and deletes it.
-void logFailure(const char* operation, CException* exception)
+// How every frame of the listener logs a failure.
+CFailureLog listenerFailure(const char* operation)
 {
-    KL_CRITICAL << "Failed to " << operation << "\n" << exception->what();
-    delete exception;
+    return CFailureLog(operation).describedAfterBreak();
 }
 } // namespace
 
@@ -94,7 +91,7 @@ void CDownLoadMessageListener::addToExcludeList(quint32 spaceID)
 void CDownLoadMessageListener::onNewMessageFile(quint32 rowID, quint32 spaceID, QString fileName, bool restore)
 {
     QMutexLocker locker(&m_Mutex);
-    try {
+    const bool handled = catchAndLog(listenerFailure("onNewMessageFile failed."), [&] {
         const bool excluded = m_ExcludeList.contains(spaceID);
         if (excluded) {
             KL_DEBUG << "isInIgnoreList SpaceID:" << spaceID;
@@ -143,26 +140,8 @@ void CDownLoadMessageListener::onNewMessageFile(quint32 rowID, quint32 spaceID, 
             removeDataBaseEntryTransferIn(spaceID, rowID);
         }
         KL_DEBUG << "Ended restoring: " << quoted(fileName) << rowID;
-    } catch (CException* exception) {
-        rollbackPackage();
-        KL_CRITICAL << "Failed to " << "onNewMessageFile failed." << "\n" << exception->what();
-        delete exception;
-        KL_DEBUG << "Ended restoring: " << quoted(fileName) << rowID;
-    } catch (std::exception& exception) {
-        rollbackPackage();
-        KL_CRITICAL << "Failed to " << "onNewMessageFile failed." << exception.what();
-        KL_DEBUG << "Ended restoring: " << quoted(fileName) << rowID;
-    } catch (int value) {
-        rollbackPackage();
-        KL_CRITICAL << "Failed to " << "onNewMessageFile failed." << "catched int:" << value;
-        KL_DEBUG << "Ended restoring: " << quoted(fileName) << rowID;
-    } catch (abi::__forced_unwind&) {
-        // A thread being cancelled must unwind to its end.
-        KL_DEBUG << "forced unwind";
-        throw;
-    } catch (...) {
-        rollbackPackage();
-        KL_CRITICAL << "Failed to " << "onNewMessageFile failed." << "! Unkown exception.";
+    });
+    if (!handled) {
         KL_DEBUG << "Ended restoring: " << quoted(fileName) << rowID;
     }
 }
@@ -245,35 +224,40 @@ bool CDownLoadMessageListener::decrypt(const QByteArray& body, const QByteArray&
 int CDownLoadMessageListener::handlePackageMessages(QList<AClientMessage*> messages, const QString& creator,
                                                     quint32 spaceID, QMap<QString, QByteArray>& blobs, quint32 rowID)
 {
-    if (!beginPackage())
-        return eKept;
-    for (AClientMessage* message : messages) {
-        if (!CBasicThread::isCurrentThreadRunning()) {
-            rollbackPackage();
-            return eStopped;
+    int result = eHandled;
+    const bool committed = storeInOneTransaction([&] {
+        for (AClientMessage* message : messages) {
+            if (!CBasicThread::isCurrentThreadRunning()) {
+                result = eStopped;
+                return false;
+            }
+            // With one key shared by all members the sender cannot be proven, but a
+            // device may only speak for itself in its own packages.
+            AEvent* event = message->getRelatedEvent();
+            if (event->getCreatorDeviceId() != creator) {
+                KL_WARNING << "skipping event of another device:" << quoted(event->getCreatorDeviceId())
+                           << "in package of" << quoted(creator) << "class" << event->getClassType();
+                blobs.remove(message->getExtendedGlobalID());
+                continue;
+            }
+            const TMessageResult handled = handleMessage(message, spaceID, blobs, rowID);
+            if (handled == eMessageNotStored) {
+                KL_CRITICAL << "failed to handle Message";
+                result = eKept;
+                return false;
+            }
+            // An event is never committed without the content its package was to bring.
+            if (handled == eMessageDamaged) {
+                result = eSetAside;
+                return false;
+            }
         }
-        // With one key shared by all members the sender cannot be proven, but a
-        // device may only speak for itself in its own packages.
-        AEvent* event = message->getRelatedEvent();
-        if (event->getCreatorDeviceId() != creator) {
-            KL_WARNING << "skipping event of another device:" << quoted(event->getCreatorDeviceId()) << "in package of"
-                       << quoted(creator) << "class" << event->getClassType();
-            blobs.remove(message->getExtendedGlobalID());
-            continue;
-        }
-        const TMessageResult handled = handleMessage(message, spaceID, blobs, rowID);
-        if (handled == eMessageNotStored) {
-            KL_CRITICAL << "failed to handle Message";
-            rollbackPackage();
-            return eKept;
-        }
-        // An event is never committed without the content its package was to bring.
-        if (handled == eMessageDamaged) {
-            rollbackPackage();
-            return eSetAside;
-        }
-    }
-    return commitPackage() ? eHandled : eKept;
+        return true;
+    });
+    // A package that could not be committed is kept for a later attempt.
+    if (committed)
+        return eHandled;
+    return result == eHandled ? eKept : result;
 }
 
 // ---- storing ------------------------------------------------------------------------------------------
@@ -283,7 +267,7 @@ CDownLoadMessageListener::TMessageResult CDownLoadMessageListener::handleMessage
                                                                                  QMap<QString, QByteArray>& blobs,
                                                                                  quint32 rowID)
 {
-    try {
+    return catchAndLog(listenerFailure("handleMessage failed."), eMessageHandled, [&]() -> TMessageResult {
         AEvent* event = message->getRelatedEvent();
         CSpaceEntryBuffer* buffer = m_JoinBuffers.contains(spaceID) ? &m_JoinBuffers[spaceID] : nullptr;
         switch (event->getClassType()) {
@@ -352,17 +336,7 @@ CDownLoadMessageListener::TMessageResult CDownLoadMessageListener::handleMessage
             }
             return stored(storeEvent(event));
         }
-    } catch (CException* exception) {
-        logFailure("handleMessage failed.", exception);
-    } catch (int value) {
-        KL_CRITICAL << "Failed to " << "handleMessage failed." << "catched int:" << value;
-    } catch (abi::__forced_unwind&) {
-        KL_DEBUG << "forced unwind";
-        throw;
-    } catch (...) {
-        KL_CRITICAL << "Failed to " << "handleMessage failed." << "! Unkown exception.";
-    }
-    return eMessageHandled;
+    });
 }
 
 CDownLoadMessageListener::TMessageResult CDownLoadMessageListener::stored(bool storedEvent)
@@ -391,7 +365,7 @@ bool CDownLoadMessageListener::insertEventIntoEventInAndEmit(AEvent* event)
         IGuardedEmit::releaseConnection(event);
         return false;
     }
-    try {
+    const bool inserted = catchAndLog(listenerFailure("insertEventIntoEventInAndEmit failed."), false, [&] {
         const quint32 spaceID = event->getSpaceID();
         const bool joining = isJoining(spaceID);
         QByteArray bytes;
@@ -400,7 +374,6 @@ bool CDownLoadMessageListener::insertEventIntoEventInAndEmit(AEvent* event)
         if (!getDBSpaceModelAPI()->insertEventIn(spaceID, bytes, eventID, joining ? kFlagsJoining : kFlagsNone,
                                                  event->getCreatorDeviceId().toLatin1(), kEventWaiting)) {
             KL_CRITICAL << "failed to insert event in";
-            IGuardedEmit::releaseConnection(event);
             return false;
         }
         event->setEventID(eventID);
@@ -412,18 +385,10 @@ bool CDownLoadMessageListener::insertEventIntoEventInAndEmit(AEvent* event)
         announce([this, event] { emitHeld(&CDownLoadMessageListener::doNewEvent, SIGNAL(doNewEvent(AEvent*)), event); },
                  [event] { IGuardedEmit::releaseConnection(event); });
         return true;
-    } catch (CException* exception) {
-        logFailure("insertEventIntoEventInAndEmit failed.", exception);
-    } catch (int value) {
-        KL_CRITICAL << "Failed to " << "insertEventIntoEventInAndEmit failed." << "catched int:" << value;
-    } catch (abi::__forced_unwind&) {
-        KL_DEBUG << "forced unwind";
-        throw;
-    } catch (...) {
-        KL_CRITICAL << "Failed to " << "insertEventIntoEventInAndEmit failed." << "! Unkown exception.";
-    }
-    IGuardedEmit::releaseConnection(event);
-    return false;
+    });
+    if (!inserted)
+        IGuardedEmit::releaseConnection(event);
+    return inserted;
 }
 
 CDownLoadMessageListener::TBlobResult CDownLoadMessageListener::handleBlobs(AClientMessage* newMessage, quint32 spaceID,
@@ -524,7 +489,7 @@ CDownLoadMessageListener::TBlobResult CDownLoadMessageListener::handleBlobs(ACli
         } else {
             globalID = eventFileCreated->getFileId();
         }
-        try {
+        catchAndLog(listenerFailure("getFileEntryByGlobalID failed."), [&] {
             CDBFileEntryInfo entry;
             if (getDBSpaceModelAPI()->getFileEntryByGlobalID(spaceID, globalID.toLatin1(), entry)) {
                 const quint32 onDisk = entry.m_CurrentVersionInFSID.toUInt();
@@ -534,9 +499,7 @@ CDownLoadMessageListener::TBlobResult CDownLoadMessageListener::handleBlobs(ACli
             } else {
                 KL_WARNING << "getFileEntryByGlobalID failed" << quoted(globalID);
             }
-        } catch (CException* exception) {
-            logFailure("getFileEntryByGlobalID failed.", exception);
-        }
+        });
     }
     eventFileCreated->setArchived(archived);
     if (!insertEventIntoEventInAndEmit(eventFileCreated->clone())) {
@@ -665,14 +628,12 @@ void CDownLoadMessageListener::processRestoreBlobs(const QList<AClientMessage*>&
                 KL_CRITICAL << "failed to restore blob" << quoted(blobID);
                 continue;
             }
-            if (!beginPackage())
-                continue;
-            if (!createDownladFinishedEventAndEmit(wantedID, spaceID)) {
+            storeInOneTransaction([&] {
+                if (createDownladFinishedEventAndEmit(wantedID, spaceID))
+                    return true;
                 KL_CRITICAL << "createDownladFinishedEventAndEmitToSyncer failed";
-                rollbackPackage();
-                continue;
-            }
-            commitPackage();
+                return false;
+            });
         }
     }
 }
@@ -706,22 +667,17 @@ void CDownLoadMessageListener::onMessageFileUploaded(quint32 rowID, quint32 spac
         return;
     }
     QStringList versionIDs;
-    try {
+    bool known = true;
+    catchAndLog(listenerFailure("getPackageGlobalVersionIDs failed."), [&] {
         if (!getDBSpaceModelAPI()->getTransferOutID(spaceID, fileName)) {
             KL_WARNING << "uploadPackageExists failed" << quoted(fileName) << "spaceID" << spaceID;
+            known = false;
             return;
         }
         getDBSpaceModelAPI()->findVersionGlobalIDs(spaceID, CDBLikePattern::prefix(fileName), versionIDs);
-    } catch (CException* exception) {
-        logFailure("getPackageGlobalVersionIDs failed.", exception);
-    } catch (int value) {
-        KL_CRITICAL << "Failed to " << "getPackageGlobalVersionIDs failed." << "catched int:" << value;
-    } catch (abi::__forced_unwind&) {
-        KL_DEBUG << "forced unwind";
-        throw;
-    } catch (...) {
-        KL_CRITICAL << "Failed to " << "getPackageGlobalVersionIDs failed." << "! Unkown exception.";
-    }
+    });
+    if (!known)
+        return;
     for (const QString& versionID : qAsConst(versionIDs)) {
         if (!versionID.endsWith(QLatin1Char('M')))
             continue;
@@ -744,11 +700,8 @@ void CDownLoadMessageListener::onInitExcludeList()
     {
         QMutexLocker locker(&m_Mutex);
         m_ExcludeList = CExternalSpaceController::instance()->getExcludedSpaceIDs();
-        try {
-            getDBSpaceModelAPI()->getMessageDownloadsByStatus(kRowKept, kept);
-        } catch (CException* exception) {
-            logFailure("getMessageDownloadsByStatus failed.", exception);
-        }
+        catchAndLog(listenerFailure("getMessageDownloadsByStatus failed."),
+                    [&] { getDBSpaceModelAPI()->getMessageDownloadsByStatus(kRowKept, kept); });
         for (const CDBSpaceModelAPI::TMessageDownload& download : qAsConst(kept))
             m_TakenFiles.remove(download.file);
     }
@@ -790,49 +743,35 @@ void CDownLoadMessageListener::announce(std::function<void()> emitSignal, std::f
     m_Pending.append({std::move(emitSignal), std::move(drop)});
 }
 
-bool CDownLoadMessageListener::beginPackage()
+bool CDownLoadMessageListener::storeInOneTransaction(const std::function<bool()>& body)
 {
-    try {
-        getDBSpaceModelAPI()->getConnection().beginTransaction();
-    } catch (CException* exception) {
-        logFailure("beginTransaction failed.", exception);
-        return false;
-    }
     m_InPackage = true;
     m_JoinBuffersBeforePackage = m_JoinBuffers;
-    return true;
-}
-
-bool CDownLoadMessageListener::commitPackage()
-{
-    try {
-        getDBSpaceModelAPI()->getConnection().commitTransaction();
-    } catch (CException* exception) {
-        logFailure("commitTransaction failed.", exception);
-        rollbackPackage();
+    // The body's own failure undoes the transaction and is passed on to the
+    // handler of the message file; a begin or commit that fails keeps the
+    // package for a later attempt.
+    std::exception_ptr bodyFailure;
+    bool committed = false;
+    catchAndLog(listenerFailure("storeInOneTransaction failed."), [&] {
+        committed = runInTransaction(getDBSpaceModelAPI()->getConnection(), eRollBackOnFalse, [&] {
+            bool keep = false;
+            bodyFailure = catchForLater([&] { keep = body(); });
+            return keep && !bodyFailure;
+        });
+    });
+    m_InPackage = false;
+    if (!committed) {
+        m_JoinBuffers = m_JoinBuffersBeforePackage;
+        dropPending();
+        if (bodyFailure)
+            std::rethrow_exception(bodyFailure);
         return false;
     }
-    m_InPackage = false;
     const QList<TPending> pending = m_Pending;
     m_Pending.clear();
     for (const TPending& item : pending)
         item.emitSignal();
     return true;
-}
-
-void CDownLoadMessageListener::rollbackPackage()
-{
-    if (!m_InPackage)
-        return;
-    m_InPackage = false;
-    try {
-        if (m_DBSpaceModelAPI && m_DBSpaceModelAPI->getConnection().isInTransaction())
-            m_DBSpaceModelAPI->getConnection().rollbackTransaction();
-    } catch (CException* exception) {
-        logFailure("rollbackTransaction failed.", exception);
-    }
-    m_JoinBuffers = m_JoinBuffersBeforePackage;
-    dropPending();
 }
 
 void CDownLoadMessageListener::dropPending()
@@ -847,37 +786,31 @@ void CDownLoadMessageListener::dropPending()
 
 void CDownLoadMessageListener::updateInDB(quint32 spaceID, quint32 rowID, int status)
 {
-    try {
+    catchAndLog(listenerFailure("updateTransferInState failed."), [&] {
         if (!getDBSpaceModelAPI()->updateTransferInState(spaceID, rowID, status)) {
             KL_CRITICAL << "failed updateTransferInState";
         }
-    } catch (CException* exception) {
-        logFailure("updateTransferInState failed.", exception);
-    }
+    });
 }
 
 bool CDownLoadMessageListener::removeDataBaseEntryTransferIn(quint32 spaceID, quint32 rowID)
 {
-    try {
+    return catchAndLog(listenerFailure("removeDataBaseEntryTransferIn failed."), false, [&] {
         if (getDBSpaceModelAPI()->deleteTransferIn(spaceID, rowID))
             return true;
         KL_CRITICAL << "could not delete transferin:" << spaceID << rowID;
-    } catch (CException* exception) {
-        logFailure("removeDataBaseEntryTransferIn failed.", exception);
-    }
-    return false;
+        return false;
+    });
 }
 
 bool CDownLoadMessageListener::removeDataBaseEntryTransferOut(quint32 spaceID, quint32 rowID)
 {
-    try {
+    return catchAndLog(listenerFailure("removeDataBaseEntryTransferOut failed."), false, [&] {
         if (getDBSpaceModelAPI()->deleteTransferOut(spaceID, rowID))
             return true;
         KL_CRITICAL << "could not delete transferout:" << spaceID << rowID;
-    } catch (CException* exception) {
-        logFailure("removeDataBaseEntryTransferOut failed.", exception);
-    }
-    return false;
+        return false;
+    });
 }
 
 void CDownLoadMessageListener::setAside(quint32 spaceID, const QString& fileName)

@@ -128,9 +128,9 @@ private:
 
     void emitHeld(void (CDownLoadMessageListener::*signal)(AEvent*), const char* signature, AEvent* event);
     void announce(std::function<void()> emitSignal, std::function<void()> drop = {});
-    bool beginPackage();
-    bool commitPackage();
-    void rollbackPackage();
+    // Stores what the body does in one transaction and sends the signals it
+    // announces only once that is committed; the body answers whether to commit.
+    bool storeInOneTransaction(const std::function<bool()>& body);
     void dropPending();
 
     static bool writeBlobToArchive(const QFileInfo& archiveFile, const QByteArray& blob);

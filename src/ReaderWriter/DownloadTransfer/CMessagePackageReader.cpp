@@ -1,11 +1,10 @@
 #include "ReaderWriter/DownloadTransfer/CMessagePackageReader.h"
 
-#include <cxxabi.h>
-
 #include "ReaderWriter/EventsAndMessages/ClientMessages/AClientMessage.h"
 #include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
 #include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
 #include "ReaderWriter/EventsAndMessages/Events/CDeserializeException.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 
 const QString CMessagePackageReader::kCryptVersion = QStringLiteral("VERSION_1000");
@@ -68,27 +67,21 @@ bool CMessagePackageReader::readBodyMessages(QDataStream& body, qint32 count)
         }
         --count;
         ISerializable* object = nullptr;
-        try {
-            object = codec.getClassInstance(body);
-        } catch (Exceptions::CDeserializeException* exception) {
-            // A body that ends inside an object is damaged (its message count is
-            // wrong), whatever the bytes read past its end claim to be.
-            m_NeedsNewerReader = exception->isNewerFormat() && body.status() == QDataStream::Ok;
-            KL_CRITICAL << exception->what();
-            delete exception;
+        bool damaged = false;
+        catchAndLog(CFailureLog("processRestoreMessages failed.").describedAfterBreak(), [&] {
+            try {
+                object = codec.getClassInstance(body);
+            } catch (Exceptions::CDeserializeException* exception) {
+                // A body that ends inside an object is damaged (its message count is
+                // wrong), whatever the bytes read past its end claim to be.
+                m_NeedsNewerReader = exception->isNewerFormat() && body.status() == QDataStream::Ok;
+                KL_CRITICAL << exception->what();
+                delete exception;
+                damaged = true;
+            }
+        });
+        if (damaged)
             return false;
-        } catch (CException* exception) {
-            KL_CRITICAL << "Failed to " << "processRestoreMessages failed." << "\n" << exception->what();
-            delete exception;
-        } catch (int value) {
-            KL_CRITICAL << "Failed to " << "processRestoreMessages failed." << "catched int:" << value;
-        } catch (abi::__forced_unwind&) {
-            // A thread being cancelled must unwind to its end.
-            KL_DEBUG << "forced unwind";
-            throw;
-        } catch (...) {
-            KL_CRITICAL << "Failed to " << "processRestoreMessages failed." << "! Unkown exception.";
-        }
         if (!object) {
             KL_CRITICAL << "Failed to deserialize message";
             return false;

@@ -10,6 +10,7 @@
 #include "IniFile/CGlobalData.h"
 #include "fsapi/CFSOperations.h"
 #include "threading/exceptions/CException.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
 
@@ -107,7 +108,7 @@ bool CKorvaluneLauncherPrivate::isInstanceRunning(const QString& objectName)
 
 bool CKorvaluneLauncherPrivate::searchAndQuitInstance()
 {
-    try {
+    return catchAndLog(CFailureLog("deleteFile").withUnmarkedUnknown(), false, [&] {
         CFSOperations fsOperations;
         const QFileInfoList pidFiles = listPidFiles();
         KL_DEBUG << "Anzahl pids im Home-Verzeichnis: " << pidFiles.size();
@@ -126,17 +127,7 @@ bool CKorvaluneLauncherPrivate::searchAndQuitInstance()
             deleteStalePidFile(pidFile);
         }
         return false;
-    } catch (CException* exception) {
-        KL_CRITICAL << "Failed to " << "deleteFile" << exception->what();
-        delete exception;
-    } catch (const std::exception& exception) {
-        KL_CRITICAL << "Failed to " << "deleteFile" << exception.what();
-    } catch (int value) {
-        KL_CRITICAL << "Failed to " << "deleteFile" << "catched int:" << value;
-    } catch (...) {
-        KL_CRITICAL << "Failed to " << "deleteFile" << "Unkown exception.";
-    }
-    return false;
+    });
 }
 
 QString CKorvaluneLauncherPrivate::readPidName(const QFileInfo& pidFile) const

@@ -7,7 +7,7 @@
 #include "fsFilter/CFSFilter.h"
 #include "fsFilter/CFileSystemFilter.h"
 #include "fsapi/CFSOperations.h"
-#include "threading/exceptions/catchAndLog.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
 #include "threading/threads/CBasicThread.h"

@@ -15,7 +15,7 @@
 #include "fsapi/CPathOperations.h"
 #include "misc/CSafePathComponent.h"
 #include "system/CFolderDecoration.h"
-#include "threading/exceptions/catchAndLog.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
 #include "threading/threads/CBasicThread.h"

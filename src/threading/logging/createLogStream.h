@@ -25,10 +25,12 @@ QDebug createLogStream(const char* sourcePath, const char* functionName, unsigne
 QString logLinePrefix(const char* sourcePath, const char* functionName, unsigned int line);
 
 // A line below the installed log writer's level is never built: the gate is
-// one atomic read, so debug lines cost nearly nothing when filtered out.
+// one atomic read, so debug lines cost nearly nothing when filtered out. The
+// gate is a loop of at most one turn rather than an if/else, so that a log
+// line as the only statement of an unbraced if leaves no else to dangle.
 #define KL_LOG_AT(level)                                                                  \
-    if (!CLogLevelGate::isEnabled(level)) {                                               \
-    } else                                                                                \
+    for (bool klLogLineOpen = CLogLevelGate::isEnabled(level); klLogLineOpen;             \
+         klLogLineOpen = false)                                                           \
         createLogStream(__FILE__, __func__, __LINE__, level)
 
 #define KL_DEBUG KL_LOG_AT(eLogDebug)

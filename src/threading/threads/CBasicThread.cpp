@@ -2,11 +2,11 @@
 
 #include <QEvent>
 #include <cstdlib>
-#include <cxxabi.h>
 
 #include "threading/assertions/assertion.h"
 #include "threading/exceptions/CCallStack.h"
 #include "threading/exceptions/CException.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 
 QAtomicInt CBasicThread::s_ThreadCounter(0);
@@ -261,38 +261,16 @@ void CBasicThread::run()
     setState(eRunning);
 
     const char* operation = m_UseEventLoop ? "exec failed." : "runMethod failed.";
-    try {
+    const bool ran = catchAndLog(CFailureLog(operation).describedBelow().withUnmarkedUnknown(), [&] {
         if (m_UseEventLoop) {
             KL_DEBUG << m_Name.c_str() << "running ...";
             m_ExitCode = exec();
         } else {
             m_ExitCode = runMethod();
         }
-    } catch (CException* exception) {
-        KL_CRITICAL << "Failed to " << operation;
-        KL_CRITICAL << exception->what();
-        delete exception;
+    });
+    if (!ran)
         setState(eFinishing);
-    } catch (const CException* exception) {
-        KL_CRITICAL << "Failed to " << operation;
-        KL_CRITICAL << exception->what();
-        delete exception;
-        setState(eFinishing);
-    } catch (const abi::__forced_unwind&) {
-        KL_DEBUG << "forced unwind";
-        throw;
-    } catch (const std::exception& exception) {
-        KL_CRITICAL << "Failed to " << operation;
-        KL_CRITICAL << exception.what();
-        setState(eFinishing);
-    } catch (int value) {
-        KL_CRITICAL << "Failed to " << operation;
-        KL_CRITICAL << "catched int:" << value;
-        setState(eFinishing);
-    } catch (...) {
-        KL_CRITICAL << "Failed to " << operation << "Unkown exception.";
-        setState(eFinishing);
-    }
     moveImplBack();
 }
 

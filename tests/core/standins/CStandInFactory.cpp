@@ -69,7 +69,7 @@ CBasicThread* CStandInFactory::createReaderWriterThread(QObject* parent)
     return m_ReaderWriterThread;
 }
 
-IReaderWriterMain* CStandInFactory::createReaderWriterMain()
+AReaderWriterMain* CStandInFactory::createReaderWriterMain()
 {
     if (!has("rw", "createReaderWriterMain"))
         return nullptr;

@@ -29,7 +29,7 @@ public:
     IArchiveManagerModule* getArchiveManager() override;
     IArchiveJobGenerator* getArchiveJobGenerator() override;
     CBasicThread* createReaderWriterThread(QObject* parent) override;
-    IReaderWriterMain* createReaderWriterMain() override;
+    AReaderWriterMain* createReaderWriterMain() override;
     IApiModule* getApiModule() override;
     IRuleEngineTrigger* createRuleEngineTrigger(QObject* parent) override;
     IScanTrigger* createScanTrigger() override;
