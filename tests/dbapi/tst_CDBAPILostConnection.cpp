@@ -140,7 +140,8 @@ const QList<TRead>& reads()
              quint64 size = 0;
              return api.getLogPositionEntry(1, "G", position, size);
          }},
-        {"getTransferOutID", false, [](CDBSpaceModelAPI& api) { return api.getTransferOutID(1, QStringLiteral("up")); }},
+        {"uploadPackageExists", false,
+         [](CDBSpaceModelAPI& api) { return api.uploadPackageExists(1, QStringLiteral("up")); }},
         {"tableExists", true, [](CDBSpaceModelAPI& api) { return api.tableExists(QStringLiteral("tbl_file")); }},
         {"columnExists", true,
          [](CDBSpaceModelAPI& api) { return api.columnExists(QStringLiteral("tbl_file"), QStringLiteral("FSID")); }},
