@@ -47,16 +47,23 @@ QVariant idOrNull(const QVariant& value)
 CDBHistoryAPI::CDBHistoryAPI(const QString& name, const QString& databaseName)
     : CDBAPIFrame(name, databaseName), CDBAPI(name, databaseName)
 {
-    registerStatements(m_Statements.data(), static_cast<int>(m_Statements.size()));
 }
 
 CDBHistoryAPI::CDBHistoryAPI(const QString& name, const CDBConnectionSettings& settings)
     : CDBAPIFrame(name, QString(), settings), CDBAPI(name, QString(), settings)
 {
-    registerStatements(m_Statements.data(), static_cast<int>(m_Statements.size()));
 }
 
-CDBHistoryAPI::~CDBHistoryAPI() = default;
+// The two statements are not handed to the frame: they are members of this
+// class and go before the frame's bases would clear them. They leave the
+// connection's active queries here, while the connection still stands.
+CDBHistoryAPI::~CDBHistoryAPI()
+{
+    for (QSqlQuery& statement : m_Statements) {
+        m_Connection.forgetQuery(&statement);
+        statement.clear();
+    }
+}
 
 double CDBHistoryAPI::encodeCreationTime(const QDateTime& time)
 {
