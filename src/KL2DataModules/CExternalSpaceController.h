@@ -17,6 +17,8 @@ public:
     struct TSpaceData
     {
         QString globalID;
+        // The name the space list shows.
+        QString spaceName;
         QByteArray spaceKey;
         quint32 downloadContent = 0;
         quint32 syncState = 0;
@@ -32,6 +34,14 @@ public:
     {
         static CExternalSpaceController controller;
         return &controller;
+    }
+
+    bool getSpaceNameForSpace(quint32 spaceID, QString& spaceName) const
+    {
+        QMutexLocker locker(&m_Mutex);
+        const auto it = m_Spaces.constFind(spaceID);
+        spaceName = it == m_Spaces.constEnd() ? QString() : it->spaceName;
+        return it != m_Spaces.constEnd();
     }
 
     void setSpace(quint32 spaceID, const TSpaceData& data)
