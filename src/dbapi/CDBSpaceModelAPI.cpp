@@ -315,7 +315,8 @@ quint32 CDBSpaceModelAPI::getSpaceIDByVersionGlobalID(const QString& versionGlob
 {
     QSqlQuery* query = getPreparedGetVersionSpaceByGlobalIDQuery();
     query->bindValue(QStringLiteral(":vGlobalID"), versionGlobalID);
-    if (!m_Connection.executeQuery(*query) || !query->first())
+    executeRead(*query, "getSpaceIDByVersionGlobalID", __FILE__, __LINE__);
+    if (!query->first())
         return 0;
     return query->value(0).toUInt();
 }
@@ -395,8 +396,7 @@ bool CDBSpaceModelAPI::getUserEntryByLocalID(quint32 spaceID, quint32 userID, CU
     QSqlQuery* member = getPreparedUserEntryByLocalID();
     member->bindValue(QStringLiteral(":uSpaceID"), spaceID);
     member->bindValue(QStringLiteral(":uID"), userID);
-    if (!m_Connection.executeQuery(*member))
-        return false;
+    executeRead(*member, "getUserEntryByLocalID", __FILE__, __LINE__);
     QSqlQuery* metas = getPreparedGetUserMetaEntriesQuery();
     metas->bindValue(QStringLiteral(":umUserID"), userID);
     metas->bindValue(QStringLiteral(":umSpaceID"), spaceID);
@@ -559,7 +559,8 @@ bool CDBSpaceModelAPI::getPathEntryByID(quint32 spaceID, quint32 fileID, CPathEn
     query->bindValue(QStringLiteral(":dSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":vFileID"), fileID);
     query->bindValue(QStringLiteral(":vFileID_1"), fileID);
-    if (!m_Connection.executeQuery(*query) || !query->first())
+    executeRead(*query, "getPathEntryByID", __FILE__, __LINE__);
+    if (!query->first())
         return false;
     fillPathEntry(entry, *query, true);
     return true;
@@ -581,7 +582,8 @@ CFileEntry* CDBSpaceModelAPI::getFileByID(quint32 spaceID, quint32 fileID)
     QSqlQuery* query = getPreparedFileEntryQuery();
     query->bindValue(QStringLiteral(":fID"), fileID);
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
-    if (!m_Connection.executeQuery(*query) || !query->first())
+    executeRead(*query, "getFileByID", __FILE__, __LINE__);
+    if (!query->first())
         return nullptr;
     CFileEntry* file = new CFileEntry();
     file->setID(query->value(0).toUInt());
@@ -881,30 +883,35 @@ bool CDBSpaceModelAPI::uploadPackageExists(quint32 spaceID, const QString& packa
     QSqlQuery* query = getPreparedGetTransferOutByFileQuery();
     query->bindValue(QStringLiteral(":toutSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":toutFile"), packageFile);
-    return m_Connection.executeQuery(*query) && query->first();
+    return executeYesNoSelect(*query, CDBConnection::eAtLeastOneRow, "uploadPackageExists", __FILE__, __LINE__);
 }
 
-qint32 CDBSpaceModelAPI::readCounter(QSqlQuery* query, const QString& placeholder, quint32 spaceID)
+qint32 CDBSpaceModelAPI::readCounter(QSqlQuery* query, const QString& placeholder, quint32 spaceID,
+                                     const char* origin)
 {
     query->bindValue(placeholder, spaceID);
-    if (!m_Connection.executeQuery(*query) || !query->first())
+    executeRead(*query, origin, __FILE__, __LINE__);
+    if (!query->first())
         return 0;
     return query->value(0).toInt();
 }
 
 qint32 CDBSpaceModelAPI::getPendingEventOutCount(quint32 spaceID)
 {
-    return readCounter(getPreparedPendingEventOutCountQuery(), QStringLiteral(":eoutSpaceID"), spaceID);
+    return readCounter(getPreparedPendingEventOutCountQuery(), QStringLiteral(":eoutSpaceID"), spaceID,
+                       "getPendingEventOutCount");
 }
 
 qint32 CDBSpaceModelAPI::getMessageUploadCount(quint32 spaceID)
 {
-    return readCounter(getPreparedMessageUploadCountBySpaceID(), QStringLiteral(":toutSpaceID"), spaceID);
+    return readCounter(getPreparedMessageUploadCountBySpaceID(), QStringLiteral(":toutSpaceID"), spaceID,
+                       "getMessageUploadCount");
 }
 
 qint32 CDBSpaceModelAPI::getPendingUploadEventCount(quint32 spaceID)
 {
-    return readCounter(getPreparedTransferOutEventCountQuery(), QStringLiteral(":toutSpaceID"), spaceID);
+    return readCounter(getPreparedTransferOutEventCountQuery(), QStringLiteral(":toutSpaceID"), spaceID,
+                       "getPendingUploadEventCount");
 }
 
 qint32 CDBSpaceModelAPI::getIncomingEventCount(quint32 spaceID)
@@ -913,5 +920,5 @@ qint32 CDBSpaceModelAPI::getIncomingEventCount(quint32 spaceID)
     query->bindValue(QStringLiteral(":einCreatorID"), CGlobalData::instance()->getGlobalDeviceID().toLatin1());
     query->bindValue(QStringLiteral(":einFlags"), 1u);
     query->bindValue(QStringLiteral(":einFlags_1"), 2u);
-    return readCounter(query, QStringLiteral(":einSpaceID"), spaceID);
+    return readCounter(query, QStringLiteral(":einSpaceID"), spaceID, "getIncomingEventCount");
 }

@@ -28,8 +28,10 @@ class CVersionMetaEntry;
 //
 // The list operations append records they allocate; the caller owns them.
 // Database failures are the exceptions of the connection and pass to the
-// caller unless an operation says otherwise; a statement that did not run
-// gives 0, false or null at once.
+// caller unless an operation says otherwise. A list read whose statement did
+// not run appends nothing and answers 0; a read whose answer is "none" (no
+// such row, a count of 0) throws instead (10 / 104), so that a lost
+// connection is never read as that answer.
 class CDBSpaceModelAPI : public CDBAPI
 {
 public:
@@ -127,7 +129,7 @@ public:
 private:
     int readSpaces(QSqlQuery& query, QList<CSpaceEntry*>& spaces, bool withUserInfo);
     bool updateSpaceColumn(QSqlQuery* query, const QString& placeholder, quint32 spaceID, quint32 value);
-    qint32 readCounter(QSqlQuery* query, const QString& placeholder, quint32 spaceID);
+    qint32 readCounter(QSqlQuery* query, const QString& placeholder, quint32 spaceID, const char* origin);
     bool queueDownload(quint32 spaceID, const QString& globalID, qint64 size);
     bool messageOfVersionIsLogged(quint32 spaceID, const QString& versionGlobalID);
     bool readPackageRows(QSqlQuery* query, quint32 spaceID, const QString& prefix);
