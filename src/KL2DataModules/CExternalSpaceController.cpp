@@ -32,6 +32,14 @@ bool CExternalSpaceController::getGlobalIDForSpace(quint32 spaceID, QString& glo
     return true;
 }
 
+bool CExternalSpaceController::getSpaceNameForSpace(quint32 spaceID, QString& spaceName) const
+{
+    QMutexLocker locker(&m_Mutex);
+    const auto it = m_Spaces.constFind(spaceID);
+    spaceName = it == m_Spaces.constEnd() ? QString() : it->spaceName;
+    return it != m_Spaces.constEnd();
+}
+
 bool CExternalSpaceController::getSpaceRootPathForSpace(quint32 spaceID, QString& rootPath) const
 {
     QMutexLocker locker(&m_Mutex);

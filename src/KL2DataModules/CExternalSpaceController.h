@@ -16,6 +16,8 @@ public:
     struct TSpaceData
     {
         QString globalID;
+        // The name the space list shows.
+        QString spaceName;
         QByteArray spaceKey;
         quint32 downloadContent = 0;
         quint32 syncState = 0;
@@ -33,6 +35,8 @@ public:
 
     void setSpace(quint32 spaceID, const TSpaceData& data);
     void removeSpace(quint32 spaceID);
+
+    bool getSpaceNameForSpace(quint32 spaceID, QString& spaceName) const;
 
     // The space's global id; for a space it does not know, the text becomes
     // empty and the answer is false.

@@ -49,9 +49,9 @@ void CRevisionUpdates::resetSpacesUpdate()
         for (const CSpaceEntry* space : qAsConst(spaces.m_Spaces)) {
             KL_DEBUG << quoted(space->getSpaceName()) << space->getSpaceStatus();
             if (space->getSpaceError() == eErrorParser) {
-                api->setSpaceError(space->getID(), eNoError);
-                api->resetTransferInStatus(space->getID());
-                KL_DEBUG << space->getID();
+                api->setSpaceError(space->getEntrySpaceID(), eNoError);
+                api->resetTransferInStatus(space->getEntrySpaceID());
+                KL_DEBUG << space->getEntrySpaceID();
             }
         }
         api->deleteSpaceMetaEntriesByValue(QStringLiteral("SPACE_ERROR_PARSER"));
@@ -95,8 +95,8 @@ void CRevisionUpdates::markSpaceFolderLost(const QList<CSpaceEntry*>& spaces)
     catchAndLog("onSkipSpace", false, [&] {
         CDBSpaceModelAPI* api = getDBSpaceModelAPI();
         for (const CSpaceEntry* space : spaces) {
-            api->setSpaceError(space->getID(), eErrorRootPathLost);
-            api->setTransferEnabled(space->getID(), false);
+            api->setSpaceError(space->getEntrySpaceID(), eErrorRootPathLost);
+            api->setTransferEnabled(space->getEntrySpaceID(), false);
         }
         return true;
     });
@@ -111,7 +111,7 @@ void CRevisionUpdates::checkSpacesPathAndResetTraffic(bool interactive)
         QList<CSpaceEntry*> missing;
         for (CSpaceEntry* space : qAsConst(spaces.m_Spaces)) {
             const QString root = space->getSpaceRoot();
-            const quint32 id = space->getID();
+            const quint32 id = space->getEntrySpaceID();
             if (!QFileInfo::exists(root) || !checkCookie(root, space->getGlobalID())) {
                 KL_DEBUG << "checkCookie";
                 missing.append(space);
@@ -144,7 +144,7 @@ void CRevisionUpdates::checkSpacesPathAndResetTraffic(bool interactive)
             CSpaceEntry* space = missing.at(i);
             const QString candidate = programFolder + space->getSpaceRoot().mid(1);
             if (QFileInfo::exists(candidate) && checkCookie(candidate, space->getGlobalID())) {
-                CUpgradeSchemaChecks(*api).setSpaceRootPath(space->getID(), candidate);
+                CUpgradeSchemaChecks(*api).setSpaceRootPath(space->getEntrySpaceID(), candidate);
                 missing.removeAt(i);
             }
         }

@@ -89,10 +89,10 @@ void CRevisionUpdates::readSpacesOfOldRevision(QList<CSpaceEntry*>& spaces)
         return;
     while (query.next()) {
         CSpaceEntry* space = new CSpaceEntry();
-        space->setID(query.value(0).toUInt());
+        space->setEntrySpaceID(query.value(0).toUInt());
         space->setSpaceRoot(query.value(1).toString());
         space->setGlobalID(query.value(2).toString());
-        space->setUserRights(query.value(3).toInt());
+        space->setUserRights(static_cast<CRightMap::ERightFlags>(query.value(3).toUInt()));
         spaces.append(space);
     }
 }
@@ -200,12 +200,12 @@ bool CRevisionUpdates::updateTo22071(bool& dataBaseRunning)
             CSpaceList spaces;
             readSpacesOfOldRevision(spaces.m_Spaces);
             for (const CSpaceEntry* space : qAsConst(spaces.m_Spaces)) {
-                if (!api->deleteEventsInByState(space->getID(), 6)) {
-                    KL_CRITICAL << "failed to delete delayed events for space:" << space->getID()
+                if (!api->deleteEventsInByState(space->getEntrySpaceID(), 6)) {
+                    KL_CRITICAL << "failed to delete delayed events for space:" << space->getEntrySpaceID()
                                 << quoted(space->getSpaceRoot());
                 }
-                if (!api->deleteEventsInByState(space->getID(), 7)) {
-                    KL_CRITICAL << "failed to delete skipped events for space:" << space->getID()
+                if (!api->deleteEventsInByState(space->getEntrySpaceID(), 7)) {
+                    KL_CRITICAL << "failed to delete skipped events for space:" << space->getEntrySpaceID()
                                 << quoted(space->getSpaceRoot());
                 }
             }

@@ -93,7 +93,8 @@ QString versionMetaEntryQueryText()
         "tbl_versionmeta vm, tbl_device d, tbl_user u",
         "vm.ID , vm.SpaceID , vm.VersionID , vm.Type , vm.Name , vm.Value , vm.Created , vm.CreatorID , "
         "u.UserName , vm.GlobalID",
-        "vm.VersionID = :vmVersionID AND vm.CreatorID = d.GlobalID AND d.UserID = u.ID", nullptr, nullptr,
+        "vm.VersionID = :vmVersionID AND vm.CreatorID = d.GlobalID AND d.SpaceID = vm.SpaceID AND d.UserID = u.ID",
+        nullptr, nullptr,
         "vm.Created DESC ", true);
     KL_DEBUG << quoted(text);
     return text;
@@ -106,8 +107,8 @@ KL_DBAPI_STATEMENT(
         "tbl_version v , tbl_device d , tbl_user u , tbl_file f",
         "v.ID , v.SpaceID , v.FileID , v.CreatorID , v.GlobalID , v.Created , v.Size ,  abs(v.VersionNo) , "
         "v.Flags , v.AddedToSpace , u.UserName , f.CurrentVersionID , f.CurrentVersionInFSID",
-        "v.FileID = :vFileID AND v.SpaceID = :vSpaceID AND v.CreatorID = d.GlobalID AND d.UserID = u.ID AND "
-        "f.ID = v.FileID",
+        "v.FileID = :vFileID AND v.SpaceID = :vSpaceID AND v.CreatorID = d.GlobalID AND d.SpaceID = v.SpaceID AND "
+        "d.UserID = u.ID AND f.ID = v.FileID",
         nullptr, nullptr, " abs(v.VersionNo) DESC ", true)))
 
 KL_DBAPI_STATEMENT(CDBVersionTreeAPI, ParentVersionsQuery,

@@ -445,7 +445,7 @@ private slots:
         QList<quint32> shown;
         CRevisionUpdates::setMissingSpacesDialog([&shown](const QList<CSpaceEntry*>& spaces) {
             for (const CSpaceEntry* space : spaces)
-                shown << space->getID();
+                shown << space->getEntrySpaceID();
         });
 
         CRevisionUpdates().checkSpacesPathAndResetTraffic(interactive);

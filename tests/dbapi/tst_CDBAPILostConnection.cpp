@@ -10,6 +10,7 @@
 #include "dbapi/CDBScopedQuery.h"
 #include "dbapi/CDBSpaceMetaEntry.h"
 #include "dbapi/CDBSpaceModelAPI.h"
+#include "dbapi/CFileEntry.h"
 #include "dbapi/CDBUserEntry.h"
 
 namespace
@@ -30,7 +31,7 @@ const char* const s_Rows =
     "INSERT INTO kl2.tbl_historymeta (HistoryID, SpaceID, Name, Value) VALUES (1, 1, 'Path', '/f');"
     "INSERT INTO kl2.tbl_spacemeta (SpaceID, Type, Name, Value) VALUES (1, 'T', 'N', 'V');"
     "INSERT INTO kl2.tbl_logposition (SpaceID, GlobalID, LogPosition, MsgSize) VALUES (1, 'G', 'L', 3);"
-    "INSERT INTO kl2.tbl_transferout (SpaceID, File) VALUES (1, 'up')";
+    "INSERT INTO kl2.tbl_transferout (SpaceID, File, EventCount) VALUES (1, 'up', 4)";
 
 struct TRead
 {
@@ -140,7 +141,14 @@ const QList<TRead>& reads()
              quint64 size = 0;
              return api.getLogPositionEntry(1, "G", position, size);
          }},
-        {"getTransferOutID", false, [](CDBSpaceModelAPI& api) { return api.getTransferOutID(1, QStringLiteral("up")); }},
+        {"uploadPackageExists", false,
+         [](CDBSpaceModelAPI& api) { return api.uploadPackageExists(1, QStringLiteral("up")); }},
+        {"getSpaceIDByVersionGlobalID", false,
+         [](CDBSpaceModelAPI& api) { return api.getSpaceIDByVersionGlobalID(QStringLiteral("V1")) == 1; }},
+        {"getFileByID", false,
+         [](CDBSpaceModelAPI& api) { return !QScopedPointer<CFileEntry>(api.getFileByID(1, 1)).isNull(); }},
+        {"getPendingUploadEventCount", false,
+         [](CDBSpaceModelAPI& api) { return api.getPendingUploadEventCount(1) == 4; }},
         {"tableExists", true, [](CDBSpaceModelAPI& api) { return api.tableExists(QStringLiteral("tbl_file")); }},
         {"columnExists", true,
          [](CDBSpaceModelAPI& api) { return api.columnExists(QStringLiteral("tbl_file"), QStringLiteral("FSID")); }},

@@ -28,8 +28,8 @@
 #include "archiveManager/CArchiveManager.h"
 #include "cryptography/CEncryptionSettings.h"
 #include "dbapi/CDBFileEntryInfo.h"
-#include "dbapi/CDBLikePattern.h"
 #include "dbapi/CDBSpaceModelAPI.h"
+#include "dbapi/CDBTransferInInfo.h"
 #include "misc/CSafePathComponent.h"
 #include "threading/assertions/assertion.h"
 #include "threading/exceptions/CException.h"
@@ -669,12 +669,12 @@ void CDownLoadMessageListener::onMessageFileUploaded(quint32 rowID, quint32 spac
     QStringList versionIDs;
     bool known = true;
     catchAndLog(listenerFailure("getPackageGlobalVersionIDs failed."), [&] {
-        if (!getDBSpaceModelAPI()->getTransferOutID(spaceID, fileName)) {
+        if (!getDBSpaceModelAPI()->uploadPackageExists(spaceID, fileName)) {
             KL_WARNING << "uploadPackageExists failed" << quoted(fileName) << "spaceID" << spaceID;
             known = false;
             return;
         }
-        getDBSpaceModelAPI()->findVersionGlobalIDs(spaceID, CDBLikePattern::prefix(fileName), versionIDs);
+        getDBSpaceModelAPI()->getPackageGlobalVersionIDs(spaceID, fileName, versionIDs);
     });
     if (!known)
         return;
@@ -696,22 +696,24 @@ void CDownLoadMessageListener::onMessageFileUploaded(quint32 rowID, quint32 spac
 
 void CDownLoadMessageListener::onInitExcludeList()
 {
-    QList<CDBSpaceModelAPI::TMessageDownload> kept;
+    QList<CDBTransferInInfo*> kept;
     {
         QMutexLocker locker(&m_Mutex);
         m_ExcludeList = CExternalSpaceController::instance()->getExcludedSpaceIDs();
-        catchAndLog(listenerFailure("getMessageDownloadsByStatus failed."),
-                    [&] { getDBSpaceModelAPI()->getMessageDownloadsByStatus(kRowKept, kept); });
-        for (const CDBSpaceModelAPI::TMessageDownload& download : qAsConst(kept))
-            m_TakenFiles.remove(download.file);
+        catchAndLog(listenerFailure("getNewMessagesDownload failed."),
+                    [&] { getDBSpaceModelAPI()->getNewMessagesDownload(kept, kRowKept); });
+        for (const CDBTransferInInfo* download : qAsConst(kept))
+            m_TakenFiles.remove(download->m_File);
     }
     // Packages kept for a later attempt are read again, after the current call.
-    for (const CDBSpaceModelAPI::TMessageDownload& download : qAsConst(kept)) {
-        if (m_ExcludeList.contains(download.spaceID))
+    for (const CDBTransferInInfo* download : qAsConst(kept)) {
+        if (m_ExcludeList.contains(download->m_SpaceID))
             continue;
-        QMetaObject::invokeMethod(this, "onNewMessageFile", Qt::QueuedConnection, Q_ARG(quint32, download.rowID),
-                                  Q_ARG(quint32, download.spaceID), Q_ARG(QString, download.file), Q_ARG(bool, false));
+        QMetaObject::invokeMethod(this, "onNewMessageFile", Qt::QueuedConnection, Q_ARG(quint32, download->m_ID),
+                                  Q_ARG(quint32, download->m_SpaceID), Q_ARG(QString, download->m_File),
+                                  Q_ARG(bool, false));
     }
+    qDeleteAll(kept);
 }
 
 void CDownLoadMessageListener::onTermination()
