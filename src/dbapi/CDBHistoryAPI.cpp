@@ -166,6 +166,18 @@ bool CDBHistoryAPI::markItemRead(quint32 itemID, quint32 flags)
     return m_Connection.executeQuery(*query);
 }
 
+bool CDBHistoryAPI::deleteAllHistoryEntries()
+{
+    // The items would otherwise go while their texts stayed behind, and the
+    // caller, told of a failure, could not know that half was done.
+    const auto run = [this](QSqlQuery* query) {
+        return catchAndLog("deleteAllHistoryEntries", false, [&] { return m_Connection.executeQuery(*query); });
+    };
+    return runInTransaction(m_Connection, eRollBackOnFalse, [&]() {
+        return run(getPreparedDeleteHistory()) && run(getPreparedDeleteHistoryMeta());
+    });
+}
+
 bool CDBHistoryAPI::deleteHistoryEntriesByIDs(const QList<QVariant>& itemIDs, bool notIn)
 {
     QList<QVariant> ids;

@@ -45,6 +45,9 @@ public:
     // As above, keeping the items of the kept types; then every meta row without an item.
     bool deleteHistoryEntriesExceptErrorsByIDs(const QList<QVariant>& itemIDs, const QList<QVariant>& keptTypes,
                                                bool notIn);
+    // Every item and every meta row of the history, both or neither: a
+    // failing statement undoes the deletion and answers false.
+    bool deleteAllHistoryEntries();
     // The new message items (flags exactly 8).
     QList<CDBHistoryEntry> getNewItems();
     // The newest message items (flags 8 to 11), at most `limit`.

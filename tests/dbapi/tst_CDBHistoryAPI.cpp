@@ -213,6 +213,37 @@ private slots:
                  metas);
     }
 
+    void deleteAll_data()
+    {
+        QTest::addColumn<int>("failingStatement");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("both statements run") << 0 << true << "0,0";
+        QTest::newRow("the items' statement fails") << 1 << false << "2,2";
+        QTest::newRow("the texts' statement fails") << 2 << false << "2,2";
+    }
+    void deleteAll()
+    {
+        QFETCH(int, failingStatement);
+        QFETCH(bool, result);
+        QFETCH(QString, left);
+        QVERIFY(fixture("INSERT INTO kl2.tbl_history (ID, SpaceID, Type, CreationTime, Flags) VALUES "
+                        "(5, 1, 45, 1, 8), (6, 2, 45, 2, 8);"
+                        "INSERT INTO kl2.tbl_historymeta (HistoryID, SpaceID, Name, Value) VALUES "
+                        "(5, 1, 'MsgTxt', 'a'), (6, 2, 'MsgTxt', 'b')"));
+        CDBHistoryAPI store(QStringLiteral("HistoryConnection"));
+        store.getConnection().failStatement(failingStatement);
+        QCOMPARE(store.deleteAllHistoryEntries(), result);
+        store.getConnection().failStatement(0);
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT CONCAT((SELECT COUNT(*) FROM kl2.tbl_history), ',', "
+                                                   "(SELECT COUNT(*) FROM kl2.tbl_historymeta))")),
+                 left);
+        QVERIFY(!store.getConnection().isInTransaction());
+        // Empty tables are no failure.
+        if (result)
+            QVERIFY(store.deleteAllHistoryEntries());
+    }
+
     void listings()
     {
         QString rows;
