@@ -125,6 +125,7 @@ QNetworkRequest CWebDAVImpl::prepareRequest(const char* method)
     m_RemainingBytes = 0;
     m_RangeComplete = false;
     m_TimedOut = false;
+    m_AuthenticationRefused = false;
     releaseReply();
 
     // Credentials never travel inside the address: the manager answers the
@@ -326,6 +327,8 @@ int CWebDAVImpl::getNetworkError() const
             return QNetworkReply::TimeoutError;
         if (m_RangeComplete)
             return QNetworkReply::NoError;
+        if (m_AuthenticationRefused)
+            return QNetworkReply::AuthenticationRequiredError;
     }
     return error;
 }
@@ -470,12 +473,14 @@ void CWebDAVImpl::onAuthenticationRequired(QNetworkReply* reply, QAuthenticator*
         return;
     if (m_Authenticator.user().isEmpty() && m_Authenticator.password().isEmpty()) {
         KL_DEBUG << "no credentials supplied";
+        m_AuthenticationRefused = true;
         abort();
         return;
     }
     // These credentials were given to this realm before and refused.
     if (m_Answered && m_Authenticator.realm() == authenticator->realm()) {
         KL_DEBUG << "wrong credentials supplied";
+        m_AuthenticationRefused = true;
         abort();
         return;
     }

@@ -131,6 +131,9 @@ private:
     QString m_Method = QStringLiteral("ERROR");
     bool m_RangeComplete = false;
     bool m_TimedOut = false;
+    // The server refused the credentials (or none were given): the request was
+    // cut short and reads as refused authentication, not as cancelled.
+    bool m_AuthenticationRefused = false;
     bool m_WarnedPlainCredentials = false;
 };
 
