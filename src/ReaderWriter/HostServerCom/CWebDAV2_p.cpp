@@ -214,6 +214,12 @@ void CWebDavMkCol::onFinished(bool error)
         emit succeeded();
         return;
     }
+    // A server refuses the second of two MKCOLs of one folder that arrive at
+    // once; asked again, it tells that the folder is there.
+    if (m_Levels > 0 && m_WebDav->getHttpStatusCode() == 403) {
+        countedOwn(&CWebDavMkCol::retry);
+        return;
+    }
     CWebDavTransferStep::onFinished(error);
 }
 
@@ -423,7 +429,9 @@ void CWebDavGetBlob::onFinished(bool error)
         KL_DEBUG << "will rety";
         goOn = true;
     } else {
-        if (status < 400 || status > 499) {
+        // Nothing to resume from where the file is not there: the bytes that
+        // arrived earlier stay for a later request.
+        if (status < 400 || status > 499 || status == 404) {
             counted(&CWebDavTransferStep::fatal);
             return;
         }
@@ -638,6 +646,7 @@ CWebDavCheckFolderStage::CWebDavCheckFolderStage(CWebDAV2* dav, int pathIndex, Q
         addWebDavTransition(mkcol, mkcol, &CWebDavTransferStep::error,
                             i < levels ? static_cast<QAbstractState*>(mkcols.at(i)) : m_Error);
         addWebDavTransition(mkcol, mkcol, &CWebDavTransferStep::fatal, m_Fatal);
+        addWebDavTransition(mkcol, mkcol, &CWebDavMkCol::retry, mkcol);
     }
     setInitialState(parentExists);
 }

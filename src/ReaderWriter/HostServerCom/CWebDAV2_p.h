@@ -117,6 +117,9 @@ class CWebDavMkCol : public CWebDavTransferStep
     Q_OBJECT
 public:
     CWebDavMkCol(QSharedPointer<CWebDAVImpl> webDav, CWebDAV2* dav, int pathIndex, int levels, QState* parent);
+signals:
+    // The folder may be being made by another writer at this moment.
+    void retry();
 protected:
     void startRequest() override;
     void onFinished(bool error) override;

@@ -484,8 +484,8 @@ void CWebDAVImpl::onAuthenticationRequired(QNetworkReply* reply, QAuthenticator*
         abort();
         return;
     }
-    if (m_RequestURL.scheme() != QLatin1String("https") && !m_WarnedPlainCredentials) {
-        m_WarnedPlainCredentials = true;
+    static QAtomicInt warnedPlainCredentials(0);
+    if (m_RequestURL.scheme() != QLatin1String("https") && warnedPlainCredentials.testAndSetRelaxed(0, 1)) {
         KL_WARNING << "credentials sent without encryption to" << quoted(m_RequestURL.host());
     }
     authenticator->setUser(m_Authenticator.user());

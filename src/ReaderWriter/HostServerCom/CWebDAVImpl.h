@@ -134,7 +134,6 @@ private:
     // The server refused the credentials (or none were given): the request was
     // cut short and reads as refused authentication, not as cancelled.
     bool m_AuthenticationRefused = false;
-    bool m_WarnedPlainCredentials = false;
 };
 
 Q_DECLARE_METATYPE(CWebDAVImpl::CDownloadRange)
