@@ -148,7 +148,7 @@ private slots:
 
         // The network settings read what was recorded.
         CNetworkSettings::instance()->reloadUserSettings();
-        QVERIFY(CNetworkSettings::instance()->hasWebDAVSettings(QStringLiteral("127.0.0.1")));
+        QVERIFY(CNetworkSettings::instance()->getWebDAVSettings(QStringLiteral("127.0.0.1"), QStringLiteral("http")));
         QVERIFY(CNetworkSettings::instance()->isProgressEnabled(QStringLiteral("127.0.0.1"), QStringLiteral("http")));
 
         // A second run appends its host behind the first.
