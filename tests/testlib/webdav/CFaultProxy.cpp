@@ -80,6 +80,7 @@ bool CFaultProxy::handle(QTcpSocket* client, const QByteArray& head, const QByte
     const QByteArray method = first.value(0);
     const QByteArray path = first.value(1);
     m_Requests << QString::fromLatin1(method + ' ' + path);
+    m_Raw << head + "\r\n" + body;
     for (CRule& rule : m_Rules) {
         if (rule.m_Times == 0)
             continue;

@@ -48,7 +48,13 @@ public:
     // "METHOD path" of every request, in order.
     QStringList requests() const { return m_Requests; }
     int count(const QByteArray& method) const;
-    void clearRequests() { m_Requests.clear(); }
+    // Head and body of every request, as received.
+    QList<QByteArray> rawRequests() const { return m_Raw; }
+    void clearRequests()
+    {
+        m_Requests.clear();
+        m_Raw.clear();
+    }
 
 private slots:
     void onNewConnection();
@@ -63,6 +69,7 @@ private:
     quint16 m_Upstream;
     QList<CRule> m_Rules;
     QStringList m_Requests;
+    QList<QByteArray> m_Raw;
     QMap<QTcpSocket*, QByteArray> m_Pending;
     QList<QTcpSocket*> m_Stalled;
 };
