@@ -314,7 +314,12 @@ int CWebDAVImpl::getHttpStatusCode() const
         criticalAssert("m_Reply", __FILE__, __LINE__);
         return 0;
     }
-    return m_Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = m_Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // Cut short inside the login challenge, the reply may not carry the
+    // status that asked for the login.
+    if (status == 0 && m_AuthenticationRefused)
+        return 401;
+    return status;
 }
 
 int CWebDAVImpl::getNetworkError() const
@@ -335,6 +340,14 @@ int CWebDAVImpl::getNetworkError() const
 
 QByteArray CWebDAVImpl::getResponseData()
 {
+    const int status = m_Reply ? m_Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+    // An error page is never written into the download device: it stays in
+    // the reply, where the owner reads why the server refused.
+    if (m_DownloadBuffer && m_Reply && (status < 200 || status > 299)) {
+        if (m_Reply->bytesAvailable() > 0)
+            m_Response += m_Reply->readAll();
+        return m_Response;
+    }
     if (m_DownloadBuffer) {
         if (!m_DownloadBuffer->isOpen())
             return QByteArray();
