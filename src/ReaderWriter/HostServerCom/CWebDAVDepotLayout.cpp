@@ -1,5 +1,6 @@
 #include "ReaderWriter/HostServerCom/CWebDAVDepotLayout.h"
 
+#include <QAbstractMessageHandler>
 #include <QBuffer>
 #include <QRegularExpression>
 #include <QXmlQuery>
@@ -11,6 +12,24 @@
 #include "threading/assertions/assertion.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
+
+namespace
+{
+// What the query engine finds wrong with a reply goes into the log, not to
+// the process's error output.
+class CXQueryMessages : public QAbstractMessageHandler
+{
+protected:
+    void handleMessage(QtMsgType type, const QString& description, const QUrl&, const QSourceLocation& location) override
+    {
+        if (type == QtDebugMsg) {
+            KL_DEBUG << "XQuery:" << description;
+        } else {
+            KL_WARNING << "XQuery:" << description << "line" << location.line() << "column" << location.column();
+        }
+    }
+};
+} // namespace
 
 CPath CWebDAVDepotLayout::logMessagePath(quint64 position, quint64 pageSize)
 {
@@ -42,7 +61,9 @@ bool CWebDAVDepotLayout::runXQuery(const QByteArray& inputData, const QString& q
     QByteArray input = inputData;
     QBuffer inputBuffer(&input);
     inputBuffer.open(QIODevice::ReadOnly);
+    CXQueryMessages messages;
     QXmlQuery query;
+    query.setMessageHandler(&messages);
     query.bindVariable(QStringLiteral("xml"), &inputBuffer);
     query.setQuery(queryString);
     if (!query.isValid()) {

@@ -174,8 +174,6 @@ void CWebDAVImpl::propfind(CPropfindQuery query, int depth)
         *m_BufferData = "<?xml version=\"1.0\" encoding=\"utf-8\" ?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
                         "<D:displayname/><D:getcontentlength/><D:getcontenttype/><D:resourcetype/></D:prop>"
                         "</D:propfind>";
-    // Handed over as bytes, the body leaves with the headers: sent from a
-    // device it would wait for the server's delayed acknowledgement.
     m_Reply = m_NetworkAccessManager->sendCustomRequest(request, "PROPFIND", *m_BufferData);
     connectReply();
 }

@@ -246,6 +246,30 @@ private slots:
         QCOMPARE(request.getNetworkError(), int(QNetworkReply::AuthenticationRequiredError));
     }
 
+    void aFormGoesAsItIsWithItsBoundary()
+    {
+        CFaultProxy::CRule rule;
+        rule.m_Method = "POST";
+        rule.m_Status = 200;
+        rule.m_Body = "received";
+        m_Proxy->addRule(rule);
+        QByteArray body;
+        appendMultipartField(body, QStringLiteral("text"), QStringLiteral("Grüße"));
+        appendMultipartFile(body, QStringLiteral("file"), QStringLiteral("a.zip"), QStringLiteral("application/zip"),
+                            QByteArray("zip bytes"));
+        CWebDAVImpl request;
+        prepare(request, viaProxy(QStringLiteral("support")));
+        request.post(CMultipartFormData(body));
+        bool error = true;
+        QVERIFY(finishes(request, &error));
+        QVERIFY(!error);
+        QCOMPARE(request.getResponseData(), QByteArray("received"));
+        const QByteArray raw = m_Proxy->rawRequests().last();
+        QCOMPARE(header(raw, "Content-Type"),
+                 QByteArray("multipart/form-data; boundary=---------------------------7da292a20dc"));
+        QVERIFY(raw.endsWith("\r\n\r\n" + body));
+    }
+
     void abortWithoutARequestIsLogged()
     {
         CMessageCapture capture;
