@@ -359,9 +359,11 @@ private slots:
         int reports = 0;
         auto* engine = new CWebDAV2();
         connect(engine, &CWebDAV2::requestFinished, this, [&reports] { ++reports; });
-        engine->uploadBlob(randomBytes(2000000), url(QStringLiteral("data/abc/Z")));
-        QTest::qWait(50);
+        QSignalSpy sending(engine, &CWebDAV2::uploadProgress);
+        engine->uploadBlob(randomBytes(20000000), url(QStringLiteral("data/abc/Z")));
+        QVERIFY(sending.wait(kWait));
         delete engine;
+        // Whatever the aborted request still delivers reaches nobody.
         QTest::qWait(100);
         QCOMPARE(reports, 0);
         QVERIFY(capture.contains(QStringLiteral("killing current network request to")));
