@@ -12,7 +12,13 @@ CFaultProxy::CFaultProxy(quint16 upstreamPort, QObject* parent)
 
 CFaultProxy::~CFaultProxy()
 {
-    qDeleteAll(m_Stalled);
+    // The connections end with the proxy: none may report to it meanwhile.
+    for (QTcpSocket* client : m_Server.findChildren<QTcpSocket*>())
+        disconnect(client, nullptr, this, nullptr);
+    m_Server.close();
+    const QList<QTcpSocket*> stalled = m_Stalled;
+    m_Stalled.clear();
+    qDeleteAll(stalled);
 }
 
 bool CFaultProxy::start()
@@ -34,10 +40,8 @@ void CFaultProxy::onNewConnection()
         connect(client, &QTcpSocket::readyRead, this, &CFaultProxy::onReadyRead);
         connect(client, &QTcpSocket::disconnected, this, [this, client] {
             m_Pending.remove(client);
-            if (!m_Stalled.removeOne(client))
-                client->deleteLater();
-            else
-                client->deleteLater();
+            m_Stalled.removeOne(client);
+            client->deleteLater();
         });
     }
 }
