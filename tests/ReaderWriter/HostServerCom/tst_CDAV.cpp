@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "CApacheDavServer.h"
+#include "CFaultProxy.h"
 #include "CHostServerTestEnvironment.h"
 #include "CMessageCapture.h"
 #include "CTestDatabase.h"
@@ -8,6 +9,7 @@
 #include "ReaderWriter/HostServerCom/CDAV.h"
 #include "ReaderWriter/HostServerCom/CPrototypeFactory.h"
 #include "ReaderWriter/HostServerCom/CWebDAVDepotLayout.h"
+#include "ReaderWriter/HostServerCom/CWebDAVImpl.h"
 #include "dbapi/CDBSpaceModelAPI.h"
 
 namespace
@@ -215,6 +217,28 @@ private slots:
         dav->getLog();
         QTRY_COMPARE_WITH_TIMEOUT(recorder.m_Events.size(), events.size(), kWait);
         QCOMPARE(recorder.m_Events, events);
+    }
+
+    void anAppendToASilentServerIsATimeOut()
+    {
+        QVERIFY(setPosition(QStringLiteral("0")));
+        CFaultProxy proxy(m_Server.port());
+        QVERIFY(proxy.start());
+        CFaultProxy::CRule stall;
+        stall.m_Stall = true;
+        proxy.addRule(stall);
+        CWebDAVImpl::setTimeoutForTests(100);
+        CMessageCapture capture;
+        CTransferUrl2 target = appendUrl(0, 2000, QString(32, 'T'));
+        target.setPort(proxy.port());
+        QScopedPointer<CDAV> dav(newDAV());
+        CRecorder recorder(dav.data());
+        dav->setLogPageSize(2000);
+        dav->init(nullptr, message(package("t", "package")), target, QString(), QString(), 0, kJob, 5, m_DB);
+        dav->putLog();
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.m_Events.isEmpty(), kWait);
+        CWebDAVImpl::setTimeoutForTests(60000);
+        QCOMPARE(recorder.m_Events, (QStringList{"timeout", "next"}));
     }
 
     void twoClientsAppendingAtOnceBothLandAndBothReadBoth()
