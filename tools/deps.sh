@@ -10,7 +10,7 @@ KL_PACKAGES=(
   libqca-qt5-2-dev libqca-qt5-2-plugins libquazip1-qt5-dev
   libclips-dev libsingleapplication-dev libssl-dev zlib1g-dev
   mariadb-server mariadb-client
-  xvfb xauth apache2 openssl python3 unzip zip
+  xvfb xauth apache2 apache2-utils openssl python3 unzip zip
 )
 
 kl_missing_packages() {

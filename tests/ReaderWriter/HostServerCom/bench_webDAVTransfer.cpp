@@ -1,0 +1,218 @@
+// Throughput of the WebDAV depot against a real WebDAV server on loopback,
+// beside curl against the same server in the same run: many small blobs
+// (files per second, curl PUTs over one kept-alive connection) and one large
+// blob (MB/s, curl -T). Prints figures; asserts only that the bytes arrive
+// and come back identical.
+//
+//   KL_BENCH_WEBDAV_FILES  number of small blobs (default 1000)
+//   KL_BENCH_WEBDAV_KB     size of a small blob in KB (default 100)
+//   KL_BENCH_WEBDAV_MB     size of the large blob in MB (default 200)
+//   KL_BENCH_WEBDAV_LOG    set: the log lines of the requests are shown
+#include <QtTest>
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include "CApacheDavServer.h"
+#include "CHostServerTestEnvironment.h"
+#include "CMessageCapture.h"
+#include "ReaderWriter/HostServerCom/CWebDAV2.h"
+
+namespace
+{
+qint64 setting(const char* name, qint64 fallback)
+{
+    bool ok = false;
+    const qint64 value = qEnvironmentVariable(name).toLongLong(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+bool writeRandom(const QString& path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (qint64 done = 0; done < size;) {
+        const int n = int(qMin<qint64>(chunk.size(), size - done));
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(chunk.data()), chunk.size() / 4);
+        if (file.write(chunk.constData(), n) != n)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+QByteArray sha1(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return QByteArray();
+    return hash.result();
+}
+
+// Runs the event loop until the request ends: a polling wait would measure
+// its own pauses.
+bool runUntilFinished(CWebDAV2& engine)
+{
+    bool error = true;
+    QEventLoop loop;
+    QObject::connect(&engine, &CWebDAV2::requestFinished, &loop, [&](bool failed) {
+        error = failed;
+        loop.quit();
+    });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return !error;
+}
+
+double perSecond(double amount, qint64 milliseconds)
+{
+    return milliseconds <= 0 ? 0.0 : amount / (double(milliseconds) / 1000.0);
+}
+
+bool runCurl(const QStringList& arguments, QString* output)
+{
+    QProcess curl;
+    curl.setProcessChannelMode(QProcess::MergedChannels);
+    curl.start(QStringLiteral("curl"), arguments);
+    const bool ok = curl.waitForFinished(600000) && curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0;
+    *output = QString::fromLocal8Bit(curl.readAll());
+    return ok;
+}
+} // namespace
+
+class bench_webDAVTransfer : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_Home;
+    QTemporaryDir m_Local;
+    CApacheDavServer m_Server;
+
+    CTransferUrl2 url(const QString& relative) const
+    {
+        CTransferUrl2 url;
+        url.setUrl(m_Server.depotUrl(relative));
+        return url;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!CApacheDavServer::available(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(CHostServerTestEnvironment::prepare(m_Home.path(), 60000));
+        QVERIFY2(m_Server.start(), qPrintable(m_Server.errorString()));
+        QVERIFY(m_Server.makeFolder(QStringLiteral("bench/curl")));
+        QVERIFY(m_Server.makeFolder(QStringLiteral("bench/small")));
+        QVERIFY(m_Server.makeFolder(QStringLiteral("bench/large")));
+    }
+
+    void manySmallBlobs()
+    {
+        const int files = int(setting("KL_BENCH_WEBDAV_FILES", 1000));
+        const qint64 size = setting("KL_BENCH_WEBDAV_KB", 100) * 1000;
+        QStringList paths;
+        for (int i = 0; i < files; ++i) {
+            paths << m_Local.filePath(QStringLiteral("small%1").arg(i));
+            QVERIFY(writeRandom(paths.last(), size));
+        }
+        QScopedPointer<CMessageCapture> quiet(qEnvironmentVariableIsSet("KL_BENCH_WEBDAV_LOG") ? nullptr
+                                                                                      : new CMessageCapture());
+        CWebDAV2 engine;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < files; ++i) {
+            QFile source(paths.at(i));
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            const QString id = QStringLiteral("0123456789ABCDEF%1").arg(i, 16, 10, QLatin1Char('0'));
+            engine.uploadBlob(&source, url(QStringLiteral("bench/small/data/%1/%2").arg(id.mid(16, 3), id)));
+            QVERIFY2(runUntilFinished(engine), qPrintable(QString::number(i)));
+        }
+        const qint64 ours = clock.elapsed();
+
+        QFile config(m_Local.filePath(QStringLiteral("curl.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        for (int i = 0; i < files; ++i) {
+            config.write(QStringLiteral("upload-file = \"%1\"\nurl = \"%2\"\n")
+                             .arg(paths.at(i), m_Server.httpUrl(QStringLiteral("bench/curl/s%1").arg(i), false, false)
+                                                   .toString())
+                             .toUtf8());
+        }
+        config.close();
+        clock.restart();
+        QString output;
+        QVERIFY2(runCurl({"-s", "-S", "-f", "-o", "/dev/null", "-u",
+                          QStringLiteral("%1:%2").arg(CApacheDavServer::kUser, CApacheDavServer::kPassword), "-K",
+                          config.fileName()},
+                         &output),
+                 qPrintable(output));
+        const qint64 theirs = clock.elapsed();
+        quiet.reset();
+        qInfo().noquote() << QStringLiteral("%1 blobs of %2 KB: %3 files/s (curl PUTs, one connection: %4 files/s), "
+                                            "ratio %5")
+                                 .arg(files)
+                                 .arg(size / 1000)
+                                 .arg(perSecond(files, ours), 0, 'f', 1)
+                                 .arg(perSecond(files, theirs), 0, 'f', 1)
+                                 .arg(double(theirs) / double(qMax<qint64>(1, ours)), 0, 'f', 2);
+        const QString last = QStringLiteral("0123456789ABCDEF%1").arg(files - 1, 16, 10, QLatin1Char('0'));
+        QCOMPARE(m_Server.readFile(QStringLiteral("bench/small/data/%1/%2").arg(last.mid(16, 3), last)).size(),
+                 int(size));
+    }
+
+    void oneLargeBlob()
+    {
+        const qint64 size = setting("KL_BENCH_WEBDAV_MB", 200) * 1000 * 1000;
+        const QString source = m_Local.filePath(QStringLiteral("large"));
+        QVERIFY(writeRandom(source, size));
+        const QByteArray digest = sha1(source);
+        QScopedPointer<CMessageCapture> quiet(qEnvironmentVariableIsSet("KL_BENCH_WEBDAV_LOG") ? nullptr
+                                                                                      : new CMessageCapture());
+        CWebDAV2 engine;
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QElapsedTimer clock;
+        clock.start();
+        engine.uploadBlob(&file, url(QStringLiteral("bench/large/data/abc/0123456789ABCDEFabcdef")));
+        QVERIFY(runUntilFinished(engine));
+        const qint64 up = clock.elapsed();
+        file.close();
+
+        const QString back = m_Local.filePath(QStringLiteral("back"));
+        QFile target(back);
+        QVERIFY(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        clock.restart();
+        engine.download(url(QStringLiteral("bench/large/data/abc/0123456789ABCDEFabcdef")), &target);
+        QVERIFY(runUntilFinished(engine));
+        const qint64 down = clock.elapsed();
+        target.close();
+        QCOMPARE(sha1(back), digest);
+        QVERIFY(!m_Server.exists(QStringLiteral("bench/large/data/abc/0123456789ABCDEFabcdef_part")));
+
+        clock.restart();
+        QString output;
+        QVERIFY2(runCurl({"-s", "-S", "-f", "-o", "/dev/null", "-u",
+                          QStringLiteral("%1:%2").arg(CApacheDavServer::kUser, CApacheDavServer::kPassword), "-T",
+                          source, m_Server.httpUrl(QStringLiteral("bench/curl/large"), false, false).toString()},
+                         &output),
+                 qPrintable(output));
+        const qint64 theirs = clock.elapsed();
+        const double mb = double(size) / 1e6;
+        quiet.reset();
+        qInfo().noquote() << QStringLiteral("one blob of %1 MB: up %2 MB/s (curl -T: %3 MB/s), ratio %4; down %5 MB/s")
+                                 .arg(mb, 0, 'f', 0)
+                                 .arg(perSecond(mb, up), 0, 'f', 1)
+                                 .arg(perSecond(mb, theirs), 0, 'f', 1)
+                                 .arg(double(theirs) / double(qMax<qint64>(1, up)), 0, 'f', 2)
+                                 .arg(perSecond(mb, down), 0, 'f', 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(bench_webDAVTransfer)
+#include "bench_webDAVTransfer.moc"
