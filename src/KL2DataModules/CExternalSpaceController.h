@@ -6,6 +6,8 @@
 #include <QMutexLocker>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <algorithm>
 #include <QtGlobal>
 
 // The process-wide, locked query object over the known spaces, asked from any
@@ -26,6 +28,10 @@ public:
         // for a depot of another member).
         int depotType = 0;
         QString globalDepotID;
+        // The local user's rights in the space (CRightMap flags).
+        quint32 rights = 0;
+        bool deleted = false;
+        bool disabled = false;
     };
 
     static CExternalSpaceController* instance()
@@ -130,6 +136,34 @@ public:
         if (it == m_Spaces.constEnd())
             return false;
         syncState = it->syncState;
+        return true;
+    }
+
+    bool getRightsForSpace(quint32 spaceID, quint32& rights) const
+    {
+        QMutexLocker locker(&m_Mutex);
+        const auto it = m_Spaces.constFind(spaceID);
+        if (it == m_Spaces.constEnd())
+            return false;
+        rights = it->rights;
+        return true;
+    }
+
+    // Appends the spaces that are neither deleted nor disabled nor in space
+    // error 5 or 6, in id order, as three lists of one order.
+    bool getActiveSpaces(QList<quint32>& spaceIDs, QStringList& rootPaths, QStringList& globalIDs) const
+    {
+        QMutexLocker locker(&m_Mutex);
+        QList<quint32> ids = m_Spaces.keys();
+        std::sort(ids.begin(), ids.end());
+        for (const quint32 id : qAsConst(ids)) {
+            const TSpaceData& data = m_Spaces[id];
+            if (data.deleted || data.disabled || data.spaceError == 5 || data.spaceError == 6)
+                continue;
+            spaceIDs.append(id);
+            rootPaths.append(data.rootPath);
+            globalIDs.append(data.globalID);
+        }
         return true;
     }
 

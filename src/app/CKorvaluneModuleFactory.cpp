@@ -3,6 +3,8 @@
 #include "fsFilter/CFileSystemFilter.h"
 #include "ruleEngine/CFSRuleEngineModule.h"
 #include "ruleEngine/CPeriodicFSRuleEngineTrigger.h"
+#include "scanner/CFileSystemScanner.h"
+#include "scanner/CScanTrigger.h"
 #include "watcher/CFileSystemWatcher.h"
 
 IFileSystemFilterModule* CKorvaluneModuleFactory::getFileSystemFilter()
@@ -23,4 +25,14 @@ IWatcherModule* CKorvaluneModuleFactory::getWatcher()
 IRuleEngineTrigger* CKorvaluneModuleFactory::createRuleEngineTrigger(QObject* parent)
 {
     return new CPeriodicFSRuleEngineTrigger(parent);
+}
+
+IScannerModule* CKorvaluneModuleFactory::getScanner()
+{
+    return CFileSystemScanner::instance();
+}
+
+IScanTrigger* CKorvaluneModuleFactory::createScanTrigger()
+{
+    return new CScanTrigger();
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QtGlobal>
@@ -33,6 +34,21 @@ public:
         const QString path = getArchiveBasePath(create) + name;
         if (create)
             QDir().mkpath(path);
+        return path;
+    }
+
+    // The folder of decrypted copies made for comparisons: owner-only,
+    // because what lands there is plain content of the spaces.
+    static QString getTmpComparePath(bool absolute, bool create)
+    {
+        const QString name = QStringLiteral("tmpCompare/");
+        if (!absolute)
+            return name;
+        const QString path = getArchiveBasePath(create) + name;
+        if (create) {
+            QDir().mkpath(path);
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
         return path;
     }
 
