@@ -109,14 +109,17 @@ public:
         const QString fileColumns = QStringLiteral(
             "INSERT INTO kl2.tbl_file (ID, SpaceID, Path, Name, Flags, GlobalID, NameConfirmed, CurrentVersionID, "
             "CurrentVersionInFSID, Created, FSID) VALUES ");
-        if (!dirRows.isEmpty())
-            sql += fileColumns + dirRows.join(QLatin1Char(',')) + QLatin1Char(';');
-        if (!fileRows.isEmpty())
-            sql += fileColumns + fileRows.join(QLatin1Char(',')) + QLatin1Char(';');
-        if (!versionRows.isEmpty())
-            sql += QStringLiteral("INSERT INTO kl2.tbl_version (ID, SpaceID, FileID, GlobalID, VersionNo, Flags, Size, "
-                                  "Created, Fingerprint) VALUES ") +
-                   versionRows.join(QLatin1Char(',')) + QLatin1Char(';');
+        const QString versionColumns = QStringLiteral(
+            "INSERT INTO kl2.tbl_version (ID, SpaceID, FileID, GlobalID, VersionNo, Flags, Size, Created, "
+            "Fingerprint) VALUES ");
+        // In statements of a bounded size, so that large trees pass the server's packet limit.
+        auto inserts = [&sql](const QString& columns, const QStringList& rows) {
+            for (int from = 0; from < rows.size(); from += 2000)
+                sql += columns + rows.mid(from, 2000).join(QLatin1Char(',')) + QLatin1Char(';');
+        };
+        inserts(fileColumns, dirRows);
+        inserts(fileColumns, fileRows);
+        inserts(versionColumns, versionRows);
         return sql;
     }
 
