@@ -1,5 +1,6 @@
 #include "IniFile/fileNamePatterns.h"
 
+#include <QHash>
 #include <QRegExp>
 
 namespace
@@ -14,6 +15,19 @@ QString controlCharacters()
 }
 
 const QString kDeviceNames = QStringLiteral("(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9]|CLOCK\\$)");
+
+// Every name of a folder walk passes these checks: a pattern is compiled once
+// per thread (a compiled expression keeps its last match, so threads do not
+// share one).
+QRegExp& compiledOnce(const QString& pattern, Qt::CaseSensitivity sensitivity)
+{
+    thread_local QHash<QString, QRegExp> compiled[2];
+    QHash<QString, QRegExp>& table = compiled[sensitivity == Qt::CaseSensitive ? 1 : 0];
+    auto found = table.find(pattern);
+    if (found == table.end())
+        found = table.insert(pattern, QRegExp(pattern, sensitivity, QRegExp::RegExp));
+    return *found;
+}
 } // namespace
 
 bool isValidFileName(const QString& text)
@@ -28,18 +42,17 @@ bool isValidFileName(const QString& text)
 
 bool containsInvalidPathCharacters(const QString& text)
 {
-    const QString pattern =
+    static const QString pattern =
         QStringLiteral("([\\s\\.]$|[<>:\"\\\\\\|\\*\\?") + controlCharacters() + QStringLiteral("])");
-    QRegExp expression(pattern, Qt::CaseSensitive, QRegExp::RegExp);
-    return expression.indexIn(text) >= 0;
+    return compiledOnce(pattern, Qt::CaseSensitive).indexIn(text) >= 0;
 }
 
 bool isInvalidFileName(const QString& text)
 {
-    const QString pattern = QStringLiteral("^") + kDeviceNames + QStringLiteral("$|([\\s\\.]$|[<>:\"\\\\/\\|\\*\\?") +
-                            controlCharacters() + QStringLiteral("])");
-    QRegExp expression(pattern, Qt::CaseInsensitive, QRegExp::RegExp);
-    return expression.indexIn(text) >= 0;
+    static const QString pattern = QStringLiteral("^") + kDeviceNames +
+                                   QStringLiteral("$|([\\s\\.]$|[<>:\"\\\\/\\|\\*\\?") + controlCharacters() +
+                                   QStringLiteral("])");
+    return compiledOnce(pattern, Qt::CaseInsensitive).indexIn(text) >= 0;
 }
 
 bool isReservedDeviceName(const QString& text)

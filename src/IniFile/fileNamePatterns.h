@@ -4,7 +4,7 @@
 
 // Checks of names for files, folders, spaces and depots, and of paths inside
 // a space, against the characters, endings and device names that some file
-// systems refuse. Each builds its pattern afresh and keeps nothing.
+// systems refuse. Callable from any thread.
 
 // The whole text is an acceptable name.
 bool isValidFileName(const QString& text);

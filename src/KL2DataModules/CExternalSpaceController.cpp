@@ -1,5 +1,7 @@
 #include "KL2DataModules/CExternalSpaceController.h"
 
+#include <algorithm>
+
 #include <QMutexLocker>
 
 CExternalSpaceController* CExternalSpaceController::instance()
@@ -126,4 +128,31 @@ QSet<quint32> CExternalSpaceController::getExcludedSpaceIDs() const
             excluded.insert(it.key());
     }
     return excluded;
+}
+
+bool CExternalSpaceController::getRightsForSpace(quint32 spaceID, quint32& rights) const
+{
+    QMutexLocker locker(&m_Mutex);
+    const auto it = m_Spaces.constFind(spaceID);
+    if (it == m_Spaces.constEnd())
+        return false;
+    rights = it->rights;
+    return true;
+}
+
+bool CExternalSpaceController::getActiveSpaces(QList<quint32>& spaceIDs, QStringList& rootPaths,
+                                               QStringList& globalIDs) const
+{
+    QMutexLocker locker(&m_Mutex);
+    QList<quint32> ids = m_Spaces.keys();
+    std::sort(ids.begin(), ids.end());
+    for (const quint32 id : qAsConst(ids)) {
+        const TSpaceData& data = m_Spaces[id];
+        if (data.deleted || data.disabled || data.spaceError == 5 || data.spaceError == 6)
+            continue;
+        spaceIDs.append(id);
+        rootPaths.append(data.rootPath);
+        globalIDs.append(data.globalID);
+    }
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // The process-wide, locked query object over the known spaces, asked from any
@@ -29,6 +30,10 @@ public:
         QString globalDepotID;
         // The server URL of the space's depot ("dav://" or "davs://" for WebDAV).
         QString spaceURL;
+        // The local user's rights in the space (CRightMap flags).
+        quint32 rights = 0;
+        bool deleted = false;
+        bool disabled = false;
     };
 
     static CExternalSpaceController* instance();
@@ -53,6 +58,10 @@ public:
     bool getSpaceKeyForSpace(quint32 spaceID, QByteArray& spaceKey) const;
     bool getDownloadContentForSpace(quint32 spaceID, quint32& downloadContent) const;
     bool getSpaceSyncStateForSpace(quint32 spaceID, quint32& syncState) const;
+    bool getRightsForSpace(quint32 spaceID, quint32& rights) const;
+    // Appends the spaces that are neither deleted nor disabled nor in space
+    // error 5 or 6, in id order, as three lists of one order.
+    bool getActiveSpaces(QList<quint32>& spaceIDs, QStringList& rootPaths, QStringList& globalIDs) const;
     // The spaces whose space error is 5.
     QSet<quint32> getExcludedSpaceIDs() const;
 

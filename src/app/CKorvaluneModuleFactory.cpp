@@ -6,6 +6,8 @@
 #include "fsFilter/CFileSystemFilter.h"
 #include "ruleEngine/CFSRuleEngineModule.h"
 #include "ruleEngine/CPeriodicFSRuleEngineTrigger.h"
+#include "scanner/CFileSystemScanner.h"
+#include "scanner/CScanTrigger.h"
 #include "watcher/CFileSystemWatcher.h"
 
 IFileSystemFilterModule* CKorvaluneModuleFactory::getFileSystemFilter()
@@ -41,4 +43,14 @@ ISpaceDeleter* CKorvaluneModuleFactory::createSpaceDeleter()
 CBasicThread* CKorvaluneModuleFactory::createSpaceDeleterThread()
 {
     return new CSpaceDeleterThread();
+}
+
+IScannerModule* CKorvaluneModuleFactory::getScanner()
+{
+    return CFileSystemScanner::instance();
+}
+
+IScanTrigger* CKorvaluneModuleFactory::createScanTrigger()
+{
+    return new CScanTrigger();
 }

@@ -1,6 +1,7 @@
 #include "archiveManager/CArchiveManager.h"
 
 #include <QDir>
+#include <QFile>
 
 #include "IniFile/CGlobalData.h"
 #include "KL2DataModules/CExternalSpaceController.h"
@@ -45,6 +46,19 @@ QString CArchiveManager::getToDeletePath(bool absolute, bool create)
     const QString path = getArchiveBasePath(create) + name;
     if (create)
         QDir().mkpath(path);
+    return path;
+}
+
+QString CArchiveManager::getTmpComparePath(bool absolute, bool create)
+{
+    const QString name = QStringLiteral("tmpCompare/");
+    if (!absolute)
+        return name;
+    const QString path = getArchiveBasePath(create) + name;
+    if (create) {
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     return path;
 }
 

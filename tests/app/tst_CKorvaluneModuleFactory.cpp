@@ -9,6 +9,9 @@
 #include "core/ISpaceDeleter.h"
 #include "core/IFileSystemFilterModule.h"
 #include "fsFilter/CFileSystemFilter.h"
+#include "core/IScanTrigger.h"
+#include "core/IScannerModule.h"
+#include "scanner/CFileSystemScanner.h"
 
 // The program's module factory hands the supervisor the modules that exist.
 class tst_CKorvaluneModuleFactory : public QObject
@@ -44,6 +47,22 @@ private slots:
         QVERIFY(qobject_cast<CSpaceDeleterThread*>(thread.get()));
         QCOMPARE(thread->getThreadName(), QStringLiteral("CSpaceDeleterThread"));
         QVERIFY(!thread->usesEventLoop());
+    }
+
+    // The scanner is one process-wide module; every trigger is a new object
+    // the supervisor owns, attached to the scanner as a producer.
+    void scannerAndTrigger()
+    {
+        CKorvaluneModuleFactory factory;
+        IScannerModule* scanner = factory.getScanner();
+        QVERIFY(scanner);
+        QCOMPARE(scanner, static_cast<IScannerModule*>(CFileSystemScanner::instance()));
+        QVERIFY(scanner->getScanJobConsumer());
+        QScopedPointer<IScanTrigger> first(factory.createScanTrigger());
+        QScopedPointer<IScanTrigger> second(factory.createScanTrigger());
+        QVERIFY(first && second && first.data() != second.data());
+        QVERIFY(scanner->registerScanJobProducer(first->getScanJobProducer()));
+        QVERIFY(scanner->unregisterScanJobProducer(first->getScanJobProducer()));
     }
 };
 
