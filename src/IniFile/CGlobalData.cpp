@@ -21,6 +21,7 @@
 #include "IniFile/CVersionNumber.h"
 #include "IniFile/CXMLStartupReaderWriter.h"
 #include "KLDeployment.h"
+#include "misc/CSafePathComponent.h"
 #include "threading/logging/createLogStream.h"
 
 namespace
@@ -514,7 +515,7 @@ QString CGlobalData::getMediaPath(bool absolute)
 {
     // The distributor code comes from outside; it names one folder only.
     QString distributor = m_Distributor;
-    if (!CPrivateFiles::isSafePathComponent(distributor)) {
+    if (!CSafePathComponent::isSingleComponent(distributor)) {
         if (!distributor.isEmpty()) {
             KL_CRITICAL << "refusing distributor code as folder name:" << QStringLiteral("\"%1\"").arg(distributor);
         }
@@ -558,7 +559,7 @@ QString CGlobalData::getDefaultServerAccessKeyFile()
     const QString userName = m_UserName;
     // The user name comes from the registration server and becomes part of a
     // file name: one that could leave the key folder is refused.
-    if (!userName.isEmpty() && !CPrivateFiles::isSafePathComponent(userName)) {
+    if (!userName.isEmpty() && !CSafePathComponent::isSingleComponent(userName)) {
         KL_CRITICAL << "refusing user name as file name:" << QStringLiteral("\"%1\"").arg(userName);
         return QString();
     }
@@ -774,7 +775,7 @@ void CGlobalData::readDistributorFile()
     }
     const QString code = QString::fromLocal8Bit(upToZeroByte(file.readAll())).trimmed();
     // The code names the media folder: a code that could leave it is refused.
-    if (code.isEmpty() || code.size() > 5 || !CPrivateFiles::isSafePathComponent(code))
+    if (code.isEmpty() || code.size() > 5 || !CSafePathComponent::isSingleComponent(code))
         m_Distributor = kDefaultDistributor;
     else
         m_Distributor = code.toUpper();

@@ -125,8 +125,3 @@ bool CPrivateFiles::writeEncryptedXML(const QString& path, CEncryptedXMLWriter& 
     }
     return true;
 }
-
-bool CPrivateFiles::isSafePathComponent(const QString& text)
-{
-    return !text.isEmpty() && !text.contains(QLatin1Char('/')) && !text.contains(QLatin1String(".."));
-}

@@ -29,8 +29,4 @@ public:
     // writeFile does. The writer logs a failed encryption, this a failed write.
     static bool writeEncryptedXML(const QString& path, CEncryptedXMLWriter& writer, IEncryption* crypter,
                                   bool privateFile = true);
-
-    // Whether a text taken from outside may serve as one component of a path:
-    // it must not be empty and must hold neither "/" nor "..".
-    static bool isSafePathComponent(const QString& text);
 };

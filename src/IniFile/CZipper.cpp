@@ -7,6 +7,7 @@
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
 
+#include "misc/CSafePathComponent.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/threads/CBasicThread.h"
 #include "threading/logging/quoted.h"
@@ -192,23 +193,6 @@ bool CZipper::zip(const QString& source, const QString& target, bool append)
     return !aborted && archive.getZipError() == ZIP_OK;
 }
 
-bool CZipper::isInsideFolder(const QString& path, const QString& folder) const
-{
-    const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    const QString cleaned = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    if (!cleaned.startsWith(withSlash(root)))
-        return false;
-    // The nearest folder that already exists must resolve inside the target
-    // folder too, so that a link placed there cannot lead the entry out.
-    QString existing = QFileInfo(cleaned).absolutePath();
-    while (!QFileInfo::exists(existing) && existing.size() > root.size())
-        existing = QFileInfo(existing).absolutePath();
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    const QString canonicalExisting = QFileInfo(existing).canonicalFilePath();
-    return !canonicalRoot.isEmpty() &&
-           (canonicalExisting == canonicalRoot || canonicalExisting.startsWith(withSlash(canonicalRoot)));
-}
-
 bool CZipper::unzip(const QString& archivePath, const QString& targetFolder)
 {
     const QFileInfo archiveInfo(archivePath);
@@ -243,7 +227,7 @@ bool CZipper::unzip(const QString& archivePath, const QString& targetFolder)
         const QString name = archive.getCurrentFileName();
         const QString path = base + name;
         const bool escapes = name.split(QLatin1Char('/')).contains(QStringLiteral("..")) ||
-                             !isInsideFolder(path, targetFolder);
+                             !CSafePathComponent::isInside(targetFolder, path);
         if (name.endsWith(QLatin1Char('/'))) {
             if (escapes || !QDir().mkpath(path.left(path.size() - 1))) {
                 KL_CRITICAL << "failed to create target:" << quoted(path);

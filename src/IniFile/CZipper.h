@@ -59,7 +59,6 @@ public slots:
 
 private:
     bool failZip(const QString& message, const QString& path, int code);
-    bool isInsideFolder(const QString& path, const QString& folder) const;
 
     mutable QRecursiveMutex m_Mutex;
     bool m_Aborted;

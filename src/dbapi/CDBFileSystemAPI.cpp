@@ -1,28 +1,25 @@
 #include "dbapi/CDBFileSystemAPI.h"
+#include "dbapi/CDBFileSystemAPIPrivate.h"
 
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
 #include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
 #include "dbapi/CDBFileSystemRecords.h"
 #include "dbapi/raiseDBExceptions.h"
-#include "fsapi/CPathOperations.h"
-#include "misc/CSafePathComponent.h"
-#include "threading/logging/createLogStream.h"
-#include "threading/logging/quoted.h"
 
 
 CDBFileSystemAPI::CDBFileSystemAPI(const QString& name)
-    : CDBAPIFrame(name, QString()), CDBAPI(name, QString()), m_OwnerName(name)
+    : CDBAPIFrame(name, QString()), CDBAPI(name, QString()), CDBFileSystemFailures(name)
 {
 }
 
 CDBFileSystemAPI::CDBFileSystemAPI(const QString& name, const QString& databaseName)
-    : CDBAPIFrame(name, databaseName), CDBAPI(name, databaseName), m_OwnerName(name)
+    : CDBAPIFrame(name, databaseName), CDBAPI(name, databaseName), CDBFileSystemFailures(name)
 {
 }
 
 CDBFileSystemAPI::CDBFileSystemAPI(const QString& name, const CDBConnectionSettings& settings)
-    : CDBAPIFrame(name, QString(), settings), CDBAPI(name, QString(), settings), m_OwnerName(name)
+    : CDBAPIFrame(name, QString(), settings), CDBAPI(name, QString(), settings), CDBFileSystemFailures(name)
 {
 }
 
@@ -37,56 +34,9 @@ void CDBFileSystemAPI::releaseEvents(QList<AEvent*>& events)
     events.clear();
 }
 
-QString CDBFileSystemAPI::failureText(const char* pattern, const QString& first, const QString& second) const
-{
-    const QString text = QLatin1String(pattern);
-    if (text.contains(QLatin1String("%3")))
-        return text.arg(first, second, m_OwnerName);
-    return text.arg(first, m_OwnerName);
-}
-
-void CDBFileSystemAPI::raiseFileSystemFailure(const char* origin, int line, const QString& message,
-                                              const char* details) const
-{
-    const QByteArray text = message.toLatin1();
-    throw new Exceptions::CDBFileSystemException(origin, __FILE__, line, text.constData(), CCallStack(), nullptr, -1,
-                                                 -1, details);
-}
-
-void CDBFileSystemAPI::raiseDirectoryExists(const char* origin, int line, const QString& path,
-                                            const QString& name) const
-{
-    const QByteArray text = failureText("Error: Directory %1%2 already exists. [%3]", path, name).toLatin1();
-    throw new Exceptions::CDBDirectoryExists(origin, __FILE__, line, text.constData(), CCallStack(), nullptr, -1,
-                                             -1, nullptr);
-}
-
 void CDBFileSystemAPI::raiseConcurrentDuplicate(const char* origin, int line, const CException* cause) const
 {
     raiseOperationFailure(origin, __FILE__, line, 30, 301, "Concurrent duplicate insertion.", cause);
-}
-
-void CDBFileSystemAPI::splitDirectoryPath(const char* origin, const QString& path, QString& parentPath,
-                                          QString& parentName) const
-{
-    if (!CPathOperations::splitPath(path, parentPath, parentName, false, true))
-        raiseFileSystemFailure(origin, __LINE__, failureText("Error splitting path %1. [%2]", path), nullptr);
-}
-
-void CDBFileSystemAPI::checkIncomingName(const char* origin, quint32 spaceID, const QString& path,
-                                         const QString& name) const
-{
-    // The name becomes a path on this disk once the synchronizer applies the
-    // change: "..", "/" or NUL from another member would lead it elsewhere.
-    if (CSafePathComponent::isPlainName(name)) {
-        QString root;
-        CExternalSpaceController::instance()->getSpaceRootPathForSpace(spaceID, root);
-        if (!CPathOperations::isPathTooLong(root, path, name, false))
-            return;
-    }
-    KL_CRITICAL << origin << "refused name from incoming event" << quoted(path) << quoted(name);
-    raiseFileSystemFailure(origin, __LINE__, failureText("Error creating path %1%2. [%3]", path, name),
-                           "The specified Name is not valid");
 }
 
 void CDBFileSystemAPI::checkSingleEntryAfterInsert(const char* origin, quint32 spaceID, const QString& path,

@@ -7,7 +7,10 @@
 #include <QStringList>
 
 #include "dbapi/CDBAPI.h"
+#include "dbapi/CDBFileSystemException.h"
+#include "dbapi/CDBFileSystemFailures.h"
 #include "dbapi/CKLFileInfo.h"
+#include "threading/exceptions/exceptionFrame.h"
 
 class AEvent;
 class CEventFileMoved;
@@ -29,7 +32,6 @@ class CEventVersionCreated;
 class CEventVersionCreatedResolvingConflict;
 class CEventVersionMakeCurrent;
 class CDBVersionEntry;
-class CException;
 
 // The file tree of a space in the database: every change of it (a new file,
 // directory or version, a move, rename, trash, recovery or final deletion) as
@@ -51,7 +53,7 @@ class CException;
 // Exceptions::CDBDirectoryExists) whose message ends with the connection name
 // in brackets, Exceptions::CDBAPIException for wrong row counts and the
 // concurrent duplicate insertion (30 / 301), and the connection's own.
-class CDBFileSystemAPI : public CDBAPI
+class CDBFileSystemAPI : public CDBAPI, private CDBFileSystemFailures
 {
 public:
     explicit CDBFileSystemAPI(const QString& name);
@@ -193,7 +195,6 @@ private:
     // The file of a local version made from another one: its row and the
     // directory that holds it must exist.
     void checkLocalVersionFile(const char* origin, quint32 spaceID, quint32 fileID, QString& path, QString& name);
-    // The file of an incoming version, by global id, and the refusal of a version known already.
     // Inserts a version row with its number and checks the number is used once.
     quint32 insertCheckedVersion(const char* origin, CDBVersionEntry& version, quint32 spaceID, quint32 fileID);
     // The conflict mark after new parent links; the conflict of the listed
@@ -209,16 +210,7 @@ private:
                                   qint32 clonedNo, const QString& path, const QString& name);
 
     // A row found by its global id.
-    struct TGlobalRow
-    {
-        quint32 id = 0;
-        bool isDirectory = false;
-        bool isTrashed = false;
-        QString path;
-        QString name;
-        // The full path of a directory: path + name + "/" ("/" for the root).
-        QString fullPath() const;
-    };
+    struct TGlobalRow;
     // False when the space has no row with that global id.
     bool findGlobalRow(quint32 spaceID, const QString& globalID, TGlobalRow& row);
     // The directory an incoming change names: "Error: Path %1 does not exists"
@@ -236,12 +228,8 @@ private:
     quint32 renameLocalFile(const char* origin, quint32 spaceID, const QString& path, const QString& sourceName,
                             const QString& targetName, quint32& directoryID, bool& renamed);
 
-    enum TDirectoryChange
-    {
-        eMoveDirectory,
-        eRenameDirectory,
-        eMoveAndRenameDirectory
-    };
+    // Which of a directory's places a change sets.
+    enum TDirectoryChange : int;
     bool changeLocalDirectory(const char* origin, TDirectoryChange change, quint32 spaceID,
                               const QString& sourcePath, const QString& sourceName, const QString& targetPath,
                               const QString& targetName, const QByteArray& creatorID, QList<AEvent*>& events);
@@ -264,26 +252,15 @@ private:
     bool deleteVersionRows(quint32 spaceID, quint32 fileID, quint32 versionID);
 
     // The frame of an archiver overload: the list must be empty; after any
-    // exception every event in it is released and the list emptied.
+    // exception every event in it is released and the list emptied
+    // (CDBFileSystemAPIPrivate.h).
     template <class TBody>
     auto runArchiverChange(QList<AEvent*>& events, TBody&& body) -> decltype(body());
     static void releaseEvents(QList<AEvent*>& events);
 
-    // "pattern" with %1, %2 (and the connection name as the last marker) in
-    // one pass, so that a '%' in a name is never read as a marker.
-    QString failureText(const char* pattern, const QString& first, const QString& second = QString()) const;
-    [[noreturn]] void raiseFileSystemFailure(const char* origin, int line, const QString& message,
-                                             const char* details) const;
-    [[noreturn]] void raiseDirectoryExists(const char* origin, int line, const QString& path,
-                                           const QString& name) const;
     // "Concurrent duplicate insertion." (30 / 301).
     [[noreturn]] void raiseConcurrentDuplicate(const char* origin, int line, const CException* cause) const;
 
-    // The directory path and name of a full path, or "Error splitting path".
-    void splitDirectoryPath(const char* origin, const QString& path, QString& parentPath, QString& parentName) const;
-    // A name from an incoming event, before anything is written: one plain
-    // entry within the path-length rule, else "Error creating path".
-    void checkIncomingName(const char* origin, quint32 spaceID, const QString& path, const QString& name) const;
     // After an insert at path + name: a second live row there, inserted by
     // another transaction, is the concurrent duplicate insertion. Gives the
     // id of the row at the place.
@@ -313,11 +290,6 @@ private:
     void logPlaceDifference(const char* what, const QByteArray& globalID, const QByteArray& parentGlobalID,
                             const QString& targetPath, const QString& eventPath) const;
 
-    // The owner's name as given ("%1_%2" of thread name and id): the text in
-    // brackets of every failure message. The connection makes its own name
-    // unique for the driver, which no reader of a log needs.
-    const QString m_OwnerName;
-
     bool readPlace(const char* origin, quint32 spaceID, const QString& path, const QString& name, bool extended,
                    bool locking, quint32& id, quint32& flags, QString& storedName, quint64& fsID,
                    quint32& currentVersionInFSID);
@@ -328,26 +300,4 @@ private:
     // Sets or clears the file's conflicted mark as its parallel versions say;
     // lastResult becomes the result of the change when one was made.
     void updateConflictMark(quint32 spaceID, quint32 fileID, bool lockingList, bool& conflicted, bool& lastResult);
-    // An incoming version whose global id is known already: nothing is written, always throws.
-    [[noreturn]] void raiseExistingVersion(const char* origin, quint32 versionID, quint32 currentVersionID,
-                                           quint32 currentVersionInFSID, const QString& path, const QString& name);
 };
-
-#include "threading/exceptions/exceptionFrame.h"
-#include "threading/assertions/assertion.h"
-
-template <class TBody>
-auto CDBFileSystemAPI::runArchiverChange(QList<AEvent*>& events, TBody&& body) -> decltype(body())
-{
-    if (!events.isEmpty())
-        klThrowAssert("events.isEmpty()", __FILE__, __LINE__);
-    try {
-        return runInTransaction(m_Connection, [&]() {
-            events.clear();
-            return body();
-        });
-    } catch (...) {
-        releaseEvents(events);
-        throw;
-    }
-}

@@ -1,4 +1,5 @@
 #include "dbapi/CDBFileSystemAPI.h"
+#include "dbapi/CDBFileSystemAPIPrivate.h"
 
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFirstFileCreated.h"

@@ -1,4 +1,5 @@
 #include "dbapi/CDBFileSystemAPI.h"
+#include "dbapi/CDBFileSystemAPIPrivate.h"
 
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeletedFinally.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"

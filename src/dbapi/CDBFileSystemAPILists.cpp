@@ -1,4 +1,5 @@
 #include "dbapi/CDBFileSystemAPI.h"
+#include "dbapi/CDBFileSystemAPIPrivate.h"
 
 #include "dbapi/CDBLikePattern.h"
 #include "fsapi/CPathOperations.h"

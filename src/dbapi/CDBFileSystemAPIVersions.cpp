@@ -1,4 +1,5 @@
 #include "dbapi/CDBFileSystemAPI.h"
+#include "dbapi/CDBFileSystemAPIPrivate.h"
 
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventVersionCreated.h"
@@ -45,23 +46,6 @@ void CDBFileSystemAPI::updateConflictMark(quint32 spaceID, quint32 fileID, bool 
         lastResult = setConflicted(spaceID, fileID);
     else if (!conflicted && marked)
         lastResult = unsetConflicted(spaceID, fileID);
-}
-
-void CDBFileSystemAPI::raiseExistingVersion(const char* origin, quint32 versionID, quint32 currentVersionID,
-                                            quint32 currentVersionInFSID, const QString& path, const QString& name)
-{
-    if (versionID != currentVersionID) {
-        KL_WARNING << "Version allready exists in database, but is not currentInDB --> skip !!!";
-    } else if (versionID == currentVersionInFSID) {
-        KL_WARNING << "Version allready exists in database, is currentInDB and currentInFS --> skip !!!";
-    } else {
-        KL_WARNING << "Version allready exists in database, is currentInDB but not currentInFS --> exchange Blob !!!";
-        raiseFileSystemFailure(origin, __LINE__,
-                               failureText("Error: File version %1%2 is not yet exchanged. [%3]", path, name),
-                               "The specified Version is not yet exchanged");
-    }
-    raiseFileSystemFailure(origin, __LINE__, failureText("Error: File version %1%2 already exists. [%3]", path, name),
-                           "The specified Version already exists in Database");
 }
 
 // ---- new versions ------------------------------------------------------------------------------

@@ -28,6 +28,14 @@ public:
         return true;
     }
 
+    // A name the system keeps from outside and uses as one part of its own
+    // folder or file names (a distributor code, a user name): non-empty,
+    // without "/" and without ".." anywhere in it.
+    static bool isSingleComponent(const QString& name)
+    {
+        return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1String(".."));
+    }
+
     // A name the user or another member chose (a space name), made into one
     // path component: "/" and NUL become "_", so that ordinary names keep
     // their file names. "." and ".." name no component and give empty text.

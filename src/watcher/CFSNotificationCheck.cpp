@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "misc/CSafePathComponent.h"
 #include "watcher/CFSNotification.h"
 
 namespace
@@ -46,7 +47,7 @@ bool CFSNotificationCheck::isSpacePath(const QString& path)
         return true;
     const QStringList components = path.mid(1, path.size() - 2).split(QLatin1Char('/'));
     for (const QString& component : components) {
-        if (component.isEmpty() || component == QLatin1String(".") || component == QLatin1String(".."))
+        if (!CSafePathComponent::isPlainName(component))
             return false;
     }
     return true;
@@ -54,8 +55,7 @@ bool CFSNotificationCheck::isSpacePath(const QString& path)
 
 bool CFSNotificationCheck::isEntryName(const QString& name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/'));
+    return CSafePathComponent::isPlainName(name);
 }
 
 bool CFSNotificationCheck::hasValidContent(const CFSNotification& notification)

@@ -128,7 +128,14 @@ private slots:
     }
 
     void init() { m_WatchDog = m_Fixture.create(); }
-    void cleanup() { CWatchDogFixture::setPreference(QStringLiteral("general/startGUI"), false); }
+    // The supervisor goes with its test, so that no thread of it still logs
+    // into the next test's captures.
+    void cleanup()
+    {
+        CWatchDogFixture::setPreference(QStringLiteral("general/startGUI"), false);
+        m_Fixture.destroy();
+        m_WatchDog = nullptr;
+    }
     void cleanupTestCase() { m_Fixture.destroy(); }
 
     void modulesAreObtainedInOrder()

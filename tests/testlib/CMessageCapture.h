@@ -6,7 +6,9 @@
 #include <QVector>
 
 // Collects every Qt message while alive (and forwards none), so that tests can
-// check the exact log texts. Restores the previous handler when destroyed.
+// check the exact log texts. Of nested captures the newest one collects; the
+// handler that was there before the first one is back when the last one ends.
+// Any thread may log at any time: a capture that has ended is never written.
 class CMessageCapture
 {
 public:
@@ -27,6 +29,4 @@ private:
 
     mutable QMutex m_Mutex;
     QVector<QPair<QtMsgType, QString>> m_Messages;
-    QtMessageHandler m_Previous;
-    static CMessageCapture* s_Current;
 };
