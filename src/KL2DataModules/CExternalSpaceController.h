@@ -26,6 +26,7 @@ public:
         // for a depot of another member).
         int depotType = 0;
         QString globalDepotID;
+        bool transferEnabled = true;
     };
 
     static CExternalSpaceController* instance()
@@ -120,6 +121,17 @@ public:
         if (it == m_Spaces.constEnd())
             return false;
         downloadContent = it->downloadContent;
+        return true;
+    }
+
+    // Whether the space's changes are sent to its depot.
+    bool getTransferEnabledForSpace(quint32 spaceID, bool& transferEnabled) const
+    {
+        QMutexLocker locker(&m_Mutex);
+        const auto it = m_Spaces.constFind(spaceID);
+        if (it == m_Spaces.constEnd())
+            return false;
+        transferEnabled = it->transferEnabled;
         return true;
     }
 

@@ -3,11 +3,17 @@
 #include "fsFilter/CFileSystemFilter.h"
 #include "ruleEngine/CFSRuleEngineModule.h"
 #include "ruleEngine/CPeriodicFSRuleEngineTrigger.h"
+#include "synchronizer/CFileSystemSynchronizer.h"
 #include "watcher/CFileSystemWatcher.h"
 
 IFileSystemFilterModule* CKorvaluneModuleFactory::getFileSystemFilter()
 {
     return CFileSystemFilter::instance();
+}
+
+ISynchronizerModule* CKorvaluneModuleFactory::getSynchronizer()
+{
+    return CFileSystemSynchronizer::instance();
 }
 
 IRuleEngineModule* CKorvaluneModuleFactory::getRuleEngine()

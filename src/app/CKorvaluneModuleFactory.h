@@ -9,6 +9,7 @@ class CKorvaluneModuleFactory : public CWatchDogModuleFactory
 {
 public:
     IFileSystemFilterModule* getFileSystemFilter() override;
+    ISynchronizerModule* getSynchronizer() override;
     IRuleEngineModule* getRuleEngine() override;
     IWatcherModule* getWatcher() override;
     // The periodic rule-engine trigger, its QObject a child of parent.

@@ -1,0 +1,203 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "IniFile/CBlobConverter.h"
+#include "KL2Interfaces/IDelayedFileEventInfoProducer.h"
+#include "KL2Interfaces/IEventProducer.h"
+#include "KL2Interfaces/IGuiNotificationProducer.h"
+#include "KL2Interfaces/IHistoryEventProducer.h"
+#include "KL2Interfaces/IScanJobProducer.h"
+#include "synchronizer/CSyncEventEntryCheck.h"
+
+class AEvent;
+class CDBFileSystemAPI;
+class CEventDownloadFinished;
+class CEventFileDeleted;
+class CEventFileDeletedFinally;
+class CEventFileDeletedLocally;
+class CEventFileMoved;
+class CEventFileMovedAndRenamed;
+class CEventFileRecoveredFromTrash;
+class CEventFileRenamed;
+class CEventFileUndeleted;
+class CEventFirstFileCreated;
+class CEventFolderCreated;
+class CEventFolderDeleted;
+class CEventFolderMoved;
+class CEventFolderMovedAndRenamed;
+class CEventFolderRenamed;
+class CEventVersionConflictIgnored;
+class CEventVersionCreated;
+class CEventVersionCreatedResolvingConflict;
+class CEventVersionDeleted;
+class CEventVersionMakeCurrent;
+class CEventVersionNewMeta;
+class CFSOperations;
+class CFileSystemScanJob;
+class CSynchronizer;
+
+// The synchronizer's worker object: the dispatcher that applies the queued
+// events one at a time under the space's lock, and the steps its handlers
+// share (clean-up, delays, skips, history notes, publication of the user's
+// own actions). Everything runs in the synchronizer's worker thread.
+//
+// Hold contract: a handler receives the event with one hold and gives it up
+// exactly once, through cleanUpEventIn with release, delayFileEvent,
+// delayBlobExchange, skipFileEvent or a release of its own; only the success
+// path of a user action (creator type 6) keeps it for the GUI action that
+// called the handler.
+class CFSJobSynchronizer : public QObject,
+                           public IGuiNotificationProducer,
+                           public IScanJobProducer,
+                           public IEventProducer,
+                           public IHistoryEventProducer,
+                           public IDelayedFileEventInfoProducer
+{
+    Q_OBJECT
+
+public:
+    static constexpr quint32 kStatusDelayedBlobExchange = 5;
+    static constexpr quint32 kStatusDelayed = 6;
+    static constexpr quint32 kStatusSkipped = 7;
+
+    CFSJobSynchronizer(QObject* parent, CSynchronizer* synchronizer);
+    ~CFSJobSynchronizer() override;
+
+    QObject* getQObject() override { return this; }
+
+    CFSOperations* getFSOperations();
+    CDBFileSystemAPI* getDBFileSystemAPI();
+    CSynchronizer* getSynchronizer() const { return m_Synchronizer; }
+
+    // The dispatcher: one run of the worker thread.
+    int startProcessing();
+
+    // ---- shared steps ----------------------------------------------------
+    void cleanUpEventIn(AEvent* event, bool deleteRow, bool release);
+    void cleanUpEventOut(AEvent* event, bool deleteRow);
+    void delayFileEvent(AEvent* event, const QString& path, const QString& name, CBlobConverter::TConvertError error,
+                        bool report, bool force);
+    void delayBlobExchange(AEvent* event, const QString& path, const QString& name,
+                           CBlobConverter::TConvertError error, bool emitSignals);
+    void skipFileEvent(AEvent* event, const QString& path, const QString& name, CBlobConverter::TConvertError error,
+                       bool emitSignals);
+    void createDownloadFinishedEvent(quint32 spaceID, const QString& versionID, const QString& filePath,
+                                     const QString& fileName, const QString& creatorDeviceID);
+    void createBlobErrorEvent(quint32 spaceID, const QString& blobID, const QString& filePath,
+                              const QString& fileName, const QString& creatorDeviceID, const QString& errorText);
+    void createSkippedErrorEvent(AEvent* event);
+    void createDownloadFinishedEventAndDelay(const QString& globalSpaceID, const QString& versionGlobalID,
+                                             quint32 spaceID);
+    void createDownloadFinishedEventAndDelay(const QString& globalSpaceID, quint32 localVersionID, quint32 spaceID);
+    bool processActivateSpace(AEvent* event);
+
+    // The action text of the history note for a skipped event of that class
+    // ("Delete a.txt"); empty for a class without a note.
+    static QString skippedActionText(const AEvent* event);
+
+    // ---- checks at the entry of every handler ------------------------------
+    // The space's root folder, or an empty text when it is not found.
+    QString spaceRootPath(quint32 spaceID);
+    // Whether the event may be applied at all; a refused event has been
+    // skipped (history note, row marked, hold released) when it returns false.
+    bool acceptEvent(AEvent* event);
+    // Whether the device that made the event belongs to a member of the space.
+    bool isMemberDevice(const AEvent* event);
+
+    // ---- handlers of incoming events ----------------------------------------
+    virtual bool processCreateFileEvent(CEventFirstFileCreated* event);
+    virtual bool processDeleteFileEvent(CEventFileDeleted* event);
+    virtual bool processRenameFileEvent(CEventFileRenamed* event);
+    virtual bool processMoveFileEvent(CEventFileMoved* event);
+    virtual bool processMoveAndRenameFileEvent(CEventFileMovedAndRenamed* event);
+    virtual bool processCreateDirectoryEvent(CEventFolderCreated* event);
+    virtual bool processDeleteDirectoryEvent(CEventFolderDeleted* event);
+    virtual bool processRenameDirectoryEvent(CEventFolderRenamed* event);
+    virtual bool processMoveDirectoryEvent(CEventFolderMoved* event);
+    virtual bool processMoveAndRenameDirectoryEvent(CEventFolderMovedAndRenamed* event);
+    virtual bool processDownloadFinishedEvent(CEventDownloadFinished* event);
+    virtual bool processCreateVersionEvent(CEventVersionCreated* event);
+    virtual bool processUndeleteFileEvent(CEventFileUndeleted* event);
+    virtual bool processDeleteFileFinallyEvent(CEventFileDeletedFinally* event);
+    virtual bool processDeleteVersionFinallyEvent(CEventVersionDeleted* event);
+    virtual bool processRecoverFileFromTrashEvent(CEventFileRecoveredFromTrash* event);
+    virtual bool processCreateVersionMeta(CEventVersionNewMeta* event);
+    virtual bool processVersionMakeCurrent(CEventVersionMakeCurrent* event, quint32* localVersionID);
+    virtual bool processCreateVersionResolvingConflict(CEventVersionCreatedResolvingConflict* event,
+                                                       quint32* localVersionID);
+    virtual bool processPurgeFile(CEventFileDeletedLocally* event);
+    virtual bool processIgnoreVersionConflict(CEventVersionConflictIgnored* event);
+
+    // ---- the user's own actions: applied first, then published -----------
+    bool processGuiDeleteFileEvent(CEventFileDeleted* event);
+    bool processGuiRenameFileEvent(CEventFileRenamed* event);
+    bool processGuiUndeleteFileEvent(CEventFileUndeleted* event);
+    bool processGuiMoveFileEvent(CEventFileMoved* event);
+    bool processGuiMoveAndRenameFileEvent(CEventFileMovedAndRenamed* event);
+    bool processGuiCreateDirectoryEvent(CEventFolderCreated* event);
+    bool processGuiDeleteDirectoryEvent(CEventFolderDeleted* event);
+    bool processGuiRenameDirectoryEvent(CEventFolderRenamed* event);
+    bool processGuiMoveDirectoryEvent(CEventFolderMoved* event);
+    bool processGuiMoveAndRenameDirectoryEvent(CEventFolderMovedAndRenamed* event);
+    bool processGuiDeleteFileFinallyEvent(CEventFileDeletedFinally* event);
+    bool processGuiRecoverFileFromTrashEvent(CEventFileRecoveredFromTrash* event);
+    bool processGuiDeleteVersionFinallyEvent(CEventVersionDeleted* event);
+    bool processGuiVersionMakeCurrent(CEventVersionMakeCurrent* event);
+    bool processGuiCreateVersionResolvingConflict(CEventVersionCreatedResolvingConflict* event);
+    bool processGuiIgnoreVersionConflict(CEventVersionConflictIgnored* event);
+
+    bool scanOnFailure() const { return m_ScanOnFailure; }
+    bool syncStopOnFailure() const { return m_SyncStopOnFailure; }
+
+signals:
+    void newFileSystemScanJob(CFileSystemScanJob* job);
+    void refreshDBPathInfo(const quint32 spaceID, const QString path);
+    void refreshTrash(const quint32 spaceID, const int count, const quint64 size);
+    void doUpdateVersionsByPath(const quint32 spaceID, const QString path);
+    void conflictDetected(const quint32 spaceID, const QString path, const QString name);
+    void nameCollisionDetected(const quint32 spaceID, const QString path, const QString name);
+    void eventInStarted(const quint32 classCode);
+    void eventInFinished(const quint32 classCode);
+    void eventOutStarted(const quint32 classCode);
+    void eventOutFinished(const quint32 classCode);
+    void newEvent(AEvent* event);
+    void doActivateSpace(const quint32 spaceID);
+    void doDeleteFileFinally(const quint32 spaceID, const QString globalVersionID);
+    void doReDownloadBlob(const quint32 spaceID, const QString globalVersionID, const QString fileName);
+    void newHistoryEvent(AEvent* event);
+    void fileEventDelayed(const quint32 spaceID, const quint32 eventID, const quint8 classCode, const QString path,
+                          const QString name, const CBlobConverter::TConvertError error);
+    void blobExchangeDelayed(const quint32 spaceID, const quint32 eventID, const quint8 classCode,
+                             const QString path, const QString name, const CBlobConverter::TConvertError error);
+    void fileEventSkipped(const quint32 spaceID, const quint32 eventID, const quint8 classCode, const QString path,
+                          const QString name, const CBlobConverter::TConvertError error);
+
+protected:
+    // What a handler of this framework does with an event whose class is
+    // applied by a handler not in this build: the row stays waiting for a
+    // later start, the event leaves memory, and the log says so.
+    bool leaveEventWaiting(AEvent* event, const char* handler);
+
+private:
+    // Hands the event to its handler; false when its class has none.
+    bool dispatch(AEvent* event);
+    void rejectUnknownClass(AEvent* event);
+    void refuseEvent(AEvent* event, const QString& reason);
+    // Publishes a copy of the user's applied action as an outgoing event and
+    // ends the hold on the user's event. localID, when not 0, becomes the
+    // copy's local id.
+    bool publishUserAction(AEvent* event, quint32 localID);
+    template <class TEvent, class THandler>
+    bool runGuiAction(TEvent* event, THandler handler);
+    void emitHistoryCopy(AEvent* event);
+    void emitNewEventCopy(AEvent* event);
+    void forgetEvent(const AEvent* event);
+
+    CSynchronizer* m_Synchronizer;
+    CDBFileSystemAPI* m_DBFileSystemAPI;
+    CFSOperations* m_FSOperations;
+    bool m_ScanOnFailure;
+    bool m_SyncStopOnFailure;
+};
