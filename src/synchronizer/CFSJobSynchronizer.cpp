@@ -126,6 +126,12 @@ int CFSJobSynchronizer::startProcessing()
         try {
             KL_THROW_ASSERT(event);
             spaceID = event->getSpaceID();
+            // A space without space data has no lock to wait for either: its
+            // events would come back for ever.
+            if (spaceRootPath(spaceID).isEmpty()) {
+                refuseEvent(event, CSyncEventEntryCheck::describe(CSyncEventEntryCheck::eUnknownSpaceRoot));
+                continue;
+            }
             CWatchDogSpaceLocker locker(CModuleTypes::eSynchronizer, spaceID, false);
             if (!locker.isLocked()) {
                 KL_DEBUG << "space" << spaceID << "locked, reinserting job ...";
@@ -297,8 +303,15 @@ QString CFSJobSynchronizer::spaceRootPath(quint32 spaceID)
 bool CFSJobSynchronizer::isMemberDevice(const AEvent* event)
 {
     QString userName;
-    return getDBFileSystemAPI()->getUserNameByGlobalDeviceID(event->getSpaceID(),
-                                                             event->getCreatorDeviceId().toLatin1(), userName);
+    try {
+        return getDBFileSystemAPI()->getUserNameByGlobalDeviceID(event->getSpaceID(),
+                                                                 event->getCreatorDeviceId().toLatin1(), userName);
+    } catch (CException* exception) {
+        // No row is the answer "not a member's device".
+        KL_DEBUG << exception->what();
+        delete exception;
+    }
+    return false;
 }
 
 bool CFSJobSynchronizer::acceptEvent(AEvent* event)

@@ -92,14 +92,21 @@ bool CSynchronizerThreadManagement::restartWhenJobsRemain()
 void CSynchronizerThreadManagement::onFSSynchronizerThreadFinished()
 {
     KL_DEBUG << "synchronizer finished.";
-    if (!restartWhenJobsRemain() && m_RestartTimerId == 0)
-        m_RestartTimerId = startTimer(kRestartRetryMs);
+    // The thread counts as running until its own end report, queued behind
+    // this one, has been handled: restart after it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!restartWhenJobsRemain() && m_RestartTimerId == 0)
+                m_RestartTimerId = startTimer(kRestartRetryMs);
+        },
+        Qt::QueuedConnection);
 }
 
 void CSynchronizerThreadManagement::onFSSynchronizerThreadTerminated()
 {
     KL_DEBUG << "synchronizer terminated.";
-    restartWhenJobsRemain();
+    QMetaObject::invokeMethod(this, [this] { restartWhenJobsRemain(); }, Qt::QueuedConnection);
 }
 
 void CSynchronizerThreadManagement::timerEvent(QTimerEvent* event)
