@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -92,6 +93,23 @@ public:
                                              quint32 spaceID);
     void createDownloadFinishedEventAndDelay(const QString& globalSpaceID, quint32 localVersionID, quint32 spaceID);
     bool processActivateSpace(AEvent* event);
+
+    // Whether the target name in the folder is free, in the database and on
+    // disk; a clash renames either the incoming item (name is changed) or the
+    // local one to a conflict name.
+    bool checkAndHandleNameClash(quint32 spaceID, const QString& rootPath, const QString& creatorDeviceID,
+                                 const QDateTime& time, const QString& path, QString& name, bool& clashFound,
+                                 bool renameIncoming);
+    // A folder with a row but missing on disk is made again, through the
+    // exchange folder, with its recorded time and a fresh file-system id.
+    bool forceParentDirInFS(quint32 spaceID, quint32 fileID, const QString& rootPath, const QString& absolutePath);
+    // A folder without a row: a folder-created event of this device is
+    // stored and applied at once (one missing level only).
+    bool forceCreateDirectory(quint32 spaceID, const QString& globalSpaceID, const QString& path,
+                              const QByteArray& globalFileID);
+    // The space's exchange folder ("in" for what is put in place, "out" for
+    // what is replaced) followed by the id.
+    static QString exchangePath(const QString& rootPath, bool in, const QString& id);
 
     // The action text of the history note for a skipped event of that class
     // ("Delete a.txt"); empty for a class without a note.

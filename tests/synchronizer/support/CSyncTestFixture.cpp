@@ -54,6 +54,7 @@ bool CSyncTestFixture::setUpSpaces(const QList<quint32>& spaceIDs)
          QStringLiteral("scanTrigger")});
     QStringList members;
     for (const quint32 id : spaceIDs) {
+        QDir(rootOf(id)).removeRecursively();
         if (!QDir().mkpath(rootOf(id)))
             return false;
         CStandInSpaceQuery::TSpace space = CWatchDogFixture::spaceRecord(id);
