@@ -11,6 +11,7 @@
 #include "KL2Interfaces/IHistoryEventProducer.h"
 #include "KL2Interfaces/IScanJobProducer.h"
 #include "synchronizer/CSyncEventEntryCheck.h"
+#include "synchronizer/CSyncMoveOptions.h"
 
 class AEvent;
 class CDBFileSystemAPI;
@@ -107,6 +108,15 @@ public:
     // stored and applied at once (one missing level only).
     bool forceCreateDirectory(quint32 spaceID, const QString& globalSpaceID, const QString& path,
                               const QByteArray& globalFileID);
+    // The disk actions of a move or rename of a file or folder (the space's
+    // download-content mode is read for files); false for contradicting input.
+    bool checkFileMoveAndRenameOptions(quint32 spaceID, quint32 currentVersionInFSID, int lengthComparison,
+                                       bool isSourceZeroByteFilePathTooLong, bool isTargetZeroByteFilePathTooLong,
+                                       bool& isSourcePathTooLong, bool& isTargetPathTooLong, bool trashed,
+                                       bool trashedByGlobalID, CSyncMoveOptions::TFileActions& actions);
+    bool checkDirMoveAndRenameOptions(quint32 spaceID, quint32 currentVersionInFSID, bool trashed,
+                                      bool secondTrashed, int lengthComparison, bool& isSourcePathTooLong,
+                                      bool& isTargetPathTooLong, CSyncMoveOptions::TDirectoryActions& actions);
     // The space's exchange folder ("in" for what is put in place, "out" for
     // what is replaced) followed by the id.
     static QString exchangePath(const QString& rootPath, bool in, const QString& id);

@@ -271,3 +271,30 @@ bool CFSJobSynchronizer::forceCreateDirectory(quint32 spaceID, const QString& gl
     }
     return processCreateDirectoryEvent(event);
 }
+
+bool CFSJobSynchronizer::checkFileMoveAndRenameOptions(quint32 spaceID, quint32 currentVersionInFSID,
+                                                       int lengthComparison, bool isSourceZeroByteFilePathTooLong,
+                                                       bool isTargetZeroByteFilePathTooLong, bool& isSourcePathTooLong,
+                                                       bool& isTargetPathTooLong, bool trashed, bool trashedByGlobalID,
+                                                       CSyncMoveOptions::TFileActions& actions)
+{
+    quint32 downloadContent = 0;
+    if (!CExternalSpaceController::instance()->getDownloadContentForSpace(spaceID, downloadContent)) {
+        KL_CRITICAL << "failed to get download content status";
+        return false;
+    }
+    KL_DEBUG << "SpaceID:" << spaceID;
+    return CSyncMoveOptions::decideFile(currentVersionInFSID, lengthComparison, isSourceZeroByteFilePathTooLong,
+                                        isTargetZeroByteFilePathTooLong, isSourcePathTooLong, isTargetPathTooLong,
+                                        trashed, trashedByGlobalID, downloadContent, actions);
+}
+
+bool CFSJobSynchronizer::checkDirMoveAndRenameOptions(quint32 spaceID, quint32 currentVersionInFSID, bool trashed,
+                                                      bool secondTrashed, int lengthComparison,
+                                                      bool& isSourcePathTooLong, bool& isTargetPathTooLong,
+                                                      CSyncMoveOptions::TDirectoryActions& actions)
+{
+    KL_DEBUG << "SpaceID:" << spaceID;
+    return CSyncMoveOptions::decideDirectory(currentVersionInFSID, trashed, secondTrashed, lengthComparison,
+                                             isSourcePathTooLong, isTargetPathTooLong, actions);
+}
