@@ -18,6 +18,7 @@
 #include "IniFile/CServerAccessKeyFile.h"
 #include "RegServerCom/CRegistration.h"
 #include "app/CDataBase.h"
+#include "app/CGenerateEvent.h"
 #include "app/CKorvaluneModuleFactory.h"
 #include "app/CRevisionUpdates.h"
 #include "app/CSigTermRelay.h"
@@ -663,6 +664,10 @@ bool CStartUp::initApplication()
         m_MainForm = CMainFormLinux::create();
     static CKorvaluneModuleFactory moduleFactory;
     CWatchDog::instance()->setModuleFactory(&moduleFactory);
+    // The user's file actions reach the synchronizer through it; it lives as
+    // long as the process, like the supervisor that holds it.
+    static CGenerateEvent* generateEvent = new CGenerateEvent();
+    CWatchDog::instance()->setGenerateEvent(generateEvent);
     if (m_Core)
         return true;
     m_Core = new CCore(m_MainForm, m_ShowSplash, m_FileModelController, m_SpaceController, m_UserModelController,
