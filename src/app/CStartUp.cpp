@@ -18,6 +18,7 @@
 #include "IniFile/CServerAccessKeyFile.h"
 #include "RegServerCom/CRegistration.h"
 #include "app/CDataBase.h"
+#include "app/CGUIFileEventBuffer.h"
 #include "app/CGenerateEvent.h"
 #include "app/CKorvaluneModuleFactory.h"
 #include "app/CRevisionUpdates.h"
@@ -668,6 +669,11 @@ bool CStartUp::initApplication()
     // long as the process, like the supervisor that holds it.
     static CGenerateEvent* generateEvent = new CGenerateEvent();
     CWatchDog::instance()->setGenerateEvent(generateEvent);
+    // What the modules report for the views is collected there.
+    if (isGuiEnabled()) {
+        static CGUIFileEventBuffer* buffer = new CGUIFileEventBuffer();
+        CWatchDog::instance()->setGuiFileEventBuffer(buffer);
+    }
     if (m_Core)
         return true;
     m_Core = new CCore(m_MainForm, m_ShowSplash, m_FileModelController, m_SpaceController, m_UserModelController,

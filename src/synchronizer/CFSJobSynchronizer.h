@@ -117,6 +117,12 @@ public:
     bool checkDirMoveAndRenameOptions(quint32 spaceID, quint32 currentVersionInFSID, bool trashed,
                                       bool secondTrashed, int lengthComparison, bool& isSourcePathTooLong,
                                       bool& isTargetPathTooLong, CSyncMoveOptions::TDirectoryActions& actions);
+    // A move whose target name was taken becomes a move-and-rename to the
+    // name left by the clash step, written over the move's row (which keeps
+    // its id); null when the row cannot be rewritten. The caller owns the
+    // result's hold; the move event is left as it is.
+    CEventFileMovedAndRenamed* createFileMovedAndRenamedEvent(CEventFileMoved* event, const QString& newName);
+    CEventFolderMovedAndRenamed* createFolderMovedAndRenamedEvent(CEventFolderMoved* event, const QString& newName);
     // The space's exchange folder ("in" for what is put in place, "out" for
     // what is replaced) followed by the id.
     static QString exchangePath(const QString& rootPath, bool in, const QString& id);
