@@ -64,6 +64,22 @@ private slots:
         QVERIFY(none.isEmpty());
     }
 
+    // Times outside the 32-bit second count come back as they went in.
+    void timesBeyondThirtyTwoBits()
+    {
+        const QDateTime future(QDate(2191, 5, 6), QTime(7, 8, 9), Qt::UTC);
+        const QDateTime past(QDate(1938, 1, 2), QTime(3, 4, 5), Qt::UTC);
+        CDBFileSystemAPI api(QStringLiteral("fs_test"));
+        QList<AEvent*> events;
+        QVERIFY(api.createFile(1, "/archive/", "old.txt", 1, "DEV", future, past, 1, events, false));
+        release(events);
+        QList<CKLFileInfo> files;
+        QVERIFY(api.getAllFilesForEqualize(1, files));
+        QCOMPARE(places(files).first(), QStringLiteral("/archive/old.txt"));
+        QCOMPARE(files.first().m_Created, future);
+        QCOMPARE(files.first().m_Modified, past);
+    }
+
     void equalizeDirectories()
     {
         CDBFileSystemAPI api(QStringLiteral("fs_test"));

@@ -282,6 +282,38 @@ private slots:
         QCOMPARE(single(m_Database, "SELECT TrashTime FROM kl2.tbl_file WHERE ID = 9"), QStringLiteral("4000"));
     }
 
+    // A directory that is itself in the trash: no content query, only the
+    // rows the event lists move with it, live or trashed.
+    void incomingMoveAndRenameOfTrashedDirectory()
+    {
+        QVERIFY(m_Database.runSql("UPDATE kl2.tbl_file SET Flags = 3 WHERE ID = 4; INSERT INTO kl2.tbl_file (ID, "
+                                  "SpaceID, Path, Name, Flags, GlobalID) VALUES (20, 1, '/docs/sub/', 'unlisted', 0, 'U')"));
+        CDBFileSystemAPI api(QStringLiteral("fs_test"));
+        THeld<CEventFolderMovedAndRenamed> event(incoming<CEventFolderMovedAndRenamed>("S", "D", "/docs/", "sub"));
+        event->setTargetParentFileId(QStringLiteral("A"));
+        event->setNewPath(QStringLiteral("/archive/"));
+        event->setNewName(QStringLiteral("new"));
+        event->getGlobalFileIDs() << QStringLiteral("F2") << QStringLiteral("G");
+        QVERIFY(api.moveAndRenameDirectory(event.event));
+        QCOMPARE(fileRows(m_Database, "ID IN (4, 5, 9, 20)"),
+                 QStringList({"/archive/|new|3|0|-|4294967295", "/archive/new/|b.txt|0|0|-|11",
+                              "/archive/new/|gone.txt|2|0|T|-", "/docs/sub/|unlisted|0|0|-|-"}));
+    }
+
+    void incomingMoveAndRenameOfLiveDirectory()
+    {
+        CDBFileSystemAPI api(QStringLiteral("fs_test"));
+        THeld<CEventFolderMovedAndRenamed> event(incoming<CEventFolderMovedAndRenamed>("S", "D", "/docs/", "sub", 6));
+        event->setTargetParentFileId(QStringLiteral("A"));
+        event->setNewPath(QStringLiteral("/archive/"));
+        event->setNewName(QStringLiteral("new"));
+        event->getGlobalFileIDs() << QStringLiteral("G");
+        QVERIFY(api.moveAndRenameDirectory(event.event));
+        QCOMPARE(fileRows(m_Database, "ID IN (4, 5, 9)"),
+                 QStringList({"/archive/|new|1|1|-|4294967295", "/archive/new/|b.txt|0|0|-|11",
+                              "/archive/new/|gone.txt|2|0|T|-"}));
+    }
+
     void incomingDirectoryMoveOntoFile()
     {
         QVERIFY(m_Database.runSql("INSERT INTO kl2.tbl_file (SpaceID, Path, Name, Flags) VALUES (1, '/archive/', 'sub', 0)"));

@@ -62,6 +62,27 @@ private slots:
         release(events);
     }
 
+    void localFileTrash()
+    {
+        CDBFileSystemAPI api(QStringLiteral("fs_test"));
+        QList<AEvent*> events;
+        QVERIFY(api.trashFile(1, "/docs/", "a.txt", kTime, "DEV", events));
+        QCOMPARE(fileRows(m_Database, "ID = 3"), QStringList({"/docs/|a.txt|2|1|T|-"}));
+        // The version rows stay until the final deletion.
+        QCOMPARE(single(m_Database, "SELECT CONCAT(f.Flags, ',', f.CurrentVersionID) FROM kl2.tbl_file f, kl2.tbl_version v "
+                                    "WHERE v.FileID = f.ID AND f.ID = 3"),
+                 QStringLiteral("2,10"));
+        auto* event = dynamic_cast<CEventFileDeleted*>(events.value(0));
+        QVERIFY(event);
+        QCOMPARE(event->getLocalID(), 3u);
+        QCOMPARE(event->getParentLocalID(), 2u);
+        QCOMPARE(event->getDeleteTimeStamp(), kTime);
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT EventStatus FROM kl2.tbl_eventout WHERE ID = %1")
+                                        .arg(event->getEventID())),
+                 QStringLiteral("1"));
+        release(events);
+    }
+
     void localFileTrashOfTrashedFile()
     {
         CDBFileSystemAPI api(QStringLiteral("fs_test"));
