@@ -94,6 +94,14 @@ public:
                                              quint32 spaceID);
     void createDownloadFinishedEventAndDelay(const QString& globalSpaceID, quint32 localVersionID, quint32 spaceID);
     bool processActivateSpace(AEvent* event);
+    // Where the space keeps only the current version, the archived contents
+    // of the file's other versions are removed; false when one could not be.
+    bool checkAndHandleDownloadContentOnlyCurrent(quint32 spaceID, quint32 fileID);
+    // Asks for the file's contents that are not in the archive (only the
+    // first under the only-current policy); nothing while the space is not
+    // in its normal sync state or downloads no contents.
+    void startReDownloadBlob(quint32 spaceID, quint32 fileID, const QString& fileName);
+    void startReDownloadBlobByGlobalID(quint32 spaceID, const QString& fileGlobalID, const QString& fileName);
 
     // Whether the target name in the folder is free, in the database and on
     // disk; a clash renames either the incoming item (name is changed) or the
