@@ -131,6 +131,17 @@ public:
     // result's hold; the move event is left as it is.
     CEventFileMovedAndRenamed* createFileMovedAndRenamedEvent(CEventFileMoved* event, const QString& newName);
     CEventFolderMovedAndRenamed* createFolderMovedAndRenamedEvent(CEventFolderMoved* event, const QString& newName);
+    // A recovered or undeleted file that has to be moved, renamed or both
+    // here, and a first version of a file unknown here, become the event of
+    // what has to happen, written over the stored event's row (status 1).
+    // Null on failure; the caller owns the result's hold.
+    CEventFileMovedAndRenamed* createFileMovedAndRenamedEvent(CEventFileRecoveredFromTrash* event);
+    CEventFileMovedAndRenamed* createFileMovedAndRenamedEvent(CEventFileUndeleted* event);
+    CEventFileRenamed* createFileRenamedEvent(CEventFileRecoveredFromTrash* event);
+    CEventFileRenamed* createFileRenamedEvent(CEventFileUndeleted* event);
+    CEventFileMoved* createFileMovedEvent(CEventFileRecoveredFromTrash* event);
+    CEventFileMoved* createFileMovedEvent(CEventFileUndeleted* event);
+    CEventFirstFileCreated* createFirstFileCreatedEvent(CEventVersionCreated* event);
     // The space's exchange folder ("in" for what is put in place, "out" for
     // what is replaced) followed by the id.
     static QString exchangePath(const QString& rootPath, bool in, const QString& id);

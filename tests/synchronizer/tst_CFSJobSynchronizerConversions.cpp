@@ -1,4 +1,7 @@
-// A move onto a taken name becomes a move-and-rename written over the move's
+// Events converted into what has to happen here, each written over its own
+// row: a move onto a taken name becomes a move-and-rename, a restore a move,
+// rename or both, a first version of an unknown file its creation. Also: a move
+// onto a taken name becomes a move-and-rename written over the move's
 // own row: same row id, the new class, the new name, waiting again; a row
 // that cannot be rewritten gives no event and stays as it was.
 
@@ -12,6 +15,11 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileMovedAndRenamed.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderMoved.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderMovedAndRenamed.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileRecoveredFromTrash.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileRenamed.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileUndeleted.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFirstFileCreated.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventVersionCreated.h"
 #include "dbapi/CDBEventInEntry.h"
 #include "dbapi/CDBFileSystemAPI.h"
 #include "synchronizer/CFSJobSynchronizer.h"
@@ -102,6 +110,135 @@ private slots:
         QVERIFY(stored);
         QCOMPARE(int(stored->getClassType()), 12);
         IGuardedEmit::releaseConnection(stored);
+    }
+
+    void restoresBecomeMovesAndRenames_data()
+    {
+        QTest::addColumn<bool>("recovery");
+        QTest::addColumn<int>("target"); // class code made
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("parent");
+        QTest::newRow("recovery to move-and-rename") << true << 7 << "a.txt" << "/back/" << "D1";
+        QTest::newRow("recovery to rename") << true << 4 << "a.txt" << "" << "D1";
+        QTest::newRow("recovery to move") << true << 6 << "" << "/back/" << "D1";
+        QTest::newRow("undelete to move-and-rename") << false << 7 << "b.txt" << "/there/" << "T1";
+        QTest::newRow("undelete to rename") << false << 4 << "b.txt" << "" << "T1";
+        QTest::newRow("undelete to move") << false << 6 << "" << "/there/" << "OWN";
+    }
+
+    void restoresBecomeMovesAndRenames()
+    {
+        QFETCH(bool, recovery);
+        QFETCH(int, target);
+        QFETCH(QString, name);
+        QFETCH(QString, path);
+        QFETCH(QString, parent);
+        CSynchronizer queue;
+        queue.threadManagement().shutDown();
+        CFSJobSynchronizer job(nullptr, &queue);
+        CEventsFile* source = nullptr;
+        if (recovery) {
+            auto* e = new CEventFileRecoveredFromTrash();
+            e->getLocalFileIDs() << 11 << 12;
+            e->getGlobalFileIDs() << QStringLiteral("D1") << QStringLiteral("D2");
+            source = e;
+        } else {
+            auto* e = new CEventFileUndeleted();
+            e->setParentId(QStringLiteral("OWN"));
+            e->setTargetParentFileId(QStringLiteral("T1"));
+            e->setTargetParentLocalID(21);
+            e->setNewName(QStringLiteral("b.txt"));
+            e->setNewPath(QStringLiteral("/there/"));
+            source = e;
+        }
+        auto* info = new CEventFileInfo();
+        info->setFilePath(QStringLiteral("/back/"));
+        info->setFileName(QStringLiteral("a.txt"));
+        source->setFileInfo(info);
+        source->setSpaceID(1);
+        source->setFileId(QStringLiteral("F1"));
+        source->setLocalID(5);
+        const quint32 row = m_Fixture.storeRow(source);
+
+        CEventsFile* converted = nullptr;
+        auto* asRecovery = dynamic_cast<CEventFileRecoveredFromTrash*>(source);
+        auto* asUndelete = dynamic_cast<CEventFileUndeleted*>(source);
+        if (target == 7)
+            converted = asRecovery ? job.createFileMovedAndRenamedEvent(asRecovery)
+                                   : job.createFileMovedAndRenamedEvent(asUndelete);
+        else if (target == 4)
+            converted = asRecovery ? static_cast<CEventsFile*>(job.createFileRenamedEvent(asRecovery))
+                                   : job.createFileRenamedEvent(asUndelete);
+        else
+            converted = asRecovery ? job.createFileMovedEvent(asRecovery) : job.createFileMovedEvent(asUndelete);
+        QVERIFY(converted);
+        QCOMPARE(int(converted->getClassType()), target);
+        QCOMPARE(converted->getEventID(), row);
+        QCOMPARE(converted->getLocalID(), 5u);
+        QCOMPARE(converted->getParentId(), parent);
+        if (auto* e = dynamic_cast<CEventFileMovedAndRenamed*>(converted)) {
+            QCOMPARE(e->getNewName(), name);
+            QCOMPARE(e->getNewPath(), path);
+        } else if (auto* e = dynamic_cast<CEventFileRenamed*>(converted)) {
+            QCOMPARE(e->getNewFileName(), name);
+        } else if (auto* e = dynamic_cast<CEventFileMoved*>(converted)) {
+            QCOMPARE(e->getNewPath(), path);
+        }
+        IGuardedEmit::releaseConnection(converted);
+        IGuardedEmit::releaseConnection(source);
+        AEvent* stored = readRow(row);
+        QVERIFY(stored);
+        QCOMPARE(int(stored->getClassType()), target);
+        IGuardedEmit::releaseConnection(stored);
+    }
+
+    void firstVersionBecomesFileCreation_data()
+    {
+        QTest::addColumn<QString>("parentID");
+        QTest::addColumn<bool>("folderKnown");
+        QTest::addColumn<QString>("expectedParent"); // empty: no event
+        QTest::newRow("sound parent") << "P1" << false << "P1";
+        QTest::newRow("parent id of the file itself, folder known") << "V1" << true << "DOCS";
+        QTest::newRow("parent id of the file itself, folder unknown") << "V1" << false << "";
+    }
+
+    void firstVersionBecomesFileCreation()
+    {
+        QFETCH(QString, parentID);
+        QFETCH(bool, folderKnown);
+        QFETCH(QString, expectedParent);
+        if (folderKnown) {
+            QVERIFY(m_Fixture.database().runSql(QStringLiteral(
+                "INSERT INTO kl2.tbl_file (SpaceID, Name, Path, GlobalID, Flags) VALUES (1, 'docs', '/', 'DOCS', 1)")));
+        }
+        CSynchronizer queue;
+        queue.threadManagement().shutDown();
+        CFSJobSynchronizer job(nullptr, &queue);
+        auto* version = new CEventVersionCreated();
+        auto* info = new CEventFileInfo();
+        info->setFilePath(QStringLiteral("/docs/"));
+        info->setFileName(QStringLiteral("a.txt"));
+        version->setFileInfo(info);
+        version->setSpaceID(1);
+        version->setFileId(QStringLiteral("V1"));
+        version->setParentId(parentID);
+        version->setFileGlobalID(QStringLiteral("F1"));
+        const quint32 row = m_Fixture.storeRow(version);
+        CEventFirstFileCreated* converted = job.createFirstFileCreatedEvent(version);
+        QCOMPARE(converted != nullptr, !expectedParent.isEmpty());
+        AEvent* stored = readRow(row);
+        QVERIFY(stored);
+        if (converted) {
+            QCOMPARE(converted->getParentId(), expectedParent);
+            QCOMPARE(converted->getFileGlobalID(), QStringLiteral("F1"));
+            QCOMPARE(int(stored->getClassType()), 23);
+        } else {
+            QCOMPARE(int(stored->getClassType()), 20);
+        }
+        IGuardedEmit::releaseConnection(stored);
+        IGuardedEmit::releaseConnection(converted);
+        IGuardedEmit::releaseConnection(version);
     }
 
     void rowGoneGivesNoEvent()
