@@ -4,7 +4,9 @@
 #include <cxxabi.h>
 #include <exception>
 
+#include "IniFile/CCompressionSettings.h"
 #include "IniFile/CGlobalData.h"
+#include "cryptography/CEncryptionSettings.h"
 #include "IniFile/CIniFileSettings.h"
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "KL2Interfaces/CModuleTypes.h"
@@ -77,6 +79,8 @@ TEvent* as(AEvent* event)
 CFSJobSynchronizer::CFSJobSynchronizer(QObject* parent, CSynchronizer* synchronizer)
     : QObject(parent)
     , m_Synchronizer(synchronizer)
+    , m_BlobConverter(CBlobConverter::kStandardChunkSize, CCompressionSettings::standardSettings(),
+                      CEncryptionSettings(), CBlobConverter::kStandardHashMode)
     , m_DBFileSystemAPI(nullptr)
     , m_FSOperations(nullptr)
     , m_ScanOnFailure(true)

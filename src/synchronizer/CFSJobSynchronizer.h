@@ -159,6 +159,21 @@ public:
     // Whether the device that made the event belongs to a member of the space.
     bool isMemberDevice(const AEvent* event);
 
+    // Puts the version's content from the archive in the file's place on
+    // disk through the exchange folders and, with update, records it. A file
+    // on disk that differs from the version recorded there (size or
+    // modification time) is local work and is left alone (true). delay tells
+    // the caller whether a retry can help.
+    virtual bool exchangeCurrentVersionInFS(quint32& spaceID, const QString& globalSpaceID,
+                                            const QString& fileGlobalID, const QString& versionGlobalID,
+                                            const QString& creatorDeviceID, bool& delay,
+                                            CBlobConverter::TConvertError& error, const QString& rootPath,
+                                            const QString& folderPath, const QString& fileName,
+                                            const QByteArray& spaceKey, const bool& compressed,
+                                            const QDateTime& created, const QDateTime& versionTime,
+                                            const QDateTime& versionInFSTime, const qint64& versionInFSSize,
+                                            bool update);
+
     // ---- handlers of incoming events ----------------------------------------
     virtual bool processCreateFileEvent(CEventFirstFileCreated* event);
     virtual bool processDeleteFileEvent(CEventFileDeleted* event);
@@ -249,6 +264,7 @@ private:
     void forgetEvent(const AEvent* event);
 
     CSynchronizer* m_Synchronizer;
+    CBlobConverter m_BlobConverter;
     CDBFileSystemAPI* m_DBFileSystemAPI;
     CFSOperations* m_FSOperations;
     bool m_ScanOnFailure;

@@ -1,5 +1,6 @@
 // The synchronizer's own changes in a watched space (a folder made again, a
-// local entry renamed out of the way of an incoming name) pass through the
+// local entry renamed out of the way of an incoming name, a member's version
+// put in the place of a file) pass through the
 // space's exchange folders, and the real watcher and rule engine do not take
 // them for local changes: after them only the user's own change becomes an
 // archive job.
@@ -14,7 +15,11 @@
 #include "CSyncTestFixture.h"
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
+#include "IniFile/CBlobConverter.h"
+#include "IniFile/CCompressionSettings.h"
+#include "archiveManager/CArchiveManager.h"
 #include "archiver/CArchiveJob.h"
+#include "cryptography/CEncryptionSettings.h"
 #include "core/CWatcherSettings.h"
 #include "ruleEngine/CFSRuleEngineJob.h"
 #include "ruleEngine/CFSRuleEngineModule.h"
@@ -107,12 +112,34 @@ private slots:
             "(1, 'DEV0001', 'docs', '/', 'FD', 1700000000000, 1);"
             "INSERT INTO kl2.tbl_file (SpaceID, CreatorID, Name, Path, GlobalID, Created, Flags, NameConfirmed) "
             "VALUES (1, 'DEV0001', 'a.txt', '/', 'FA', 1700000000000, 0, 1);")));
-        {
-            QFile file(m_Root + QStringLiteral("a.txt"));
+        QVERIFY(runSql(QStringLiteral(
+            "INSERT INTO kl2.tbl_file (ID, SpaceID, Name, Path, GlobalID, Flags) VALUES (50, 1, 'b.txt', '/', 'FB', 0);"
+            "INSERT INTO kl2.tbl_version (ID, SpaceID, FileID, GlobalID, VersionNo, Flags) VALUES "
+            "(501, 1, 50, 'VB1', 1, 8);")));
+        for (const char* name : {"a.txt", "b.txt"}) {
+            QFile file(m_Root + QLatin1String(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("local content");
         }
-        QTRY_VERIFY_WITH_TIMEOUT(m_Notifications.changes().contains(QStringLiteral("CreateFile /a.txt")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_Notifications.changes().contains(QStringLiteral("CreateFile /a.txt"))
+                                     && m_Notifications.changes().contains(QStringLiteral("CreateFile /b.txt")),
+                                 kWait);
+        // The member's version of b.txt, in the archive.
+        const QString source = m_Fixture.basePath() + QStringLiteral("/memberVersion");
+        {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("the member's version");
+        }
+        const QString blob = CArchiveManager::getBlobPath(QStringLiteral("G1"), QStringLiteral("VB1"), true, true)
+                             + QStringLiteral("VB1");
+        CBlobConverter converter(CBlobConverter::kStandardChunkSize, CCompressionSettings::standardSettings(),
+                                 CEncryptionSettings(), CBlobConverter::kStandardHashMode);
+        QByteArray key;
+        QByteArray iv;
+        bool compressed = false;
+        qint64 blobSize = 0;
+        QVERIFY(converter.fileToBlob(source, blob, key, iv, compressed, blobSize, true));
         // The user's own creation of a.txt is not what this test is about.
         m_Trigger->onDoTriggerEngine(0);
         QTRY_VERIFY_WITH_TIMEOUT(!m_Jobs.jobs().isEmpty(), kWait);
@@ -132,6 +159,17 @@ private slots:
                                             QDateTime::currentDateTimeUtc(), QStringLiteral("/"), name, clash, false));
         QVERIFY(clash);
         QVERIFY(!QFile::exists(m_Root + QStringLiteral("a.txt")));
+        quint32 space = kSpace;
+        bool delay = false;
+        CBlobConverter::TConvertError error = CBlobConverter::eNone;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QVERIFY(job.exchangeCurrentVersionInFS(space, QStringLiteral("G1"), QStringLiteral("FB"), QStringLiteral("VB1"),
+                                               QLatin1String(CSyncTestEvents::kMemberDevice), delay, error, m_Root,
+                                               QStringLiteral("/"), QStringLiteral("b.txt"), key, compressed, now, now,
+                                               QDateTime(), 0, true));
+        QFile exchanged(m_Root + QStringLiteral("b.txt"));
+        QVERIFY(exchanged.open(QIODevice::ReadOnly));
+        QCOMPARE(exchanged.readAll(), QByteArray("the member's version"));
 
         // The user's change after them marks the end of the batch.
         {
