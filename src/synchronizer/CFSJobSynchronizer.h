@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
+#include <QPair>
+#include <QStringList>
 #include <QString>
 
 #include "IniFile/CBlobConverter.h"
@@ -142,6 +145,16 @@ public:
     CEventFileMoved* createFileMovedEvent(CEventFileRecoveredFromTrash* event);
     CEventFileMoved* createFileMovedEvent(CEventFileUndeleted* event);
     CEventFirstFileCreated* createFirstFileCreatedEvent(CEventVersionCreated* event);
+    // Before a folder is renamed or moved: the sub-folders and files whose
+    // new path would be too long (files inside a listed folder are not listed
+    // again), and among those files the ones that hold local work the
+    // database does not know (no live row, or another size than the version
+    // recorded on disk). False when there is such local work.
+    using TPathAndName = QPair<QString, QString>;
+    bool checkFSDirContentPaths(quint32 spaceID, const QString& rootPath, const QString& sourcePath,
+                                const QString& targetPath, QList<TPathAndName>& tooLongFolders,
+                                QList<TPathAndName>& tooLongFiles, QStringList& createdFiles,
+                                QStringList& modifiedFiles);
     // The space's exchange folder ("in" for what is put in place, "out" for
     // what is replaced) followed by the id.
     static QString exchangePath(const QString& rootPath, bool in, const QString& id);
