@@ -156,3 +156,13 @@ bool CExternalSpaceController::getActiveSpaces(QList<quint32>& spaceIDs, QString
     }
     return true;
 }
+
+bool CExternalSpaceController::getTransferEnabledForSpace(quint32 spaceID, bool& transferEnabled) const
+{
+    QMutexLocker locker(&m_Mutex);
+    const auto it = m_Spaces.constFind(spaceID);
+    if (it == m_Spaces.constEnd())
+        return false;
+    transferEnabled = it->transferEnabled;
+    return true;
+}

@@ -34,6 +34,7 @@ public:
         quint32 rights = 0;
         bool deleted = false;
         bool disabled = false;
+        bool transferEnabled = true;
     };
 
     static CExternalSpaceController* instance();
@@ -62,6 +63,8 @@ public:
     // Appends the spaces that are neither deleted nor disabled nor in space
     // error 5 or 6, in id order, as three lists of one order.
     bool getActiveSpaces(QList<quint32>& spaceIDs, QStringList& rootPaths, QStringList& globalIDs) const;
+    // Whether the space's changes are sent to its depot.
+    bool getTransferEnabledForSpace(quint32 spaceID, bool& transferEnabled) const;
     // The spaces whose space error is 5.
     QSet<quint32> getExcludedSpaceIDs() const;
 

@@ -8,11 +8,17 @@
 #include "ruleEngine/CPeriodicFSRuleEngineTrigger.h"
 #include "scanner/CFileSystemScanner.h"
 #include "scanner/CScanTrigger.h"
+#include "synchronizer/CFileSystemSynchronizer.h"
 #include "watcher/CFileSystemWatcher.h"
 
 IFileSystemFilterModule* CKorvaluneModuleFactory::getFileSystemFilter()
 {
     return CFileSystemFilter::instance();
+}
+
+ISynchronizerModule* CKorvaluneModuleFactory::getSynchronizer()
+{
+    return CFileSystemSynchronizer::instance();
 }
 
 IRuleEngineModule* CKorvaluneModuleFactory::getRuleEngine()

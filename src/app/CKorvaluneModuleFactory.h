@@ -9,6 +9,7 @@ class CKorvaluneModuleFactory : public CWatchDogModuleFactory
 {
 public:
     IFileSystemFilterModule* getFileSystemFilter() override;
+    ISynchronizerModule* getSynchronizer() override;
     IRuleEngineModule* getRuleEngine() override;
     IScannerModule* getScanner() override;
     // The on-request scan trigger; the supervisor deletes it.

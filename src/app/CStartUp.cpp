@@ -14,6 +14,8 @@
 #include "RegServerCom/CRegistration.h"
 #include "app/CDataBase.h"
 #include "archiveManager/CArchiveManager.h"
+#include "app/CGUIFileEventBuffer.h"
+#include "app/CGenerateEvent.h"
 #include "app/CKorvaluneModuleFactory.h"
 #include "app/CRevisionUpdates.h"
 #include "app/CSigTermRelay.h"
@@ -592,6 +594,15 @@ bool CStartUp::initApplication()
         m_MainForm = m_MainWindowFactory();
     static CKorvaluneModuleFactory moduleFactory;
     CWatchDog::instance()->setModuleFactory(&moduleFactory);
+    // The user's file actions reach the synchronizer through it; it lives as
+    // long as the process, like the supervisor that holds it.
+    static CGenerateEvent* generateEvent = new CGenerateEvent();
+    CWatchDog::instance()->setGenerateEvent(generateEvent);
+    // What the modules report for the views is collected there.
+    if (isGuiEnabled()) {
+        static CGUIFileEventBuffer* buffer = new CGUIFileEventBuffer();
+        CWatchDog::instance()->setGuiFileEventBuffer(buffer);
+    }
     if (m_Core)
         return true;
     m_Core = new CCore(m_MainForm, m_ShowSplash, m_FileModelController, m_SpaceController, m_UserModelController,

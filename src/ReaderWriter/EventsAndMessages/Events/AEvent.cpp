@@ -23,6 +23,16 @@ QString nonNull(const QString& text)
 
 const quint8 AEvent::s_BaseGroupCode = 0xFF;
 
+namespace
+{
+QAtomicInt s_LiveEvents;
+} // namespace
+
+int AEvent::liveCount()
+{
+    return s_LiveEvents.loadAcquire();
+}
+
 AEvent::AEvent(QObject* parent)
     : QObject(parent)
     , m_EventTimeStamp(QDateTime::currentDateTimeUtc())
@@ -30,6 +40,7 @@ AEvent::AEvent(QObject* parent)
     , m_SpaceId(QStringLiteral(""))
     , m_UserId(QStringLiteral(""))
 {
+    s_LiveEvents.ref();
 }
 
 AEvent::AEvent(const AEvent& other)
@@ -47,10 +58,12 @@ AEvent::AEvent(const AEvent& other)
     , m_CreatorType(other.m_CreatorType)
     , m_StreamVersion(other.m_StreamVersion)
 {
+    s_LiveEvents.ref();
 }
 
 AEvent::~AEvent()
 {
+    s_LiveEvents.deref();
     delete m_FileInfo;
 }
 

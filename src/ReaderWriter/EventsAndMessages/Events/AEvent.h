@@ -44,6 +44,10 @@ public:
     explicit AEvent(QObject* parent = nullptr);
     ~AEvent() override;
 
+    // How many events exist in the process: tests of code that passes events
+    // by pointer check that every hold ended.
+    static int liveCount();
+
     QDataStream& serializeObject(QDataStream& stream) override;
     QDataStream& deSerializeObject(QDataStream& stream, quint8 version) override;
     void serializeXml(CSerializeXmlFactory* visitor) override;

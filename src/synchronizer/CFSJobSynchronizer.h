@@ -1,0 +1,285 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QStringList>
+#include <QString>
+
+#include "IniFile/CBlobConverter.h"
+#include "KL2Interfaces/IDelayedFileEventInfoProducer.h"
+#include "KL2Interfaces/IEventProducer.h"
+#include "KL2Interfaces/IGuiNotificationProducer.h"
+#include "KL2Interfaces/IHistoryEventProducer.h"
+#include "KL2Interfaces/IScanJobProducer.h"
+#include "synchronizer/CSyncEventEntryCheck.h"
+#include "synchronizer/CSyncMoveOptions.h"
+
+class AEvent;
+class CDBFileSystemAPI;
+class CEventDownloadFinished;
+class CEventFileDeleted;
+class CEventFileDeletedFinally;
+class CEventFileDeletedLocally;
+class CEventFileMoved;
+class CEventFileMovedAndRenamed;
+class CEventFileRecoveredFromTrash;
+class CEventFileRenamed;
+class CEventFileUndeleted;
+class CEventFirstFileCreated;
+class CEventFolderCreated;
+class CEventFolderDeleted;
+class CEventFolderMoved;
+class CEventFolderMovedAndRenamed;
+class CEventFolderRenamed;
+class CEventVersionConflictIgnored;
+class CEventVersionCreated;
+class CEventVersionCreatedResolvingConflict;
+class CEventVersionDeleted;
+class CEventVersionMakeCurrent;
+class CEventVersionNewMeta;
+class CFSOperations;
+class CFileSystemScanJob;
+class CSynchronizer;
+
+// The synchronizer's worker object: the dispatcher that applies the queued
+// events one at a time under the space's lock, and the steps its handlers
+// share (clean-up, delays, skips, history notes, publication of the user's
+// own actions). Everything runs in the synchronizer's worker thread.
+//
+// Hold contract: a handler receives the event with one hold and gives it up
+// exactly once, through cleanUpEventIn with release, delayFileEvent,
+// delayBlobExchange, skipFileEvent or a release of its own; only the success
+// path of a user action (creator type 6) keeps it for the GUI action that
+// called the handler.
+class CFSJobSynchronizer : public QObject,
+                           public IGuiNotificationProducer,
+                           public IScanJobProducer,
+                           public IEventProducer,
+                           public IHistoryEventProducer,
+                           public IDelayedFileEventInfoProducer
+{
+    Q_OBJECT
+
+public:
+    static constexpr quint32 kStatusDelayedBlobExchange = 5;
+    static constexpr quint32 kStatusDelayed = 6;
+    static constexpr quint32 kStatusSkipped = 7;
+
+    CFSJobSynchronizer(QObject* parent, CSynchronizer* synchronizer);
+    ~CFSJobSynchronizer() override;
+
+    QObject* getQObject() override { return this; }
+
+    CFSOperations* getFSOperations();
+    CDBFileSystemAPI* getDBFileSystemAPI();
+    CSynchronizer* getSynchronizer() const { return m_Synchronizer; }
+
+    // The dispatcher: one run of the worker thread.
+    int startProcessing();
+
+    // ---- shared steps ----------------------------------------------------
+    void cleanUpEventIn(AEvent* event, bool deleteRow, bool release);
+    void cleanUpEventOut(AEvent* event, bool deleteRow);
+    void delayFileEvent(AEvent* event, const QString& path, const QString& name, CBlobConverter::TConvertError error,
+                        bool report, bool force);
+    void delayBlobExchange(AEvent* event, const QString& path, const QString& name,
+                           CBlobConverter::TConvertError error, bool emitSignals);
+    void skipFileEvent(AEvent* event, const QString& path, const QString& name, CBlobConverter::TConvertError error,
+                       bool emitSignals);
+    void createDownloadFinishedEvent(quint32 spaceID, const QString& versionID, const QString& filePath,
+                                     const QString& fileName, const QString& creatorDeviceID);
+    void createBlobErrorEvent(quint32 spaceID, const QString& blobID, const QString& filePath,
+                              const QString& fileName, const QString& creatorDeviceID, const QString& errorText);
+    void createSkippedErrorEvent(AEvent* event);
+    void createDownloadFinishedEventAndDelay(const QString& globalSpaceID, const QString& versionGlobalID,
+                                             quint32 spaceID);
+    void createDownloadFinishedEventAndDelay(const QString& globalSpaceID, quint32 localVersionID, quint32 spaceID);
+    bool processActivateSpace(AEvent* event);
+    // Where the space keeps only the current version, the archived contents
+    // of the file's other versions are removed; false when one could not be.
+    bool checkAndHandleDownloadContentOnlyCurrent(quint32 spaceID, quint32 fileID);
+    // Asks for the file's contents that are not in the archive (only the
+    // first under the only-current policy); nothing while the space is not
+    // in its normal sync state or downloads no contents.
+    void startReDownloadBlob(quint32 spaceID, quint32 fileID, const QString& fileName);
+    void startReDownloadBlobByGlobalID(quint32 spaceID, const QString& fileGlobalID, const QString& fileName);
+
+    // Whether the target name in the folder is free, in the database and on
+    // disk; a clash renames either the incoming item (name is changed) or the
+    // local one to a conflict name.
+    bool checkAndHandleNameClash(quint32 spaceID, const QString& rootPath, const QString& creatorDeviceID,
+                                 const QDateTime& time, const QString& path, QString& name, bool& clashFound,
+                                 bool renameIncoming);
+    // A folder with a row but missing on disk is made again, through the
+    // exchange folder, with its recorded time and a fresh file-system id.
+    bool forceParentDirInFS(quint32 spaceID, quint32 fileID, const QString& rootPath, const QString& absolutePath);
+    // A folder without a row: a folder-created event of this device is
+    // stored and applied at once (one missing level only).
+    bool forceCreateDirectory(quint32 spaceID, const QString& globalSpaceID, const QString& path,
+                              const QByteArray& globalFileID);
+    // The disk actions of a move or rename of a file or folder (the space's
+    // download-content mode is read for files); false for contradicting input.
+    bool checkFileMoveAndRenameOptions(quint32 spaceID, quint32 currentVersionInFSID, int lengthComparison,
+                                       bool isSourceZeroByteFilePathTooLong, bool isTargetZeroByteFilePathTooLong,
+                                       bool& isSourcePathTooLong, bool& isTargetPathTooLong, bool trashed,
+                                       bool trashedByGlobalID, CSyncMoveOptions::TFileActions& actions);
+    bool checkDirMoveAndRenameOptions(quint32 spaceID, quint32 currentVersionInFSID, bool trashed,
+                                      bool secondTrashed, int lengthComparison, bool& isSourcePathTooLong,
+                                      bool& isTargetPathTooLong, CSyncMoveOptions::TDirectoryActions& actions);
+    // A move whose target name was taken becomes a move-and-rename to the
+    // name left by the clash step, written over the move's row (which keeps
+    // its id); null when the row cannot be rewritten. The caller owns the
+    // result's hold; the move event is left as it is.
+    CEventFileMovedAndRenamed* createFileMovedAndRenamedEvent(CEventFileMoved* event, const QString& newName);
+    CEventFolderMovedAndRenamed* createFolderMovedAndRenamedEvent(CEventFolderMoved* event, const QString& newName);
+    // A recovered or undeleted file that has to be moved, renamed or both
+    // here, and a first version of a file unknown here, become the event of
+    // what has to happen, written over the stored event's row (status 1).
+    // Null on failure; the caller owns the result's hold.
+    CEventFileMovedAndRenamed* createFileMovedAndRenamedEvent(CEventFileRecoveredFromTrash* event);
+    CEventFileMovedAndRenamed* createFileMovedAndRenamedEvent(CEventFileUndeleted* event);
+    CEventFileRenamed* createFileRenamedEvent(CEventFileRecoveredFromTrash* event);
+    CEventFileRenamed* createFileRenamedEvent(CEventFileUndeleted* event);
+    CEventFileMoved* createFileMovedEvent(CEventFileRecoveredFromTrash* event);
+    CEventFileMoved* createFileMovedEvent(CEventFileUndeleted* event);
+    CEventFirstFileCreated* createFirstFileCreatedEvent(CEventVersionCreated* event);
+    // Before a folder is renamed or moved: the sub-folders and files whose
+    // new path would be too long (files inside a listed folder are not listed
+    // again), and among those files the ones that hold local work the
+    // database does not know (no live row, or another size than the version
+    // recorded on disk). False when there is such local work.
+    using TPathAndName = QPair<QString, QString>;
+    bool checkFSDirContentPaths(quint32 spaceID, const QString& rootPath, const QString& sourcePath,
+                                const QString& targetPath, QList<TPathAndName>& tooLongFolders,
+                                QList<TPathAndName>& tooLongFiles, QStringList& createdFiles,
+                                QStringList& modifiedFiles);
+    // The space's exchange folder ("in" for what is put in place, "out" for
+    // what is replaced) followed by the id.
+    static QString exchangePath(const QString& rootPath, bool in, const QString& id);
+
+    // The action text of the history note for a skipped event of that class
+    // ("Delete a.txt"); empty for a class without a note.
+    static QString skippedActionText(const AEvent* event);
+
+    // ---- checks at the entry of every handler ------------------------------
+    // The space's root folder, or an empty text when it is not found.
+    QString spaceRootPath(quint32 spaceID);
+    // Whether the event may be applied at all; a refused event has been
+    // skipped (history note, row marked, hold released) when it returns false.
+    bool acceptEvent(AEvent* event);
+    // Whether the device that made the event belongs to a member of the space.
+    bool isMemberDevice(const AEvent* event);
+
+    // Puts the version's content from the archive in the file's place on
+    // disk through the exchange folders and, with update, records it. A file
+    // on disk that differs from the version recorded there (size or
+    // modification time) is local work and is left alone (true). delay tells
+    // the caller whether a retry can help.
+    virtual bool exchangeCurrentVersionInFS(quint32& spaceID, const QString& globalSpaceID,
+                                            const QString& fileGlobalID, const QString& versionGlobalID,
+                                            const QString& creatorDeviceID, bool& delay,
+                                            CBlobConverter::TConvertError& error, const QString& rootPath,
+                                            const QString& folderPath, const QString& fileName,
+                                            const QByteArray& spaceKey, const bool& compressed,
+                                            const QDateTime& created, const QDateTime& versionTime,
+                                            const QDateTime& versionInFSTime, const qint64& versionInFSSize,
+                                            bool update);
+
+    // ---- handlers of incoming events ----------------------------------------
+    virtual bool processCreateFileEvent(CEventFirstFileCreated* event);
+    virtual bool processDeleteFileEvent(CEventFileDeleted* event);
+    virtual bool processRenameFileEvent(CEventFileRenamed* event);
+    virtual bool processMoveFileEvent(CEventFileMoved* event);
+    virtual bool processMoveAndRenameFileEvent(CEventFileMovedAndRenamed* event);
+    virtual bool processCreateDirectoryEvent(CEventFolderCreated* event);
+    virtual bool processDeleteDirectoryEvent(CEventFolderDeleted* event);
+    virtual bool processRenameDirectoryEvent(CEventFolderRenamed* event);
+    virtual bool processMoveDirectoryEvent(CEventFolderMoved* event);
+    virtual bool processMoveAndRenameDirectoryEvent(CEventFolderMovedAndRenamed* event);
+    virtual bool processDownloadFinishedEvent(CEventDownloadFinished* event);
+    virtual bool processCreateVersionEvent(CEventVersionCreated* event);
+    virtual bool processUndeleteFileEvent(CEventFileUndeleted* event);
+    virtual bool processDeleteFileFinallyEvent(CEventFileDeletedFinally* event);
+    virtual bool processDeleteVersionFinallyEvent(CEventVersionDeleted* event);
+    virtual bool processRecoverFileFromTrashEvent(CEventFileRecoveredFromTrash* event);
+    virtual bool processCreateVersionMeta(CEventVersionNewMeta* event);
+    virtual bool processVersionMakeCurrent(CEventVersionMakeCurrent* event, quint32* localVersionID);
+    virtual bool processCreateVersionResolvingConflict(CEventVersionCreatedResolvingConflict* event,
+                                                       quint32* localVersionID);
+    virtual bool processPurgeFile(CEventFileDeletedLocally* event);
+    virtual bool processIgnoreVersionConflict(CEventVersionConflictIgnored* event);
+
+    // ---- the user's own actions: applied first, then published -----------
+    bool processGuiDeleteFileEvent(CEventFileDeleted* event);
+    bool processGuiRenameFileEvent(CEventFileRenamed* event);
+    bool processGuiUndeleteFileEvent(CEventFileUndeleted* event);
+    bool processGuiMoveFileEvent(CEventFileMoved* event);
+    bool processGuiMoveAndRenameFileEvent(CEventFileMovedAndRenamed* event);
+    bool processGuiCreateDirectoryEvent(CEventFolderCreated* event);
+    bool processGuiDeleteDirectoryEvent(CEventFolderDeleted* event);
+    bool processGuiRenameDirectoryEvent(CEventFolderRenamed* event);
+    bool processGuiMoveDirectoryEvent(CEventFolderMoved* event);
+    bool processGuiMoveAndRenameDirectoryEvent(CEventFolderMovedAndRenamed* event);
+    bool processGuiDeleteFileFinallyEvent(CEventFileDeletedFinally* event);
+    bool processGuiRecoverFileFromTrashEvent(CEventFileRecoveredFromTrash* event);
+    bool processGuiDeleteVersionFinallyEvent(CEventVersionDeleted* event);
+    bool processGuiVersionMakeCurrent(CEventVersionMakeCurrent* event);
+    bool processGuiCreateVersionResolvingConflict(CEventVersionCreatedResolvingConflict* event);
+    bool processGuiIgnoreVersionConflict(CEventVersionConflictIgnored* event);
+
+    bool scanOnFailure() const { return m_ScanOnFailure; }
+    bool syncStopOnFailure() const { return m_SyncStopOnFailure; }
+
+signals:
+    void newFileSystemScanJob(CFileSystemScanJob* job);
+    void refreshDBPathInfo(const quint32 spaceID, const QString path);
+    void refreshTrash(const quint32 spaceID, const int count, const quint64 size);
+    void doUpdateVersionsByPath(const quint32 spaceID, const QString path);
+    void conflictDetected(const quint32 spaceID, const QString path, const QString name);
+    void nameCollisionDetected(const quint32 spaceID, const QString path, const QString name);
+    void eventInStarted(const quint32 classCode);
+    void eventInFinished(const quint32 classCode);
+    void eventOutStarted(const quint32 classCode);
+    void eventOutFinished(const quint32 classCode);
+    void newEvent(AEvent* event);
+    void doActivateSpace(const quint32 spaceID);
+    void doDeleteFileFinally(const quint32 spaceID, const QString globalVersionID);
+    void doReDownloadBlob(const quint32 spaceID, const QString globalVersionID, const QString fileName);
+    void newHistoryEvent(AEvent* event);
+    void fileEventDelayed(const quint32 spaceID, const quint32 eventID, const quint8 classCode, const QString path,
+                          const QString name, const CBlobConverter::TConvertError error);
+    void blobExchangeDelayed(const quint32 spaceID, const quint32 eventID, const quint8 classCode,
+                             const QString path, const QString name, const CBlobConverter::TConvertError error);
+    void fileEventSkipped(const quint32 spaceID, const quint32 eventID, const quint8 classCode, const QString path,
+                          const QString name, const CBlobConverter::TConvertError error);
+
+protected:
+    // What a handler of this framework does with an event whose class is
+    // applied by a handler not in this build: the row stays waiting for a
+    // later start, the event leaves memory, and the log says so.
+    bool leaveEventWaiting(AEvent* event, const char* handler);
+
+private:
+    // Hands the event to its handler; false when its class has none.
+    bool dispatch(AEvent* event);
+    void rejectUnknownClass(AEvent* event);
+    void refuseEvent(AEvent* event, const QString& reason);
+    // Publishes a copy of the user's applied action as an outgoing event and
+    // ends the hold on the user's event. localID, when not 0, becomes the
+    // copy's local id.
+    bool publishUserAction(AEvent* event, quint32 localID);
+    template <class TEvent, class THandler>
+    bool runGuiAction(TEvent* event, THandler handler);
+    void emitHistoryCopy(AEvent* event);
+    void emitNewEventCopy(AEvent* event);
+    void forgetEvent(const AEvent* event);
+
+    CSynchronizer* m_Synchronizer;
+    CBlobConverter m_BlobConverter;
+    CDBFileSystemAPI* m_DBFileSystemAPI;
+    CFSOperations* m_FSOperations;
+    bool m_ScanOnFailure;
+    bool m_SyncStopOnFailure;
+};

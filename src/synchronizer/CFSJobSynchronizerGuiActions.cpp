@@ -1,0 +1,178 @@
+#include "synchronizer/CFSJobSynchronizer.h"
+
+#include <cxxabi.h>
+#include <exception>
+
+#include "KL2DataModules/CExternalSpaceController.h"
+#include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileDeleted.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileDeletedFinally.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileMoved.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileMovedAndRenamed.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileRecoveredFromTrash.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileRenamed.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileUndeleted.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFolderCreated.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFolderDeleted.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFolderMoved.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFolderMovedAndRenamed.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFolderRenamed.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventVersionConflictIgnored.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventVersionCreatedResolvingConflict.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventVersionDeleted.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventVersionMakeCurrent.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventsFile.h"
+#include "dbapi/CDBFileSystemAPI.h"
+#include "threading/exceptions/CException.h"
+#include "threading/logging/createLogStream.h"
+
+bool CFSJobSynchronizer::publishUserAction(AEvent* event, quint32 localID)
+{
+    AEvent* copy = event->clone();
+    copy->setCreatorType(AEvent::eCreatorSynchronizer);
+    if (localID != 0) {
+        if (auto* fileEvent = dynamic_cast<CEventsFile*>(copy))
+            fileEvent->setLocalID(localID);
+    }
+    IGuardedEmit::releaseConnection(event);
+    try {
+        QByteArray bytes;
+        ASerializeFactory().serializeToByteArray(copy, &bytes);
+        quint32 rowID = 0;
+        // An outgoing event that is only in memory is lost with the process:
+        // without its row the action counts as not published.
+        bool stored = getDBFileSystemAPI()->insertEventOut(copy->getSpaceID(), bytes, rowID, 1);
+        if (!stored)
+            stored = getDBFileSystemAPI()->insertEventOut(copy->getSpaceID(), bytes, rowID, 1);
+        if (!stored) {
+            KL_CRITICAL << "failed to insert eventout";
+            cleanUpEventOut(copy, false);
+            return false;
+        }
+        bool transferEnabled = false;
+        if (CExternalSpaceController::instance()->getTransferEnabledForSpace(copy->getSpaceID(), transferEnabled)
+            && transferEnabled)
+            emit eventOutStarted(copy->getClassType());
+        copy->setEventID(rowID);
+        emitNewEventCopy(copy);
+        IGuardedEmit::releaseConnection(copy);
+        return true;
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (std::exception* exception) {
+        KL_CRITICAL << exception->what();
+        delete exception;
+    } catch (std::exception& exception) {
+        KL_CRITICAL << exception.what();
+    } catch (...) {
+        KL_CRITICAL << "unknown exception ...";
+    }
+    cleanUpEventOut(copy, false);
+    return false;
+}
+
+template <class TEvent, class THandler>
+bool CFSJobSynchronizer::runGuiAction(TEvent* event, THandler handler)
+{
+    KL_DEBUG << "start processing ...";
+    bool result = false;
+    if (event) {
+        quint32 localID = 0;
+        // On success the handler has deleted the row and kept the hold for us.
+        if (handler(event, &localID))
+            result = publishUserAction(event, localID);
+    }
+    KL_DEBUG << " finished processing ...";
+    return result;
+}
+
+bool CFSJobSynchronizer::processGuiDeleteFileEvent(CEventFileDeleted* event)
+{
+    return runGuiAction(event, [this](CEventFileDeleted* e, quint32*) { return processDeleteFileEvent(e); });
+}
+
+bool CFSJobSynchronizer::processGuiRenameFileEvent(CEventFileRenamed* event)
+{
+    return runGuiAction(event, [this](CEventFileRenamed* e, quint32*) { return processRenameFileEvent(e); });
+}
+
+bool CFSJobSynchronizer::processGuiUndeleteFileEvent(CEventFileUndeleted* event)
+{
+    return runGuiAction(event, [this](CEventFileUndeleted* e, quint32*) { return processUndeleteFileEvent(e); });
+}
+
+bool CFSJobSynchronizer::processGuiMoveFileEvent(CEventFileMoved* event)
+{
+    return runGuiAction(event, [this](CEventFileMoved* e, quint32*) { return processMoveFileEvent(e); });
+}
+
+bool CFSJobSynchronizer::processGuiMoveAndRenameFileEvent(CEventFileMovedAndRenamed* event)
+{
+    return runGuiAction(event,
+                        [this](CEventFileMovedAndRenamed* e, quint32*) { return processMoveAndRenameFileEvent(e); });
+}
+
+bool CFSJobSynchronizer::processGuiCreateDirectoryEvent(CEventFolderCreated* event)
+{
+    return runGuiAction(event, [this](CEventFolderCreated* e, quint32*) { return processCreateDirectoryEvent(e); });
+}
+
+bool CFSJobSynchronizer::processGuiDeleteDirectoryEvent(CEventFolderDeleted* event)
+{
+    return runGuiAction(event, [this](CEventFolderDeleted* e, quint32*) { return processDeleteDirectoryEvent(e); });
+}
+
+bool CFSJobSynchronizer::processGuiRenameDirectoryEvent(CEventFolderRenamed* event)
+{
+    return runGuiAction(event, [this](CEventFolderRenamed* e, quint32*) { return processRenameDirectoryEvent(e); });
+}
+
+bool CFSJobSynchronizer::processGuiMoveDirectoryEvent(CEventFolderMoved* event)
+{
+    return runGuiAction(event, [this](CEventFolderMoved* e, quint32*) { return processMoveDirectoryEvent(e); });
+}
+
+bool CFSJobSynchronizer::processGuiMoveAndRenameDirectoryEvent(CEventFolderMovedAndRenamed* event)
+{
+    return runGuiAction(event, [this](CEventFolderMovedAndRenamed* e, quint32*) {
+        return processMoveAndRenameDirectoryEvent(e);
+    });
+}
+
+bool CFSJobSynchronizer::processGuiDeleteFileFinallyEvent(CEventFileDeletedFinally* event)
+{
+    return runGuiAction(event,
+                        [this](CEventFileDeletedFinally* e, quint32*) { return processDeleteFileFinallyEvent(e); });
+}
+
+bool CFSJobSynchronizer::processGuiRecoverFileFromTrashEvent(CEventFileRecoveredFromTrash* event)
+{
+    return runGuiAction(event, [this](CEventFileRecoveredFromTrash* e, quint32*) {
+        return processRecoverFileFromTrashEvent(e);
+    });
+}
+
+bool CFSJobSynchronizer::processGuiDeleteVersionFinallyEvent(CEventVersionDeleted* event)
+{
+    return runGuiAction(event,
+                        [this](CEventVersionDeleted* e, quint32*) { return processDeleteVersionFinallyEvent(e); });
+}
+
+bool CFSJobSynchronizer::processGuiVersionMakeCurrent(CEventVersionMakeCurrent* event)
+{
+    return runGuiAction(event,
+                        [this](CEventVersionMakeCurrent* e, quint32* id) { return processVersionMakeCurrent(e, id); });
+}
+
+bool CFSJobSynchronizer::processGuiCreateVersionResolvingConflict(CEventVersionCreatedResolvingConflict* event)
+{
+    return runGuiAction(event, [this](CEventVersionCreatedResolvingConflict* e, quint32* id) {
+        return processCreateVersionResolvingConflict(e, id);
+    });
+}
+
+bool CFSJobSynchronizer::processGuiIgnoreVersionConflict(CEventVersionConflictIgnored* event)
+{
+    return runGuiAction(event,
+                        [this](CEventVersionConflictIgnored* e, quint32*) { return processIgnoreVersionConflict(e); });
+}

@@ -1,0 +1,6 @@
+#include "synchronizer/CSynchronizerDeamonThread.h"
+
+CSynchronizerDeamonThread::CSynchronizerDeamonThread(QObject* parent)
+    : CBasicThread(true, parent, "CSynchronizerDeamonThread")
+{
+}
