@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 
 #include "IniFile/CIniFileSettings.h"
+#include "ReaderWriter/HostServerCom/CTcpLowDelay.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
@@ -127,6 +128,9 @@ QNetworkRequest CWebDAVImpl::prepareRequest(const char* method)
     m_TimedOut = false;
     m_AuthenticationRefused = false;
     releaseReply();
+    // A kept-alive connection from an earlier request is set before anything
+    // of this one is written.
+    CTcpLowDelay::apply(m_RequestURL);
 
     // Credentials never travel inside the address: the manager answers the
     // server's challenge from m_Authenticator.
@@ -500,6 +504,9 @@ void CWebDAVImpl::onAuthenticationRequired(QNetworkReply* reply, QAuthenticator*
     if (m_RequestURL.scheme() != QLatin1String("https") && warnedPlainCredentials.testAndSetRelaxed(0, 1)) {
         KL_WARNING << "credentials sent without encryption to" << quoted(m_RequestURL.host());
     }
+    // A new connection exists from here on, and the answer to the challenge
+    // is written only after this returns.
+    CTcpLowDelay::apply(m_RequestURL);
     authenticator->setUser(m_Authenticator.user());
     authenticator->setPassword(m_Authenticator.password());
     m_Authenticator = *authenticator;
