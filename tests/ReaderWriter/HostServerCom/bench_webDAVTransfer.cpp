@@ -129,6 +129,16 @@ private:
     QTemporaryDir m_Local;
     CApacheDavServer m_Server;
 
+    // The machine's disk is shared: what a figure no longer needs goes at once.
+    void dropOnServer(const QString& relative) const
+    {
+        const QString path = QDir(m_Server.documentRoot()).filePath(relative);
+        if (QFileInfo(path).isDir())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
+
     CTransferUrl2 url(const QString& relative) const
     {
         CTransferUrl2 url;
@@ -172,6 +182,10 @@ private slots:
             QVERIFY2(runUntilFinished(engine), qPrintable(QString::number(i)));
         }
         const qint64 ours = clock.elapsed();
+        const QString last = QStringLiteral("0123456789ABCDEF%1").arg(files - 1, 16, 10, QLatin1Char('0'));
+        QCOMPARE(m_Server.readFile(QStringLiteral("bench/small/data/%1/%2").arg(last.mid(16, 3), last)).size(),
+                 int(size));
+        dropOnServer(QStringLiteral("bench/small"));
 
         QFile config(m_Local.filePath(QStringLiteral("curl.conf")));
         QVERIFY(config.open(QIODevice::WriteOnly));
@@ -190,6 +204,8 @@ private slots:
                          &output),
                  qPrintable(output));
         const qint64 theirs = clock.elapsed();
+        dropOnServer(QStringLiteral("bench/curl"));
+        QVERIFY(m_Server.makeFolder(QStringLiteral("bench/curl")));
 
         qint64 alone = 0;
         QStringList steps;
@@ -217,7 +233,7 @@ private slots:
                 steps << QStringLiteral("%1 %2 ms").arg(QLatin1String(what)).arg(double(clock.elapsed()) / rounds, 0, 'f', 2);
             };
             timed("PROPFIND", [&](int) {
-                return requestAlone(request, at(QStringLiteral("bench/small/data/000/")), [&] { request.propfind(); });
+                return requestAlone(request, at(QStringLiteral("bench/alone/")), [&] { request.propfind(); });
             });
             timed("DELETE (missing)", [&](int i) {
                 // A missing resource is the chain's usual case; it ends as an error.
@@ -249,9 +265,10 @@ private slots:
                                  .arg(double(theirs) / double(qMax<qint64>(1, alone)), 0, 'f', 2)
                                  .arg(double(theirs) / files, 0, 'f', 2);
         qInfo().noquote() << QStringLiteral("the other requests of the chain, one at a time: %1").arg(steps.join(QStringLiteral(", ")));
-        const QString last = QStringLiteral("0123456789ABCDEF%1").arg(files - 1, 16, 10, QLatin1Char('0'));
-        QCOMPARE(m_Server.readFile(QStringLiteral("bench/small/data/%1/%2").arg(last.mid(16, 3), last)).size(),
-                 int(size));
+        dropOnServer(QStringLiteral("bench/alone"));
+        QVERIFY(m_Server.makeFolder(QStringLiteral("bench/alone")));
+        for (const QString& path : qAsConst(paths))
+            QFile::remove(path);
     }
 
     void oneLargeBlob()
@@ -282,6 +299,8 @@ private slots:
         target.close();
         QCOMPARE(sha1(back), digest);
         QVERIFY(!m_Server.exists(QStringLiteral("bench/large/data/abc/0123456789ABCDEFabcdef_part")));
+        QFile::remove(back);
+        dropOnServer(QStringLiteral("bench/large/data"));
 
         clock.restart();
         QString output;
@@ -291,6 +310,7 @@ private slots:
                          &output),
                  qPrintable(output));
         const qint64 theirs = clock.elapsed();
+        dropOnServer(QStringLiteral("bench/curl/large"));
 
         qint64 alone = 0;
         {
@@ -302,6 +322,8 @@ private slots:
             QVERIFY(putAlone(request, &again, m_Server.httpUrl(QStringLiteral("bench/alone/large"), false, false)));
             alone = clock.elapsed();
         }
+        dropOnServer(QStringLiteral("bench/alone/large"));
+        QFile::remove(source);
         const double mb = double(size) / 1e6;
         quiet.reset();
         qInfo().noquote() << QStringLiteral("one blob of %1 MB: up %2 MB/s (curl -T: %3 MB/s), ratio %4; down %5 MB/s")
