@@ -457,6 +457,13 @@ void CWebDAVImpl::onDownloadProgress(qint64 done, qint64 total)
 
 void CWebDAVImpl::onUploadProgress(qint64 done, qint64 total)
 {
+    // The whole body has been handed to the connection. When the connection
+    // is new (the server closed the kept-alive one, and no login challenge
+    // came), this is the first chance to set it, and setting it sends the
+    // body's last segment at once instead of after the server's delayed
+    // acknowledgement.
+    if (total > 0 && done == total)
+        CTcpLowDelay::apply(m_RequestURL);
     restartTimeout(timeout());
     emit uploadProgress(done, total);
 }
