@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 
 #include "IniFile/CIniFileSettings.h"
+#include "ReaderWriter/HostServerCom/CTcpLowDelay.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
@@ -127,6 +128,9 @@ QNetworkRequest CWebDAVImpl::prepareRequest(const char* method)
     m_TimedOut = false;
     m_AuthenticationRefused = false;
     releaseReply();
+    // A kept-alive connection from an earlier request is set before anything
+    // of this one is written.
+    CTcpLowDelay::apply(m_RequestURL);
 
     // Credentials never travel inside the address: the manager answers the
     // server's challenge from m_Authenticator.
@@ -453,6 +457,13 @@ void CWebDAVImpl::onDownloadProgress(qint64 done, qint64 total)
 
 void CWebDAVImpl::onUploadProgress(qint64 done, qint64 total)
 {
+    // The whole body has been handed to the connection. When the connection
+    // is new (the server closed the kept-alive one, and no login challenge
+    // came), this is the first chance to set it, and setting it sends the
+    // body's last segment at once instead of after the server's delayed
+    // acknowledgement.
+    if (total > 0 && done == total)
+        CTcpLowDelay::apply(m_RequestURL);
     restartTimeout(timeout());
     emit uploadProgress(done, total);
 }
@@ -500,6 +511,9 @@ void CWebDAVImpl::onAuthenticationRequired(QNetworkReply* reply, QAuthenticator*
     if (m_RequestURL.scheme() != QLatin1String("https") && warnedPlainCredentials.testAndSetRelaxed(0, 1)) {
         KL_WARNING << "credentials sent without encryption to" << quoted(m_RequestURL.host());
     }
+    // A new connection exists from here on, and the answer to the challenge
+    // is written only after this returns.
+    CTcpLowDelay::apply(m_RequestURL);
     authenticator->setUser(m_Authenticator.user());
     authenticator->setPassword(m_Authenticator.password());
     m_Authenticator = *authenticator;

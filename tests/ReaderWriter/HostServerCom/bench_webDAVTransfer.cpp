@@ -1,8 +1,10 @@
 // Throughput of the WebDAV depot against a real WebDAV server on loopback,
 // beside curl against the same server in the same run: many small blobs
 // (files per second, curl PUTs over one kept-alive connection) and one large
-// blob (MB/s, curl -T). Prints figures; asserts only that the bytes arrive
-// and come back identical.
+// blob (MB/s, curl -T). Beside both it times the same uploads as single PUTs
+// through the request object alone, which tells the cost of one request of
+// ours from the cost of the whole chain of requests a blob takes. Prints
+// figures; asserts only that the bytes arrive and come back identical.
 //
 //   KL_BENCH_WEBDAV_FILES  number of small blobs (default 1000)
 //   KL_BENCH_WEBDAV_KB     size of a small blob in KB (default 100)
@@ -18,6 +20,7 @@
 #include "CHostServerTestEnvironment.h"
 #include "CMessageCapture.h"
 #include "ReaderWriter/HostServerCom/CWebDAV2.h"
+#include "ReaderWriter/HostServerCom/CWebDAVImpl.h"
 
 namespace
 {
@@ -68,6 +71,39 @@ bool runUntilFinished(CWebDAV2& engine)
     return !error;
 }
 
+// One request through the request object alone, over its kept-alive
+// connection; the credentials are answered once per connection, so a caller
+// warms the connection up first.
+template <typename Send>
+bool requestAlone(CWebDAVImpl& request, const QUrl& target, Send send)
+{
+    bool error = true;
+    QEventLoop loop;
+    const QMetaObject::Connection done =
+        QObject::connect(&request, &CWebDAVImpl::requestFinished, &loop, [&](bool failed) {
+            error = failed;
+            loop.quit();
+        });
+    request.setRequestURL(target);
+    request.setCredentials(QString::fromLatin1(CApacheDavServer::kUser), QString::fromLatin1(CApacheDavServer::kPassword));
+    send();
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(done);
+    return !error;
+}
+
+bool putAlone(CWebDAVImpl& request, QIODevice* source, const QUrl& target)
+{
+    return requestAlone(request, target, [&] { request.put(source, true); })
+           && request.getHttpStatusCode() >= 200 && request.getHttpStatusCode() <= 299;
+}
+
+bool warmUp(CWebDAVImpl& request, const QUrl& folder)
+{
+    return requestAlone(request, folder, [&] { request.propfind(); });
+}
+
 double perSecond(double amount, qint64 milliseconds)
 {
     return milliseconds <= 0 ? 0.0 : amount / (double(milliseconds) / 1000.0);
@@ -93,6 +129,16 @@ private:
     QTemporaryDir m_Local;
     CApacheDavServer m_Server;
 
+    // The machine's disk is shared: what a figure no longer needs goes at once.
+    void dropOnServer(const QString& relative) const
+    {
+        const QString path = QDir(m_Server.documentRoot()).filePath(relative);
+        if (QFileInfo(path).isDir())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
+
     CTransferUrl2 url(const QString& relative) const
     {
         CTransferUrl2 url;
@@ -111,6 +157,7 @@ private slots:
         QVERIFY(m_Server.makeFolder(QStringLiteral("bench/curl")));
         QVERIFY(m_Server.makeFolder(QStringLiteral("bench/small")));
         QVERIFY(m_Server.makeFolder(QStringLiteral("bench/large")));
+        QVERIFY(m_Server.makeFolder(QStringLiteral("bench/alone")));
     }
 
     void manySmallBlobs()
@@ -135,6 +182,10 @@ private slots:
             QVERIFY2(runUntilFinished(engine), qPrintable(QString::number(i)));
         }
         const qint64 ours = clock.elapsed();
+        const QString last = QStringLiteral("0123456789ABCDEF%1").arg(files - 1, 16, 10, QLatin1Char('0'));
+        QCOMPARE(m_Server.readFile(QStringLiteral("bench/small/data/%1/%2").arg(last.mid(16, 3), last)).size(),
+                 int(size));
+        dropOnServer(QStringLiteral("bench/small"));
 
         QFile config(m_Local.filePath(QStringLiteral("curl.conf")));
         QVERIFY(config.open(QIODevice::WriteOnly));
@@ -153,6 +204,51 @@ private slots:
                          &output),
                  qPrintable(output));
         const qint64 theirs = clock.elapsed();
+        dropOnServer(QStringLiteral("bench/curl"));
+        QVERIFY(m_Server.makeFolder(QStringLiteral("bench/curl")));
+
+        qint64 alone = 0;
+        QStringList steps;
+        {
+            CWebDAVImpl request;
+            QVERIFY(warmUp(request, m_Server.httpUrl(QStringLiteral("bench/alone/"), false, false)));
+            clock.restart();
+            for (int i = 0; i < files; ++i) {
+                QFile source(paths.at(i));
+                QVERIFY(source.open(QIODevice::ReadOnly));
+                QVERIFY2(putAlone(request, &source,
+                                  m_Server.httpUrl(QStringLiteral("bench/alone/s%1").arg(i), false, false)),
+                         qPrintable(QString::number(i)));
+            }
+            alone = clock.elapsed();
+
+            // The other requests of a blob's chain, each on its own: what the
+            // chain costs beside its one PUT.
+            const int rounds = qMin(files, 200);
+            const auto at = [&](const QString& relative) { return m_Server.httpUrl(relative, false, false); };
+            const auto timed = [&](const char* what, const auto& one) {
+                clock.restart();
+                for (int i = 0; i < rounds; ++i)
+                    QVERIFY2(one(i), what);
+                steps << QStringLiteral("%1 %2 ms").arg(QLatin1String(what)).arg(double(clock.elapsed()) / rounds, 0, 'f', 2);
+            };
+            timed("PROPFIND", [&](int) {
+                return requestAlone(request, at(QStringLiteral("bench/alone/")), [&] { request.propfind(); });
+            });
+            timed("DELETE (missing)", [&](int i) {
+                // A missing resource is the chain's usual case; it ends as an error.
+                requestAlone(request, at(QStringLiteral("bench/alone/gone%1").arg(i)), [&] { request.del(); });
+                return request.getHttpStatusCode() == 404;
+            });
+            timed("MOVE", [&](int i) {
+                return requestAlone(request, at(QStringLiteral("bench/alone/s%1").arg(i)), [&] {
+                    request.move(at(QStringLiteral("bench/alone/m%1").arg(i)), false);
+                });
+            });
+            timed("GET 50 bytes", [&](int i) {
+                return requestAlone(request, at(QStringLiteral("bench/alone/m%1").arg(i)), [&] { request.get(0, 50); });
+            });
+        }
         quiet.reset();
         qInfo().noquote() << QStringLiteral("%1 blobs of %2 KB: %3 files/s (curl PUTs, one connection: %4 files/s), "
                                             "ratio %5")
@@ -161,9 +257,18 @@ private slots:
                                  .arg(perSecond(files, ours), 0, 'f', 1)
                                  .arg(perSecond(files, theirs), 0, 'f', 1)
                                  .arg(double(theirs) / double(qMax<qint64>(1, ours)), 0, 'f', 2);
-        const QString last = QStringLiteral("0123456789ABCDEF%1").arg(files - 1, 16, 10, QLatin1Char('0'));
-        QCOMPARE(m_Server.readFile(QStringLiteral("bench/small/data/%1/%2").arg(last.mid(16, 3), last)).size(),
-                 int(size));
+        qInfo().noquote() << QStringLiteral("per file: blob chain %1 ms, one PUT through the request object %2 ms "
+                                            "(%3 files/s, ratio %4), one curl PUT %5 ms")
+                                 .arg(double(ours) / files, 0, 'f', 2)
+                                 .arg(double(alone) / files, 0, 'f', 2)
+                                 .arg(perSecond(files, alone), 0, 'f', 1)
+                                 .arg(double(theirs) / double(qMax<qint64>(1, alone)), 0, 'f', 2)
+                                 .arg(double(theirs) / files, 0, 'f', 2);
+        qInfo().noquote() << QStringLiteral("the other requests of the chain, one at a time: %1").arg(steps.join(QStringLiteral(", ")));
+        dropOnServer(QStringLiteral("bench/alone"));
+        QVERIFY(m_Server.makeFolder(QStringLiteral("bench/alone")));
+        for (const QString& path : qAsConst(paths))
+            QFile::remove(path);
     }
 
     void oneLargeBlob()
@@ -194,6 +299,8 @@ private slots:
         target.close();
         QCOMPARE(sha1(back), digest);
         QVERIFY(!m_Server.exists(QStringLiteral("bench/large/data/abc/0123456789ABCDEFabcdef_part")));
+        QFile::remove(back);
+        dropOnServer(QStringLiteral("bench/large/data"));
 
         clock.restart();
         QString output;
@@ -203,6 +310,20 @@ private slots:
                          &output),
                  qPrintable(output));
         const qint64 theirs = clock.elapsed();
+        dropOnServer(QStringLiteral("bench/curl/large"));
+
+        qint64 alone = 0;
+        {
+            CWebDAVImpl request;
+            QFile again(source);
+            QVERIFY(again.open(QIODevice::ReadOnly));
+            QVERIFY(warmUp(request, m_Server.httpUrl(QStringLiteral("bench/alone/"), false, false)));
+            clock.restart();
+            QVERIFY(putAlone(request, &again, m_Server.httpUrl(QStringLiteral("bench/alone/large"), false, false)));
+            alone = clock.elapsed();
+        }
+        dropOnServer(QStringLiteral("bench/alone/large"));
+        QFile::remove(source);
         const double mb = double(size) / 1e6;
         quiet.reset();
         qInfo().noquote() << QStringLiteral("one blob of %1 MB: up %2 MB/s (curl -T: %3 MB/s), ratio %4; down %5 MB/s")
@@ -211,6 +332,9 @@ private slots:
                                  .arg(perSecond(mb, theirs), 0, 'f', 1)
                                  .arg(double(theirs) / double(qMax<qint64>(1, up)), 0, 'f', 2)
                                  .arg(perSecond(mb, down), 0, 'f', 1);
+        qInfo().noquote() << QStringLiteral("one PUT of it through the request object alone: %1 MB/s, ratio %2")
+                                 .arg(perSecond(mb, alone), 0, 'f', 1)
+                                 .arg(double(theirs) / double(qMax<qint64>(1, alone)), 0, 'f', 2);
     }
 };
 
