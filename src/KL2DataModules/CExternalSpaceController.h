@@ -48,14 +48,35 @@ public:
         m_Spaces.remove(spaceID);
     }
 
+    // The space's global id; for a space it does not know, the text becomes
+    // empty and the answer is false.
     bool getGlobalIDForSpace(quint32 spaceID, QString& globalID) const
     {
         QMutexLocker locker(&m_Mutex);
         const auto it = m_Spaces.constFind(spaceID);
-        if (it == m_Spaces.constEnd() || it->globalID.isEmpty())
+        if (it == m_Spaces.constEnd() || it->globalID.isEmpty()) {
+            globalID.clear();
             return false;
+        }
         globalID = it->globalID;
         return true;
+    }
+
+    // The local id of the space with that global id, compared without regard
+    // to case (ids arrive in events written by other clients); the out
+    // argument is written only when one is found.
+    bool getSpaceIDByGlobalID(const QString& globalID, quint32& spaceID) const
+    {
+        if (globalID.isEmpty())
+            return false;
+        QMutexLocker locker(&m_Mutex);
+        for (auto it = m_Spaces.constBegin(); it != m_Spaces.constEnd(); ++it) {
+            if (it->globalID.compare(globalID, Qt::CaseInsensitive) == 0) {
+                spaceID = it.key();
+                return true;
+            }
+        }
+        return false;
     }
 
     // The space's root folder; an empty text when the space is unknown.

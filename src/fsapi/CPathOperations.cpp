@@ -3,12 +3,32 @@
 #include <QDir>
 
 #include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
 
 namespace
 {
 QChar separator(bool native)
 {
     return native ? QDir::separator() : QLatin1Char('/');
+}
+
+// The extension rule: the first '.' from the second character on starts the
+// extension when it stands at index 2 or later (ab.txt, not a.txt or .profile).
+void cutExtension(const QString& name, QString& baseName, QString& extension)
+{
+    const int dot = name.indexOf(QLatin1Char('.'), 1);
+    if (dot >= 2) {
+        baseName = name.left(dot);
+        extension = name.mid(dot);
+    } else {
+        baseName = name;
+        extension.clear();
+    }
+}
+
+QString utcTimeText(const QDateTime& time)
+{
+    return time.toTimeSpec(Qt::UTC).toString(QStringLiteral("yyMMddhhmmss"));
 }
 
 QString withSeparators(QString path, QChar separator)
@@ -27,7 +47,7 @@ QStringList CPathOperations::splitPathComponents(const QString& path, bool nativ
         KL_CRITICAL << "path is empty !!!";
         return QStringList();
     }
-    const QString text = native ? path : QDir::fromNativeSeparators(path);
+    const QString text = native ? QDir::toNativeSeparators(path) : QDir::fromNativeSeparators(path);
     return text.split(separator(native), Qt::SkipEmptyParts, Qt::CaseSensitive);
 }
 
@@ -46,6 +66,10 @@ QString CPathOperations::toNativeSeparators(const QString& path, bool addSeparat
 void CPathOperations::removeSeparators(QString& path, bool native)
 {
     const QChar sep = separator(native);
+    if (path.isEmpty()) {
+        path = QString(sep);
+        return;
+    }
     int begin = 0;
     int end = path.size();
     while (begin < end && path.at(begin) == sep)
@@ -99,42 +123,78 @@ QString CPathOperations::buildPath(const QString& directory, const QString& name
     return result;
 }
 
-bool CPathOperations::splitPath(const QString& path, QString& parent, QString& name, bool native, bool withSeparators)
+bool CPathOperations::generateScatteredPathHierarchy(const QString& path, QStringList& parentPaths,
+                                                     QStringList& names, bool native, bool withSeparators)
+{
+    if (path.isEmpty())
+        return false;
+    const QString sep(separator(native));
+    names = splitPathComponents(path, native);
+    if (names.isEmpty()) {
+        parentPaths.append(QString());
+        names.append(sep);
+        return true;
+    }
+    QString accumulator = withSeparators ? sep : QString();
+    parentPaths.append(accumulator);
+    for (int i = 0; i + 1 < names.size(); ++i) {
+        accumulator += names.at(i);
+        if (withSeparators) {
+            accumulator += sep;
+            parentPaths.append(accumulator);
+        } else {
+            parentPaths.append(accumulator);
+            accumulator += sep;
+        }
+    }
+    parentPaths.prepend(QString());
+    names.prepend(sep);
+    return parentPaths.size() == names.size();
+}
+
+namespace
+{
+// The last entry of the hierarchy: the holding directory and the name.
+bool lastOfHierarchy(const QString& path, QString& parent, QString& name, bool native, bool withSeparators)
 {
     if (path.isEmpty()) {
         KL_CRITICAL << "path is empty !!!";
         return false;
     }
-    const QChar sep = separator(native);
-    const QStringList components = splitPathComponents(path, native);
-    if (components.isEmpty()) {
-        parent.clear();
-        name = QString(sep);
-        return true;
+    QStringList parents;
+    QStringList names;
+    if (!CPathOperations::generateScatteredPathHierarchy(path, parents, names, native, withSeparators)
+        || parents.isEmpty() || names.isEmpty()) {
+        KL_CRITICAL << "error generating scattered path hierarchy ...";
+        return false;
     }
-    const QStringList parents = components.mid(0, components.size() - 1);
-    if (withSeparators)
-        parent = parents.isEmpty() ? QString(sep) : sep + parents.join(sep) + sep;
-    else
-        parent = parents.join(sep);
-    name = components.last();
+    parent = parents.last();
+    name = names.last();
     return true;
+}
+} // namespace
+
+QString CPathOperations::parentPath(const QString& path, bool native, bool withSeparators)
+{
+    QString parent;
+    QString name;
+    if (!lastOfHierarchy(path, parent, name, native, withSeparators))
+        return QString();
+    return parent;
+}
+
+bool CPathOperations::splitPath(const QString& path, QString& parent, QString& name, bool native, bool withSeparators)
+{
+    return lastOfHierarchy(path, parent, name, native, withSeparators);
 }
 
 bool CPathOperations::splitPath(const QString& path, QString& parent, QString& baseName, QString& extension,
                                 bool native, bool withSeparators)
 {
     QString name;
-    if (!splitPath(path, parent, name, native, withSeparators))
+    if (!lastOfHierarchy(path, parent, name, native, withSeparators))
         return false;
-    const int dot = name.indexOf(QLatin1Char('.'), 1);
-    if (dot >= 2) {
-        baseName = name.left(dot);
-        extension = name.mid(dot);
-    } else {
-        baseName = name;
-        extension.clear();
-    }
+    cutExtension(name, baseName, extension);
     return true;
 }
 
@@ -161,4 +221,56 @@ QString CPathOperations::makeSpaceRelativePath(const QString& spaceRootPath, con
     else
         removeSeparators(relative, false);
     return native ? QDir::toNativeSeparators(relative) : relative;
+}
+
+bool CPathOperations::isPathTooLong(const QString& spaceRootPath, const QString& parentPath, const QString& name,
+                                    bool allowFullLength)
+{
+    const uint nameLimit = allowFullLength ? 255u : 254u;
+    bool broken = uint(name.toLocal8Bit().size()) > nameLimit;
+    if (!broken && !parentPath.isEmpty()) {
+        QStringList parents;
+        QStringList names;
+        if (generateScatteredPathHierarchy(parentPath, parents, names, false, false)) {
+            for (const QString& component : qAsConst(names)) {
+                if (uint(component.toLocal8Bit().size()) > 255u) {
+                    broken = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (!broken)
+        return false;
+    const auto length = [](const QString& text) {
+        return QByteArray("(") + QByteArray::number(text.toLocal8Bit().size()) + ")";
+    };
+    KL_CRITICAL << "path too long" << quoted(spaceRootPath) << length(spaceRootPath).constData()
+                << quoted(parentPath) << length(parentPath).constData() << quoted(name) << length(name).constData();
+    return true;
+}
+
+int CPathOperations::compareLocal8BitLength(const QString& a, const QString& b)
+{
+    const uint lengthA = uint(a.toLocal8Bit().size());
+    const uint lengthB = uint(b.toLocal8Bit().size());
+    return lengthA < lengthB ? -1 : (lengthA > lengthB ? 1 : 0);
+}
+
+QString CPathOperations::createConflictName(const QString& fileName, const QDateTime& time, const QString& userName)
+{
+    QString baseName;
+    QString extension;
+    cutExtension(fileName, baseName, extension);
+    // One pass of arg: a '%' in a name is never read as a marker.
+    return QStringLiteral("%1(%2-%3)%4").arg(baseName, utcTimeText(time), userName, extension);
+}
+
+QString CPathOperations::createNameCollisionName(const QString& fileName, const QDateTime& time,
+                                                 const QString& userName)
+{
+    QString baseName;
+    QString extension;
+    cutExtension(fileName, baseName, extension);
+    return QStringLiteral("%1(%2-%3)%4").arg(baseName, userName, utcTimeText(time), extension);
 }

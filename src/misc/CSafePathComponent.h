@@ -41,6 +41,16 @@ public:
         return component;
     }
 
+    // A file or directory name of a member's own choosing, as another member
+    // sends it: any text that stays one entry of its directory: non-empty, not
+    // "." or "..", without "/" and without NUL. The length is the path-length
+    // rule's (CPathOperations::isPathTooLong).
+    static bool isPlainName(const QString& name)
+    {
+        return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+               && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+    }
+
     // Whether `path` lies below `root` once both are made absolute and clean;
     // existing parts are resolved through their links.
     static bool isInside(const QString& root, const QString& path)

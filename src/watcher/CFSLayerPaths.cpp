@@ -64,20 +64,6 @@ void CFSLayerPaths::addSeparators(QString& path, bool native)
 QString CFSLayerPaths::makeSpaceRelativePath(const QString& spaceRootPath, const QString& path, bool native,
                                              bool separators)
 {
-    if (spaceRootPath.isEmpty()) {
-        KL_CRITICAL << "spacePath is empty !!!";
-        return native ? QDir::toNativeSeparators(path) : path;
-    }
-    if (path.isEmpty())
-        return QString(separator(native));
-    const QString root = QDir::fromNativeSeparators(spaceRootPath);
-    QString relative = QDir::fromNativeSeparators(path);
-    if (!relative.endsWith(QLatin1Char('/')))
-        relative.append(QLatin1Char('/'));
-    if (relative.startsWith(root))
-        relative = relative.mid(root.size());
-    removeSeparators(relative, false);
-    if (separators)
-        addSeparators(relative, false);
-    return native ? QDir::toNativeSeparators(relative) : relative;
+    // One rule for every caller: the root is cut only at a component boundary.
+    return CPathOperations::makeSpaceRelativePath(spaceRootPath, path, native, separators);
 }

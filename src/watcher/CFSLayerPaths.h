@@ -24,9 +24,10 @@ public:
     // A separator at the start and at the end where either is missing; an
     // empty path becomes the separator alone.
     static void addSeparators(QString& path, bool native);
-    // The path relative to the space root (a case-sensitive prefix cut); with
-    // separators it begins and ends with one, without them it has none at
-    // either end. An empty path gives the separator alone.
+    // The path relative to the space root (CPathOperations::makeSpaceRelativePath:
+    // a case-sensitive cut at a component boundary); with separators it begins
+    // and ends with one, without them it has none at either end. An empty path
+    // gives the separator alone.
     static QString makeSpaceRelativePath(const QString& spaceRootPath, const QString& path, bool native,
                                          bool separators);
 };

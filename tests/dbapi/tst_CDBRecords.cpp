@@ -110,13 +110,13 @@ private slots:
         QVERIFY2(text.startsWith(QStringLiteral("Version: ID=7 GlobalID=G1 File=3 Flags=") + names +
                                  QStringLiteral(" Size=12 Number=-2 Created=")),
                  qPrintable(text));
-        QVERIFY(text.contains(dateTimeFromMSecs(1250).toString(Qt::TextDate)));
+        QVERIFY(text.contains(dateTimeFromMSecs(1250.0).toString(Qt::TextDate)));
         QVERIFY(text.endsWith(QStringLiteral(" Hash=ab01")));
     }
 
     void storedTimesBecomeUtcDateTimes()
     {
-        QCOMPARE(dateTimeFromMSecs(1500), QDateTime(QDate(1970, 1, 1), QTime(0, 0, 1, 500), Qt::UTC));
+        QCOMPARE(dateTimeFromMSecs(1500.0), QDateTime(QDate(1970, 1, 1), QTime(0, 0, 1, 500), Qt::UTC));
         QCOMPARE(dateTimeFromMSecs(1234567890250.0).toMSecsSinceEpoch(), Q_INT64_C(1234567890250));
     }
 

@@ -62,6 +62,7 @@ private slots:
         QTest::newRow("without separators") << "/home/u/Space/" << "/home/u/Space/docs/sub/" << false << "docs/sub";
         QTest::newRow("case matters") << "/home/u/space" << "/home/u/Space/docs" << true << "/home/u/Space/docs/";
         QTest::newRow("empty path") << "/home/u/Space" << "" << true << "/";
+        QTest::newRow("neighbour folder") << "/home/u/Space" << "/home/u/Space2/x" << true << "/home/u/Space2/x/";
     }
 
     void spaceRelative()

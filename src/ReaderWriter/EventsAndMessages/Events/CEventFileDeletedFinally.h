@@ -21,6 +21,7 @@ public:
     }
 
     QStringList& getGlobalVersionIDs() { return m_GlobalVersionIDs; }
+    const QStringList& getGlobalVersionIDs() const { return m_GlobalVersionIDs; }
     void addGlobalVersionID(const QString& id) { CIdList::addUnique(m_GlobalVersionIDs, id); }
     void addGlobalVersionIDs(const QStringList& ids) { CIdList::addUnique(m_GlobalVersionIDs, ids); }
 

@@ -28,6 +28,7 @@ public:
     void addLocalFileIDs(const QList<quint32>& ids) { CIdList::addUnique(m_LocalFileIDs, ids); }
     void clearLocalFileIDs() { m_LocalFileIDs.clear(); }
     QStringList& getGlobalFileIds() { return m_GlobalFileIds; }
+    const QStringList& getGlobalFileIds() const { return m_GlobalFileIds; }
     void addGlobalFileId(const QString& id) { CIdList::addUnique(m_GlobalFileIds, id); }
     void addGlobalFileIds(const QStringList& ids) { CIdList::addUnique(m_GlobalFileIds, ids); }
     QDateTime getDeleteTimeStamp() const { return m_DeleteTimeStamp; }

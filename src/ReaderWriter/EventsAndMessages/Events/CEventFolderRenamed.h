@@ -28,6 +28,7 @@ public:
     void addLocalFileIDs(const QList<quint32>& ids) { CIdList::addUnique(m_LocalFileIDs, ids); }
     void clearLocalFileIDs() { m_LocalFileIDs.clear(); }
     QStringList& getGlobalFileIDs() { return m_GlobalFileIDs; }
+    const QStringList& getGlobalFileIDs() const { return m_GlobalFileIDs; }
     void addGlobalFileID(const QString& id) { CIdList::addUnique(m_GlobalFileIDs, id); }
     void addGlobalFileIDs(const QStringList& ids) { CIdList::addUnique(m_GlobalFileIDs, ids); }
 

@@ -1,0 +1,272 @@
+#include "dbapi/CDBFileSystemAPI.h"
+
+#include "KL2DataModules/CExternalSpaceController.h"
+#include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
+#include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
+#include "dbapi/CDBFileSystemRecords.h"
+#include "dbapi/raiseDBExceptions.h"
+#include "fsapi/CPathOperations.h"
+#include "misc/CSafePathComponent.h"
+#include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
+
+
+CDBFileSystemAPI::CDBFileSystemAPI(const QString& name)
+    : CDBAPIFrame(name, QString()), CDBAPI(name, QString()), m_OwnerName(name)
+{
+}
+
+CDBFileSystemAPI::CDBFileSystemAPI(const QString& name, const QString& databaseName)
+    : CDBAPIFrame(name, databaseName), CDBAPI(name, databaseName), m_OwnerName(name)
+{
+}
+
+CDBFileSystemAPI::CDBFileSystemAPI(const QString& name, const CDBConnectionSettings& settings)
+    : CDBAPIFrame(name, QString(), settings), CDBAPI(name, QString(), settings), m_OwnerName(name)
+{
+}
+
+CDBFileSystemAPI::~CDBFileSystemAPI() = default;
+
+// ---- shared steps ------------------------------------------------------------------------------
+
+void CDBFileSystemAPI::releaseEvents(QList<AEvent*>& events)
+{
+    for (AEvent* event : qAsConst(events))
+        IGuardedEmit::releaseConnection(event);
+    events.clear();
+}
+
+QString CDBFileSystemAPI::failureText(const char* pattern, const QString& first, const QString& second) const
+{
+    const QString text = QLatin1String(pattern);
+    if (text.contains(QLatin1String("%3")))
+        return text.arg(first, second, m_OwnerName);
+    return text.arg(first, m_OwnerName);
+}
+
+void CDBFileSystemAPI::raiseFileSystemFailure(const char* origin, int line, const QString& message,
+                                              const char* details) const
+{
+    const QByteArray text = message.toLatin1();
+    throw new Exceptions::CDBFileSystemException(origin, __FILE__, line, text.constData(), CCallStack(), nullptr, -1,
+                                                 -1, details);
+}
+
+void CDBFileSystemAPI::raiseDirectoryExists(const char* origin, int line, const QString& path,
+                                            const QString& name) const
+{
+    const QByteArray text = failureText("Error: Directory %1%2 already exists. [%3]", path, name).toLatin1();
+    throw new Exceptions::CDBDirectoryExists(origin, __FILE__, line, text.constData(), CCallStack(), nullptr, -1,
+                                             -1, nullptr);
+}
+
+void CDBFileSystemAPI::raiseConcurrentDuplicate(const char* origin, int line, const CException* cause) const
+{
+    raiseOperationFailure(origin, __FILE__, line, 30, 301, "Concurrent duplicate insertion.", cause);
+}
+
+void CDBFileSystemAPI::splitDirectoryPath(const char* origin, const QString& path, QString& parentPath,
+                                          QString& parentName) const
+{
+    if (!CPathOperations::splitPath(path, parentPath, parentName, false, true))
+        raiseFileSystemFailure(origin, __LINE__, failureText("Error splitting path %1. [%2]", path), nullptr);
+}
+
+void CDBFileSystemAPI::checkIncomingName(const char* origin, quint32 spaceID, const QString& path,
+                                         const QString& name) const
+{
+    // The name becomes a path on this disk once the synchronizer applies the
+    // change: "..", "/" or NUL from another member would lead it elsewhere.
+    if (CSafePathComponent::isPlainName(name)) {
+        QString root;
+        CExternalSpaceController::instance()->getSpaceRootPathForSpace(spaceID, root);
+        if (!CPathOperations::isPathTooLong(root, path, name, false))
+            return;
+    }
+    KL_CRITICAL << origin << "refused name from incoming event" << quoted(path) << quoted(name);
+    raiseFileSystemFailure(origin, __LINE__, failureText("Error creating path %1%2. [%3]", path, name),
+                           "The specified Name is not valid");
+}
+
+void CDBFileSystemAPI::checkSingleEntryAfterInsert(const char* origin, quint32 spaceID, const QString& path,
+                                                   const QString& name, bool directory, quint32& id)
+{
+    try {
+        if (directory)
+            directoryExists(spaceID, path, name, id, true);
+        else
+            fileExists(spaceID, path, name, id, true);
+    } catch (Exceptions::CDBAPIException* failure) {
+        if (failure->getPrimaryErrorCode() == 20 && failure->getSecondaryErrorCode() == 203) {
+            try {
+                raiseConcurrentDuplicate(origin, __LINE__, failure);
+            } catch (...) {
+                delete failure;
+                throw;
+            }
+        }
+        // Any other failure of the check says nothing about a second row.
+        delete failure;
+    }
+}
+
+void CDBFileSystemAPI::checkSingleVersionNumber(const char* origin, quint32 spaceID, quint32 fileID)
+{
+    if (findMultipleVersionNumbers(spaceID, fileID))
+        raiseConcurrentDuplicate(origin, __LINE__, nullptr);
+}
+
+bool CDBFileSystemAPI::storeOutgoingEvent(quint32 spaceID, AEvent* event)
+{
+    QByteArray bytes;
+    ASerializeFactory().serializeToByteArray(event, &bytes);
+    quint32 eventID = 0;
+    const bool stored = insertEventOut(spaceID, bytes, eventID, 1);
+    event->setEventID(eventID);
+    return stored;
+}
+
+QString CDBFileSystemAPI::globalSpaceID(quint32 spaceID) const
+{
+    QString globalID;
+    CExternalSpaceController::instance()->getGlobalIDForSpace(spaceID, globalID);
+    return globalID;
+}
+
+quint32 CDBFileSystemAPI::incomingSpaceID(const AEvent* event) const
+{
+    quint32 spaceID = event->getSpaceID();
+    CExternalSpaceController::instance()->getSpaceIDByGlobalID(event->getGlobalSpaceID(), spaceID);
+    return spaceID;
+}
+
+// ---- existence queries -------------------------------------------------------------------------
+
+bool CDBFileSystemAPI::readPlace(const char* origin, quint32 spaceID, const QString& path, const QString& name,
+                                 bool extended, bool locking, quint32& id, quint32& flags, QString& storedName,
+                                 quint64& fsID, quint32& currentVersionInFSID)
+{
+    QSqlQuery* query = extended ? (locking ? getPreparedPathExistsExForUpdateQuery() : getPreparedPathExistsExQuery())
+                                : (locking ? getPreparedPathExistingFileEntryFlagsForUpdateQuery()
+                                           : getPreparedPathExistingFileEntryFlagsQuery());
+    query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
+    query->bindValue(QStringLiteral(":fPath"), FileSystemRecords::text(path));
+    query->bindValue(QStringLiteral(":fName"), FileSystemRecords::text(name));
+    if (!executeExistenceCheck(*query, origin, __FILE__, __LINE__))
+        return false;
+    id = query->value(0).toUInt();
+    flags = query->value(1).toUInt();
+    if (extended) {
+        storedName = query->value(2).toString();
+        fsID = query->value(3).toULongLong();
+        currentVersionInFSID = query->value(4).toUInt();
+    }
+    return true;
+}
+
+bool CDBFileSystemAPI::pathExists(quint32 spaceID, const QString& path, const QString& name, quint32& id,
+                                  bool& isDirectory, bool locking)
+{
+    quint32 rowID = 0;
+    quint32 flags = 0;
+    QString unusedName;
+    quint64 unusedFSID = 0;
+    quint32 unusedVersion = 0;
+    if (!readPlace("pathExists", spaceID, path, name, false, locking, rowID, flags, unusedName, unusedFSID,
+                   unusedVersion))
+        return false;
+    id = rowID;
+    isDirectory = (flags & 1u) != 0;
+    return true;
+}
+
+bool CDBFileSystemAPI::directoryExists(quint32 spaceID, const QString& path, const QString& name, quint32& id,
+                                       bool locking)
+{
+    quint32 rowID = 0;
+    quint32 flags = 0;
+    QString unusedName;
+    quint64 unusedFSID = 0;
+    quint32 unusedVersion = 0;
+    if (!readPlace("directoryExists", spaceID, path, name, false, locking, rowID, flags, unusedName, unusedFSID,
+                   unusedVersion))
+        return false;
+    if ((flags & 1u) == 0)
+        raiseFileSystemFailure("directoryExists", __LINE__, failureText("Error: Directory %1%2 is a file. [%3]", path, name),
+                               "The specified Directory is a File in Database");
+    id = rowID;
+    return true;
+}
+
+bool CDBFileSystemAPI::fileExists(quint32 spaceID, const QString& path, const QString& name, quint32& id,
+                                  bool locking)
+{
+    quint32 rowID = 0;
+    quint32 flags = 0;
+    QString unusedName;
+    quint64 unusedFSID = 0;
+    quint32 unusedVersion = 0;
+    if (!readPlace("fileExists", spaceID, path, name, false, locking, rowID, flags, unusedName, unusedFSID,
+                   unusedVersion))
+        return false;
+    if ((flags & 1u) != 0)
+        raiseFileSystemFailure("fileExists", __LINE__, failureText("Error: File %1%2 is a directory. [%3]", path, name),
+                               "The specified File is a Directory in Database");
+    id = rowID;
+    return true;
+}
+
+bool CDBFileSystemAPI::pathExistsEx(quint32 spaceID, const QString& path, const QString& name, QString& storedName,
+                                    quint64& fsID, quint32& id, bool& isDirectory, quint32& currentVersionInFSID,
+                                    bool locking)
+{
+    quint32 flags = 0;
+    storedName.clear();
+    fsID = 0;
+    id = 0;
+    isDirectory = false;
+    currentVersionInFSID = 0;
+    if (!readPlace("pathExistsEx", spaceID, path, name, true, locking, id, flags, storedName, fsID,
+                   currentVersionInFSID))
+        return false;
+    isDirectory = (flags & 1u) != 0;
+    return true;
+}
+
+bool CDBFileSystemAPI::directoryExistsEx(quint32 spaceID, const QString& path, const QString& name,
+                                         QString& storedName, quint64& fsID, quint32& id,
+                                         quint32& currentVersionInFSID, bool locking)
+{
+    quint32 flags = 0;
+    storedName.clear();
+    fsID = 0;
+    id = 0;
+    currentVersionInFSID = 0;
+    if (!readPlace("directoryExistsEx", spaceID, path, name, true, locking, id, flags, storedName, fsID,
+                   currentVersionInFSID))
+        return false;
+    if ((flags & 1u) == 0)
+        raiseFileSystemFailure("directoryExistsEx", __LINE__,
+                               failureText("Error: Directory %1%2 is a file. [%3]", path, name),
+                               "The specified Directory is a File in Database");
+    return true;
+}
+
+bool CDBFileSystemAPI::fileExistsEx(quint32 spaceID, const QString& path, const QString& name, QString& storedName,
+                                    quint64& fsID, quint32& id, quint32& currentVersionInFSID, bool locking)
+{
+    quint32 flags = 0;
+    storedName.clear();
+    fsID = 0;
+    id = 0;
+    currentVersionInFSID = 0;
+    if (!readPlace("fileExistsEx", spaceID, path, name, true, locking, id, flags, storedName, fsID,
+                   currentVersionInFSID))
+        return false;
+    if ((flags & 1u) != 0)
+        raiseFileSystemFailure("fileExistsEx", __LINE__,
+                               failureText("Error: File %1%2 is a directory. [%3]", path, name),
+                               "The specified File is a Directory in Database");
+    return true;
+}

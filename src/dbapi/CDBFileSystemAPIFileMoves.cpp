@@ -1,0 +1,343 @@
+#include "dbapi/CDBFileSystemAPI.h"
+
+#include "IniFile/CGlobalData.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileMoved.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileMovedAndRenamed.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileRenamed.h"
+#include "dbapi/CDBFileEntryInfo.h"
+#include "dbapi/CDBFileSystemRecords.h"
+#include "fsapi/CPathOperations.h"
+#include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
+
+using namespace FileSystemRecords;
+
+namespace
+{
+CEventFileInfo* placeInfo(const QString& path, const QString& name)
+{
+    auto* info = new CEventFileInfo();
+    info->setFilePath(path);
+    info->setFileName(name);
+    return info;
+}
+} // namespace
+
+// ---- shared lookups ------------------------------------------------------------------------------
+
+QString CDBFileSystemAPI::TGlobalRow::fullPath() const
+{
+    return CPathOperations::buildPath(path, name, QString(), false, true);
+}
+
+bool CDBFileSystemAPI::findGlobalRow(quint32 spaceID, const QString& globalID, TGlobalRow& row)
+{
+    return globalFileIDExistsEx(spaceID, globalID.toLatin1(), row.id, row.isDirectory, row.isTrashed, row.path,
+                                row.name, true);
+}
+
+CDBFileSystemAPI::TGlobalRow CDBFileSystemAPI::incomingDirectory(const char* origin, quint32 spaceID,
+                                                                 const QString& globalID,
+                                                                 const QString& missingPath)
+{
+    TGlobalRow row;
+    if (!findGlobalRow(spaceID, globalID, row))
+        raiseFileSystemFailure(origin, __LINE__, failureText("Error: Path %1 does not exists. [%2]", missingPath),
+                               "Path does not exist in Database");
+    if (!row.isDirectory)
+        raiseFileSystemFailure(origin, __LINE__,
+                               failureText("Error: Directory %1%2 is a file. [%3]", row.path, row.name),
+                               "The specified Directory is a File in Database");
+    return row;
+}
+
+quint32 CDBFileSystemAPI::localDirectoryID(const char* origin, quint32 spaceID, const QString& directoryPath)
+{
+    QString parentPath;
+    QString ownName;
+    splitDirectoryPath(origin, directoryPath, parentPath, ownName);
+    quint32 id = 0;
+    if (!directoryExists(spaceID, parentPath, ownName, id, true))
+        raiseFileSystemFailure(origin, __LINE__, failureText("Error: Path %1 does not exists. [%2]", directoryPath),
+                               "Path does not exist in Database");
+    return id;
+}
+
+bool CDBFileSystemAPI::followNameConfirmation(const AEvent* event, quint32 spaceID, quint32 fileID, bool& result)
+{
+    if (event->getCreatorType() == AEvent::eCreatorUserInterface) {
+        result = incNameConfirmed(spaceID, fileID);
+        return false;
+    }
+    const CGlobalData* global = CGlobalData::instance();
+    if (global && !global->getGlobalDeviceID().isEmpty() && event->getCreatorDeviceId() == global->getGlobalDeviceID()) {
+        result = decNameConfirmed(spaceID, fileID);
+        return false;
+    }
+    return true;
+}
+
+// ---- local moves and renames ---------------------------------------------------------------------
+
+bool CDBFileSystemAPI::moveFile(quint32 spaceID, const QString& sourcePath, const QString& targetPath,
+                                const QString& name, const QByteArray& creatorID, QList<AEvent*>& events)
+{
+    return runArchiverChange(events, [&]() {
+        const quint32 sourceDirID = localDirectoryID("moveFile", spaceID, sourcePath);
+        const quint32 targetDirID = localDirectoryID("moveFile", spaceID, targetPath);
+        quint32 fileID = 0;
+        if (!fileExists(spaceID, sourcePath, name, fileID, true))
+            raiseFileSystemFailure("moveFile", __LINE__,
+                                   failureText("Error: File %1%2 does not exists. [%3]", sourcePath, name),
+                                   "File does not exist in Database");
+        quint32 occupantID = 0;
+        if (fileExists(spaceID, targetPath, name, occupantID, true))
+            raiseFileSystemFailure("moveFile", __LINE__,
+                                   failureText("Error: File %1%2 already exists. [%3]", targetPath, name),
+                                   "File already exists in Database");
+        moveFileEntry(rowKey(spaceID, fileID), place(spaceID, targetPath, name), true);
+        incNameConfirmed(spaceID, fileID);
+
+        auto* event = new CEventFileMoved();
+        event->setUserId(QString::fromLatin1(creatorID.constData()));
+        event->setLocalID(fileID);
+        event->setSpaceID(spaceID);
+        event->setGlobalSpaceID(globalSpaceID(spaceID));
+        event->setParentLocalID(sourceDirID);
+        event->setNewPath(targetPath);
+        event->setTargetParentLocalID(targetDirID);
+        event->setFileInfo(placeInfo(sourcePath, name));
+        event->setCreatorType(AEvent::eCreatorArchiver);
+        events.append(event);
+        return storeOutgoingEvent(spaceID, event);
+    });
+}
+
+quint32 CDBFileSystemAPI::renameLocalFile(const char* origin, quint32 spaceID, const QString& path,
+                                          const QString& sourceName, const QString& targetName,
+                                          quint32& directoryID, bool& renamed)
+{
+    directoryID = localDirectoryID(origin, spaceID, path);
+    quint32 fileID = 0;
+    if (!fileExists(spaceID, path, sourceName, fileID, true))
+        raiseFileSystemFailure(origin, __LINE__,
+                               failureText("Error: File %1%2 does not exists. [%3]", path, sourceName),
+                               "File does not exist in Database");
+    quint32 occupantID = 0;
+    // A change of letter case only finds the file itself under the new name.
+    if (fileExists(spaceID, path, targetName, occupantID, true) && !sameApartFromCase(sourceName, targetName))
+        raiseFileSystemFailure(origin, __LINE__,
+                               failureText("Error: File %1%2 already exists. [%3]", path, targetName),
+                               "File already exists in Database");
+    renamed = renameFileEntry(rowKey(spaceID, fileID), place(spaceID, path, targetName), true);
+    return fileID;
+}
+
+bool CDBFileSystemAPI::renameFile(quint32 spaceID, const QString& path, const QString& sourceName,
+                                  const QString& targetName, const QByteArray& creatorID, QList<AEvent*>& events)
+{
+    return runArchiverChange(events, [&]() {
+        quint32 directoryID = 0;
+        bool renamed = false;
+        const quint32 fileID = renameLocalFile("renameFile", spaceID, path, sourceName, targetName, directoryID,
+                                               renamed);
+        incNameConfirmed(spaceID, fileID);
+
+        auto* event = new CEventFileRenamed();
+        event->setUserId(QString::fromLatin1(creatorID.constData()));
+        event->setLocalID(fileID);
+        event->setSpaceID(spaceID);
+        event->setGlobalSpaceID(globalSpaceID(spaceID));
+        event->setParentLocalID(directoryID);
+        event->setNewFileName(targetName);
+        event->setFileInfo(placeInfo(path, sourceName));
+        event->setCreatorType(AEvent::eCreatorArchiver);
+        events.append(event);
+        return storeOutgoingEvent(spaceID, event);
+    });
+}
+
+bool CDBFileSystemAPI::moveAndRenameFile(quint32 spaceID, const QString& sourcePath, const QString& sourceName,
+                                         const QString& targetPath, const QString& targetName,
+                                         const QByteArray& creatorID, QList<AEvent*>& events)
+{
+    return runArchiverChange(events, [&]() {
+        KL_DEBUG << "SourcePath:" << quoted(sourcePath);
+        KL_DEBUG << "SourceName:" << quoted(sourceName);
+        KL_DEBUG << "TargetPath:" << quoted(targetPath);
+        KL_DEBUG << "TargetName:" << quoted(targetName);
+        const quint32 sourceDirID = localDirectoryID("moveAndRenameFile", spaceID, sourcePath);
+        const quint32 targetDirID = localDirectoryID("moveAndRenameFile", spaceID, targetPath);
+        quint32 fileID = 0;
+        if (!fileExists(spaceID, sourcePath, sourceName, fileID, true))
+            raiseFileSystemFailure("moveAndRenameFile", __LINE__,
+                                   failureText("Error: File %1%2 does not exists. [%3]", sourcePath, sourceName),
+                                   "File does not exist in Database");
+        quint32 occupantID = 0;
+        if (fileExists(spaceID, targetPath, targetName, occupantID, true))
+            raiseFileSystemFailure("moveAndRenameFile", __LINE__,
+                                   failureText("Error: File %1%2 already exists. [%3]", targetPath, targetName),
+                                   "File already exists in Database");
+        moveAndRenameFileEntry(rowKey(spaceID, fileID), place(spaceID, targetPath, targetName), true);
+        incNameConfirmed(spaceID, fileID);
+
+        auto* event = new CEventFileMovedAndRenamed();
+        event->setUserId(QString::fromLatin1(creatorID.constData()));
+        event->setLocalID(fileID);
+        event->setSpaceID(spaceID);
+        event->setGlobalSpaceID(globalSpaceID(spaceID));
+        event->setParentLocalID(sourceDirID);
+        event->setNewPath(targetPath);
+        event->setTargetParentLocalID(targetDirID);
+        event->setNewName(targetName);
+        event->setFileInfo(placeInfo(sourcePath, sourceName));
+        event->setCreatorType(AEvent::eCreatorArchiver);
+        events.append(event);
+        return storeOutgoingEvent(spaceID, event);
+    });
+}
+
+// ---- incoming moves and renames ------------------------------------------------------------------
+
+bool CDBFileSystemAPI::moveIncomingFile(const char* origin, const CEventFileMoved* event, const QString* newName,
+                                        bool& trashChanged)
+{
+    const quint32 spaceID = event->getSpaceID();
+    const CEventFileInfo* info = event->getFileInfo();
+    const QString eventPath = info ? info->getFilePath() : QString();
+    const QString eventName = info ? info->getFileName() : QString();
+    incomingDirectory(origin, spaceID, event->getParentId(), eventPath);
+    TGlobalRow file;
+    if (!findGlobalRow(spaceID, event->getFileId(), file))
+        raiseFileSystemFailure(origin, __LINE__,
+                               failureText("Error: File %1%2 does not exists. [%3]", eventPath, eventName),
+                               "File does not exist in Database");
+    const TGlobalRow target = incomingDirectory(origin, spaceID, event->getTargetParentFileId(), file.path);
+    const QString targetPath = target.fullPath();
+    if (targetPath != event->getNewPath()) {
+        KL_CRITICAL << "TargetPath in DB:" << quoted(targetPath);
+        KL_CRITICAL << "TargetPath from Event:" << quoted(event->getNewPath());
+    }
+    const QString name = newName ? *newName : file.name;
+    if (newName)
+        checkIncomingName(origin, spaceID, targetPath, name);
+    if (!target.isTrashed)
+        refuseOccupiedPlace(origin, spaceID, targetPath, name);
+    bool result = newName ? moveAndRenameFileEntry(rowKey(spaceID, file.id), place(spaceID, targetPath, name), true)
+                          : moveFileEntry(rowKey(spaceID, file.id), place(spaceID, targetPath, name), true);
+    followNameConfirmation(event, spaceID, file.id, result);
+    if (file.isTrashed && !target.isTrashed) {
+        KL_CRITICAL << "File" << quoted(file.path) << quoted(file.name) << "is deleted, target path" << quoted(targetPath)
+                    << "is not deleted ! --> untrashing file";
+        result = trashChanged = untrashFileEntry(file.id);
+    } else if (!file.isTrashed && target.isTrashed) {
+        KL_CRITICAL << "File" << quoted(file.path) << quoted(file.name) << "is not deleted, target path"
+                    << quoted(targetPath) << "is deleted ! --> trashing file";
+        result = trashChanged = trashFileEntry(file.id, QDateTime::currentDateTimeUtc());
+    }
+    return result;
+}
+
+bool CDBFileSystemAPI::moveFile(const CEventFileMoved* event, bool& trashChanged)
+{
+    if (!event)
+        klThrowAssert("event", __FILE__, __LINE__);
+    return runInTransaction(m_Connection, [&]() { return moveIncomingFile("moveFile", event, nullptr, trashChanged); });
+}
+
+bool CDBFileSystemAPI::moveAndRenameFile(const CEventFileMovedAndRenamed* event, bool& trashChanged)
+{
+    if (!event)
+        klThrowAssert("event", __FILE__, __LINE__);
+    return runInTransaction(m_Connection, [&]() {
+        const QString newName = event->getNewName();
+        return moveIncomingFile("moveAndRenameFile", event, &newName, trashChanged);
+    });
+}
+
+bool CDBFileSystemAPI::renameFile(const CEventFileRenamed* event)
+{
+    if (!event)
+        klThrowAssert("event", __FILE__, __LINE__);
+    return runInTransaction(m_Connection, [&]() {
+        const quint32 spaceID = event->getSpaceID();
+        const CEventFileInfo* info = event->getFileInfo();
+        const QString eventPath = info ? info->getFilePath() : QString();
+        const QString eventName = info ? info->getFileName() : QString();
+        const TGlobalRow directory = incomingDirectory("renameFile", spaceID, event->getParentId(), eventPath);
+        TGlobalRow file;
+        if (!findGlobalRow(spaceID, event->getFileId(), file))
+            raiseFileSystemFailure("renameFile", __LINE__,
+                                   failureText("Error: File %1%2 does not exists. [%3]", eventPath, eventName),
+                                   "File does not exist in Database");
+        const QString newName = event->getNewFileName();
+        const QString dirPath = directory.fullPath();
+        checkIncomingName("renameFile", spaceID, dirPath, newName);
+        if (!directory.isTrashed) {
+            if (dirPath != eventPath)
+                KL_CRITICAL << " ---- Attempt to rename File ------------- " << "GlobalFileID:" << event->getFileId()
+                            << "ParentGlobalFileID:" << event->getParentId() << "SourcePath(parentDirPath):"
+                            << dirPath << "Path(from event):" << eventPath
+                            << " ---------------------------------------------- ";
+            quint32 occupantID = 0;
+            bool occupantIsDirectory = false;
+            if (pathExists(spaceID, dirPath, newName, occupantID, occupantIsDirectory, true)
+                && !sameApartFromCase(file.name, newName)) {
+                if (occupantIsDirectory)
+                    raiseDirectoryExists("renameFile", __LINE__, dirPath, newName);
+                raiseFileSystemFailure("renameFile", __LINE__,
+                                       failureText("Error: File %1%2 already exists. [%3]", dirPath, newName),
+                                       "File already exists in Database");
+            }
+        }
+        bool result = renameFileEntry(rowKey(spaceID, file.id), place(spaceID, file.path, newName), true);
+        followNameConfirmation(event, spaceID, file.id, result);
+        return result;
+    });
+}
+
+// ---- name clashes --------------------------------------------------------------------------------
+
+bool CDBFileSystemAPI::renameFile(quint32 spaceID, const QString& path, const QString& sourceName,
+                                  const QString& targetName)
+{
+    return runInTransaction(m_Connection, [&]() {
+        quint32 directoryID = 0;
+        bool renamed = false;
+        renameLocalFile("renameFile", spaceID, path, sourceName, targetName, directoryID, renamed);
+        return renamed;
+    });
+}
+
+bool CDBFileSystemAPI::renameDirectory(quint32 spaceID, const QString& path, const QString& sourceName,
+                                       const QString& targetName)
+{
+    return runInTransaction(m_Connection, [&]() {
+        localDirectoryID("renameDirectory", spaceID, path);
+        quint32 directoryID = 0;
+        if (!directoryExists(spaceID, path, sourceName, directoryID, true))
+            raiseFileSystemFailure("renameDirectory", __LINE__,
+                                   failureText("Error: Directory %1%2 does not exists. [%3]", path, sourceName),
+                                   "Directory does not exist in Database");
+        quint32 occupantID = 0;
+        if (directoryExists(spaceID, path, targetName, occupantID, true) && !sameApartFromCase(sourceName, targetName))
+            raiseDirectoryExists("renameDirectory", __LINE__, path, targetName);
+        const QString oldDirPath = CPathOperations::buildPath(path, sourceName, QString(), false, true);
+        QStringList contentPaths;
+        const bool found = getExistingDirContentPaths(spaceID, oldDirPath, true, contentPaths);
+        if (found) {
+            QList<quint32> contentIDs;
+            if (!getExistingDirContentIDs(spaceID, oldDirPath, true, contentIDs))
+                KL_CRITICAL << "Error getting dir content ids:" << quoted(path);
+        }
+        bool result = renameFileEntry(rowKey(spaceID, directoryID), place(spaceID, path, targetName), true);
+        if (!found)
+            return result;
+        if (contentPaths.isEmpty())
+            klThrowAssert("!contentPaths.isEmpty()", __FILE__, __LINE__);
+        const QString newDirPath = CPathOperations::buildPath(path, targetName, QString(), false, true);
+        result = updateDirContentPaths(spaceID, oldDirPath, newDirPath);
+        return result;
+    });
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include "dbapi/CDBFileEntryInfo.h"
+
+// The fixed conversions of the file-tree rows: how the operations put names,
+// times and flag bits into the row records (CDBFileEntryInfo, CDBVersionEntry).
+namespace FileSystemRecords
+{
+// A null text is stored as the empty one: the root row's Path is '' and a
+// place is always compared with a text, never with NULL.
+inline QString text(const QString& value)
+{
+    return value.isNull() ? QString(QLatin1String("")) : value;
+}
+
+// Milliseconds since 1970 in UTC as a double, the 64-bit count (times before
+// 1970 and after 2106 included); an invalid time is NULL.
+inline QVariant msecs(const QDateTime& time)
+{
+    if (!time.isValid())
+        return QVariant(QVariant::Double);
+    return QVariant(static_cast<double>(time.toMSecsSinceEpoch()));
+}
+
+inline quint32 fileFlags(bool directory, bool trashed, bool conflicted)
+{
+    return (directory ? 1u : 0u) | (trashed ? 2u : 0u) | (conflicted ? 4u : 0u);
+}
+
+inline quint32 versionFlags(bool deleted, bool compressed, bool archived, bool corrupted)
+{
+    return (deleted ? 2u : 0u) | (compressed ? 4u : 0u) | (archived ? 8u : 0u) | (corrupted ? 16u : 0u);
+}
+
+// The key of a row change by local id.
+inline CDBFileEntryInfo rowKey(quint32 spaceID, quint32 id)
+{
+    CDBFileEntryInfo key;
+    key.m_SpaceID = spaceID;
+    key.m_ID = id;
+    return key;
+}
+
+// The value of a row change: the new place.
+inline CDBFileEntryInfo place(quint32 spaceID, const QString& path, const QString& name)
+{
+    CDBFileEntryInfo value;
+    value.m_SpaceID = spaceID;
+    value.m_Path = text(path);
+    value.m_Name = text(name);
+    return value;
+}
+
+inline bool sameApartFromCase(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+// The mark of a directory that stands on the disk.
+constexpr quint32 kDirectoryOnDisk = 4294967295u;
+} // namespace FileSystemRecords

@@ -1,0 +1,201 @@
+#include "dbapi/CKLFileInfo.h"
+
+#include <algorithm>
+
+#include "fsapi/CFSOperations.h"
+#include "fsapi/CPathOperations.h"
+#include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
+
+namespace
+{
+QDateTime wholeSecondsUtc(const QDateTime& time)
+{
+    if (!time.isValid())
+        return time;
+    return QDateTime::fromSecsSinceEpoch(time.toUTC().toSecsSinceEpoch(), Qt::UTC);
+}
+
+QString timeText(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss:zzz"));
+}
+
+enum TFailure
+{
+    eNoFailure,
+    eVanished,
+    eOtherFailure
+};
+
+// The steps shared by the single entry and the list: the record of an entry
+// whose information is current, or the reason it cannot be compared.
+TFailure convert(const QFileInfo& info, const QString& spaceRootPath, bool fromList, CKLFileInfo& record)
+{
+    if (!info.exists()) {
+        KL_CRITICAL << "file or dir no longer exists" << quoted(info.filePath());
+        return eVanished;
+    }
+    const bool isDir = info.isDir();
+    const QString fileName = info.fileName();
+    const QString path = info.path();
+    const qint64 size = info.size();
+    const QDateTime modified = info.lastModified().toUTC();
+    if (fileName.isEmpty()) {
+        KL_CRITICAL << "empty fileName ...";
+        return eOtherFailure;
+    }
+    if (path.isEmpty()) {
+        KL_CRITICAL << "empty path ...";
+        return eOtherFailure;
+    }
+    if (!modified.isValid()) {
+        if (!fromList) {
+            KL_CRITICAL << "invalid modification timestamp ...";
+        } else {
+            const bool existsNow = QFileInfo::exists(info.filePath());
+            KL_CRITICAL << "invalid modification timestamp ..." << quoted(timeText(modified));
+            KL_CRITICAL << quoted(fileName) << quoted(info.filePath()) << (existsNow ? "exists" : "does not exists");
+            KL_CRITICAL << (existsNow ? "true" : "false");
+            KL_CRITICAL << quoted(fileName);
+            KL_CRITICAL << quoted(info.filePath());
+            KL_CRITICAL << quoted(timeText(modified));
+            KL_CRITICAL << quoted(timeText(info.lastModified()));
+        }
+        return eOtherFailure;
+    }
+    const QString fullPath = path + QLatin1Char('/') + fileName;
+    quint64 fsID = 0;
+    CFSOperations operations;
+    if (!operations.getFSID(fullPath, fsID) || fsID == 0) {
+        if (fromList)
+            KL_CRITICAL << "invalid fsid ...";
+        else
+            KL_CRITICAL << "invalid fsid ..." << quoted(fullPath);
+        return eOtherFailure;
+    }
+    const QString relativePath = CPathOperations::makeSpaceRelativePath(spaceRootPath, path, false, true);
+    record = CKLFileInfo(false, isDir, relativePath, fileName, modified, modified, QByteArray(), size, 0, 0, 0, fsID);
+    return eNoFailure;
+}
+
+bool lessCreatedNamePath(const CKLFileInfo& a, const CKLFileInfo& b)
+{
+    if (a.m_Created != b.m_Created)
+        return a.m_Created < b.m_Created;
+    const QString nameA = a.m_Name.toUpper();
+    const QString nameB = b.m_Name.toUpper();
+    if (nameA != nameB)
+        return nameA < nameB;
+    return a.m_Path.toUpper() < b.m_Path.toUpper();
+}
+
+bool lessCreatedPathName(const CKLFileInfo& a, const CKLFileInfo& b)
+{
+    if (a.m_Created != b.m_Created)
+        return a.m_Created < b.m_Created;
+    const QString pathA = a.m_Path.toUpper();
+    const QString pathB = b.m_Path.toUpper();
+    if (pathA != pathB)
+        return pathA < pathB;
+    return a.m_Name.toUpper() < b.m_Name.toUpper();
+}
+
+bool lessPathName(const CKLFileInfo& a, const CKLFileInfo& b)
+{
+    const QString pathA = a.m_Path.toUpper();
+    const QString pathB = b.m_Path.toUpper();
+    if (pathA != pathB)
+        return pathA < pathB;
+    return a.m_Name.toUpper() < b.m_Name.toUpper();
+}
+
+bool lessFSIDNamePath(const CKLFileInfo& a, const CKLFileInfo& b)
+{
+    if (a.m_FSID != b.m_FSID)
+        return a.m_FSID < b.m_FSID;
+    const QString nameA = a.m_Name.toUpper();
+    const QString nameB = b.m_Name.toUpper();
+    if (nameA != nameB)
+        return nameA < nameB;
+    return a.m_Path.toUpper() < b.m_Path.toUpper();
+}
+} // namespace
+
+CKLFileInfo::CKLFileInfo()
+    : m_Origin(0), m_VersionFlag4(false), m_IsDir(false), m_Size(-1), m_FileID(0), m_VersionID(0), m_FSID(0),
+      m_Mark(false)
+{
+}
+
+CKLFileInfo::CKLFileInfo(bool versionFlag4, bool isDir, const QString& path, const QString& name,
+                         const QDateTime& created, const QDateTime& modified, const QByteArray& fingerprint,
+                         qint64 size, quint32 fileID, quint32 versionID, const qint32& origin, quint64 fsID)
+    : m_Origin(origin), m_VersionFlag4(versionFlag4), m_IsDir(isDir), m_Path(path), m_Name(name),
+      m_Created(wholeSecondsUtc(created)), m_Modified(wholeSecondsUtc(modified)), m_Size(size), m_FileID(fileID),
+      m_VersionID(versionID), m_FSID(fsID), m_Fingerprint(fingerprint), m_Mark(false)
+{
+}
+
+CKLFileInfo::~CKLFileInfo() = default;
+
+CKLFileInfo CKLFileInfo::fromQFileInfo(const QFileInfo& info, const QString& spaceRootPath, bool* ok)
+{
+    QFileInfo current(info);
+    current.refresh();
+    CKLFileInfo record;
+    if (convert(current, spaceRootPath, false, record) != eNoFailure) {
+        if (ok)
+            *ok = false;
+        return CKLFileInfo();
+    }
+    return record;
+}
+
+QList<CKLFileInfo> CKLFileInfo::fromQFileInfoList(const QFileInfoList& infos, const QString& spaceRootPath,
+                                                  bool* ok, bool sort, const TSortMode& mode)
+{
+    QList<CKLFileInfo> records;
+    records.reserve(infos.size());
+    for (const QFileInfo& info : infos) {
+        CKLFileInfo record;
+        if (convert(info, spaceRootPath, true, record) != eNoFailure) {
+            if (ok)
+                *ok = false;
+            return QList<CKLFileInfo>();
+        }
+        records.append(record);
+    }
+    if (sort && !records.isEmpty())
+        sortList(records, mode);
+    return records;
+}
+
+void CKLFileInfo::sortList(QList<CKLFileInfo>& list, const TSortMode& mode)
+{
+    if (list.isEmpty())
+        return;
+    switch (mode) {
+    case eSortCreatedPathName:
+        std::sort(list.begin(), list.end(), lessCreatedPathName);
+        break;
+    case eSortPathName:
+        std::sort(list.begin(), list.end(), lessPathName);
+        break;
+    case eSortFSIDNamePath:
+        std::sort(list.begin(), list.end(), lessFSIDNamePath);
+        break;
+    default:
+        std::sort(list.begin(), list.end(), lessCreatedNamePath);
+        break;
+    }
+}
+
+void sortFileInfoList(QList<CKLFileInfo>& list, int kind)
+{
+    // An order kind outside the table sorts like kind 0; it is mapped before
+    // it becomes the enumeration, which cannot hold it.
+    const CKLFileInfo::TSortMode mode =
+        kind >= 1 && kind <= 3 ? static_cast<CKLFileInfo::TSortMode>(kind) : CKLFileInfo::eSortCreatedNamePath;
+    CKLFileInfo::sortList(list, mode);
+}
