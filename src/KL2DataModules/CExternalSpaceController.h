@@ -6,6 +6,8 @@
 #include <QMutexLocker>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <algorithm>
 #include <QtGlobal>
 
 // The process-wide, locked query object over the known spaces, asked from any
@@ -28,6 +30,12 @@ public:
         QString globalDepotID;
         // The server URL of the space's depot ("dav://" or "davs://" for WebDAV).
         QString spaceURL;
+        // The local user's rights in the space (CRightMap flags).
+        quint32 rights = 0;
+        bool deleted = false;
+        bool disabled = false;
+        // Whether the space's changes are sent to its depot.
+        bool transferEnabled = true;
     };
 
     static CExternalSpaceController* instance()
@@ -79,6 +87,16 @@ public:
         return false;
     }
 
+    // True when the space is known; the out value tells whether its changes
+    // are sent to its depot.
+    bool getTransferEnabledForSpace(quint32 spaceID, bool& transferEnabled) const
+    {
+        QMutexLocker locker(&m_Mutex);
+        const auto it = m_Spaces.constFind(spaceID);
+        transferEnabled = it != m_Spaces.constEnd() && it->transferEnabled;
+        return it != m_Spaces.constEnd();
+    }
+
     // The space's root folder; an empty text when the space is unknown.
     bool getSpaceRootPathForSpace(quint32 spaceID, QString& rootPath) const
     {
@@ -94,19 +112,6 @@ public:
         const auto it = m_Spaces.constFind(spaceID);
         url = it == m_Spaces.constEnd() ? QString() : it->spaceURL;
         return it != m_Spaces.constEnd() && !url.isEmpty();
-    }
-
-    // The local id of the space whose global id equals the given one, without regard to case.
-    bool getSpaceIDByGlobalID(const QString& globalID, quint32& spaceID) const
-    {
-        QMutexLocker locker(&m_Mutex);
-        for (auto it = m_Spaces.constBegin(); it != m_Spaces.constEnd(); ++it) {
-            if (!globalID.isEmpty() && it->globalID.compare(globalID, Qt::CaseInsensitive) == 0) {
-                spaceID = it.key();
-                return true;
-            }
-        }
-        return false;
     }
 
     bool isWebDavSpace(quint32 spaceID) const
@@ -153,6 +158,34 @@ public:
         if (it == m_Spaces.constEnd())
             return false;
         syncState = it->syncState;
+        return true;
+    }
+
+    bool getRightsForSpace(quint32 spaceID, quint32& rights) const
+    {
+        QMutexLocker locker(&m_Mutex);
+        const auto it = m_Spaces.constFind(spaceID);
+        if (it == m_Spaces.constEnd())
+            return false;
+        rights = it->rights;
+        return true;
+    }
+
+    // Appends the spaces that are neither deleted nor disabled nor in space
+    // error 5 or 6, in id order, as three lists of one order.
+    bool getActiveSpaces(QList<quint32>& spaceIDs, QStringList& rootPaths, QStringList& globalIDs) const
+    {
+        QMutexLocker locker(&m_Mutex);
+        QList<quint32> ids = m_Spaces.keys();
+        std::sort(ids.begin(), ids.end());
+        for (const quint32 id : qAsConst(ids)) {
+            const TSpaceData& data = m_Spaces[id];
+            if (data.deleted || data.disabled || data.spaceError == 5 || data.spaceError == 6)
+                continue;
+            spaceIDs.append(id);
+            rootPaths.append(data.rootPath);
+            globalIDs.append(data.globalID);
+        }
         return true;
     }
 

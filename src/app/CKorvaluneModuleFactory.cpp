@@ -1,11 +1,15 @@
 #include "app/CKorvaluneModuleFactory.h"
 
+#include "app/CGenerateArchiveJob.h"
 #include "app/spaces/CFSSpaceObserver.h"
+#include "archiver/CFileSystemArchiver.h"
 #include "app/spaces/CSpaceDeleter.h"
 #include "app/spaces/CSpaceDeleterThread.h"
 #include "fsFilter/CFileSystemFilter.h"
 #include "ruleEngine/CFSRuleEngineModule.h"
 #include "ruleEngine/CPeriodicFSRuleEngineTrigger.h"
+#include "scanner/CFileSystemScanner.h"
+#include "scanner/CScanTrigger.h"
 #include "watcher/CFileSystemWatcher.h"
 
 IFileSystemFilterModule* CKorvaluneModuleFactory::getFileSystemFilter()
@@ -41,4 +45,24 @@ ISpaceDeleter* CKorvaluneModuleFactory::createSpaceDeleter()
 CBasicThread* CKorvaluneModuleFactory::createSpaceDeleterThread()
 {
     return new CSpaceDeleterThread();
+}
+
+IScannerModule* CKorvaluneModuleFactory::getScanner()
+{
+    return CFileSystemScanner::instance();
+}
+
+IScanTrigger* CKorvaluneModuleFactory::createScanTrigger()
+{
+    return new CScanTrigger();
+}
+
+IArchiverModule* CKorvaluneModuleFactory::getArchiver()
+{
+    return CFileSystemArchiver::instance();
+}
+
+IArchiveJobGenerator* CKorvaluneModuleFactory::getArchiveJobGenerator()
+{
+    return CGenerateArchiveJob::instance();
 }

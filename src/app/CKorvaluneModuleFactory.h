@@ -10,6 +10,11 @@ class CKorvaluneModuleFactory : public CWatchDogModuleFactory
 public:
     IFileSystemFilterModule* getFileSystemFilter() override;
     IRuleEngineModule* getRuleEngine() override;
+    IArchiverModule* getArchiver() override;
+    IArchiveJobGenerator* getArchiveJobGenerator() override;
+    IScannerModule* getScanner() override;
+    // The on-request scan trigger; the supervisor deletes it.
+    IScanTrigger* createScanTrigger() override;
     IWatcherModule* getWatcher() override;
     ISpaceObserverModule* getSpaceObserver() override;
     ISpaceDeleter* createSpaceDeleter() override;

@@ -1,0 +1,6 @@
+#include "scanner/CScannerDeamonThread.h"
+
+CScannerDeamonThread::CScannerDeamonThread(QObject* parent)
+    : CBasicThread(true, parent, "CScannerDeamonThread")
+{
+}
