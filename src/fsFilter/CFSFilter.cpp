@@ -1,5 +1,7 @@
 #include "fsFilter/CFSFilter.h"
 
+#include <QHash>
+
 #include <QReadLocker>
 #include <QRegExp>
 #include <QWriteLocker>
@@ -17,8 +19,14 @@ bool filterTextEquals(const QString& value, const QString& text)
 // matches.
 bool filterPatternMatches(const QString& value, const QString& text)
 {
-    const QRegExp expression(value, Qt::CaseInsensitive, QRegExp::RegExp);
-    return expression.isValid() && expression.exactMatch(text);
+    // A walk tests every entry against every pattern: each pattern is
+    // compiled once per thread (a compiled expression holds match state, so
+    // threads do not share one).
+    thread_local QHash<QString, QRegExp> compiled;
+    auto found = compiled.find(value);
+    if (found == compiled.end())
+        found = compiled.insert(value, QRegExp(value, Qt::CaseInsensitive, QRegExp::RegExp));
+    return found->isValid() && found->exactMatch(text);
 }
 
 QString completeSuffixOf(const QString& name)

@@ -144,26 +144,28 @@ bool CScanJobWorker::startProcessing()
             KL_THROW_ASSERT(job);
             KL_DEBUG << QThread::currentThreadId();
             const quint32 spaceID = job->m_SpaceID;
-            bool locked = false;
-            CWatchDogSpaceLocker spaceLock(CModuleTypes::eScanner, spaceID, false, &locked);
-            if (!locked) {
-                KL_DEBUG << "space" << spaceID << "locked, reinserting job ...";
-                m_Scanner->onNewFileSystemScanJob(job);
-                QThread::msleep(m_Scanner->getScanJobCount() <= 1 ? kLockedAloneSleepMs : kLockedOthersSleepMs);
-                continue;
-            }
-            m_Scanner->reportBusy(spaceID);
-            switch (job->m_ScanType) {
-            case CFileSystemScanJob::eEqualize:
-                equalize(0, job);
-                break;
-            case CFileSystemScanJob::eReadIn:
-                readInDirectory(job);
-                break;
-            default:
-                KL_CRITICAL << "This should not happen !!!!" << job->m_ScanType;
-                IGuardedEmit::releaseConnection(job);
-                break;
+            {
+                bool locked = false;
+                CWatchDogSpaceLocker spaceLock(CModuleTypes::eScanner, spaceID, false, &locked);
+                if (!locked) {
+                    KL_DEBUG << "space" << spaceID << "locked, reinserting job ...";
+                    m_Scanner->onNewFileSystemScanJob(job);
+                    QThread::msleep(m_Scanner->getScanJobCount() <= 1 ? kLockedAloneSleepMs : kLockedOthersSleepMs);
+                    continue;
+                }
+                m_Scanner->reportBusy(spaceID);
+                switch (job->m_ScanType) {
+                case CFileSystemScanJob::eEqualize:
+                    equalize(0, job);
+                    break;
+                case CFileSystemScanJob::eReadIn:
+                    readInDirectory(job);
+                    break;
+                default:
+                    KL_CRITICAL << "This should not happen !!!!" << job->m_ScanType;
+                    IGuardedEmit::releaseConnection(job);
+                    break;
+                }
             }
             if (spaceID != 0)
                 m_Scanner->reportReady(spaceID);

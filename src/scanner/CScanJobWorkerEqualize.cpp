@@ -172,7 +172,7 @@ bool CScanJobWorker::equalizeRun(CFileSystemScanJob* scanJob)
                               kEqualizeFilterModule);
         QList<QFileInfo> dirs;
         QList<QFileInfo> files;
-        const bool walked = iterator.dirIterate(dirs, files, false, true);
+        const bool walked = iterator.dirIterate(dirs, files, true, true);
         if (stopRequested())
             return false;
         if (!walked) {

@@ -18,7 +18,9 @@ CScanThreadManagement::CScanThreadManagement(QObject* parent, CScanner* scanner)
     , m_Worker(this, scanner)
     , m_WorkerThread(this)
     , m_Scanner(scanner)
-    , m_Stopping(false)
+    // No worker runs before the module is started: its end could not be
+    // noticed, so jobs left in the queue would wait for the next one.
+    , m_Stopping(true)
     , m_RetryTimerID(0)
 {
 }
@@ -36,6 +38,8 @@ CScanThreadManagement::~CScanThreadManagement()
 
 bool CScanThreadManagement::startScanner()
 {
+    if (m_Stopping)
+        return false;
     if (m_WorkerThread.isThreadRunning() || m_WorkerThread.isStarting() || m_WorkerThread.isRunning())
         return false;
     KL_DEBUG << "starting scanner ...";
@@ -67,6 +71,10 @@ bool CScanThreadManagement::startUp()
     connres = static_cast<bool>(connect(&m_Worker, &CScanJobWorker::jobFinished, this,
                                         &CScanThreadManagement::jobFinished, Qt::UniqueConnection));
     KL_THROW_ASSERT(connres);
+    m_Stopping = false;
+    // Jobs that arrived while the module was down are worked on now.
+    if (m_Scanner && m_Scanner->scanJobsExists())
+        startScanner();
     return true;
 }
 

@@ -1,0 +1,96 @@
+// A full compare run over an unchanged space, beside a bare walk of the same
+// tree that only reads each entry's inode, size and time. KL_SCAN_BENCH_FILES
+// sets the number of files (2,000 unless told; 100,000 for the full size),
+// spread over one folder per 100 files.
+
+#include <QtTest>
+
+#include "CMessageCapture.h"
+#include "CTestDatabase.h"
+#include "CWatchDogFixture.h"
+#include "KL2DataModules/CExternalSpaceController.h"
+#include "KL2DataModules/CRightMap.h"
+#include "archiver/CArchiveJob.h"
+#include "archiver/CFileSystemScanJob.h"
+#include "scanner/CScanJobWorker.h"
+#include "support/CScanSpace.h"
+
+class bench_CFileSystemScanner : public QObject
+{
+    Q_OBJECT
+
+private:
+    CTestDatabase m_Database;
+    CScanSpace m_Space;
+
+    qint64 findWalkMs()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess find;
+        find.setStandardOutputFile(QProcess::nullDevice());
+        find.start(QStringLiteral("find"), {m_Space.root(), QStringLiteral("-printf"), QStringLiteral("%i %s %T@\\n")});
+        if (!find.waitForFinished(600000) || find.exitCode() != 0)
+            return -1;
+        return timer.elapsed();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        CWatchDogFixture::prepareProcessWithoutGui();
+        QVERIFY2(m_Database.start(), qPrintable(m_Database.lastError()));
+    }
+    void cleanupTestCase() { m_Database.stop(); }
+
+    void unchangedSpace()
+    {
+        const int files = qEnvironmentVariableIsSet("KL_SCAN_BENCH_FILES")
+                              ? qEnvironmentVariableIntValue("KL_SCAN_BENCH_FILES")
+                              : 2000;
+        const int dirs = qMax(1, files / 100);
+        for (int d = 0; d < dirs; ++d) {
+            const QString dir = QStringLiteral("dir%1/").arg(d, 4, 10, QLatin1Char('0'));
+            QVERIFY(QDir().mkpath(m_Space.absolute(dir)));
+            for (int f = d; f < files; f += dirs)
+                QVERIFY(m_Space.write(dir + QStringLiteral("file%1.txt").arg(f), QByteArray::number(f)));
+        }
+        QVERIFY(m_Database.runSql(CScanSpace::spaceSql() + m_Space.treeSql()));
+        CExternalSpaceController::TSpaceData data;
+        data.globalID = QStringLiteral("SPACE1");
+        data.spaceKey = QByteArray(32, 'k');
+        data.rootPath = m_Space.root();
+        data.rights = CRightMap::eFileChange;
+        CExternalSpaceController::instance()->setSpace(CScanSpace::kSpaceID, data);
+        CWatchDogFixture::setPreference(QStringLiteral("general/hashCompareBlobs"), 0);
+
+        // Both walks find the tree in the page cache.
+        QVERIFY(findWalkMs() >= 0);
+        CScanJobWorker worker(nullptr, nullptr);
+        int jobs = 0;
+        QObject::connect(&worker, &CScanJobWorker::newArchiveJob, [&jobs](CArchiveJob* job) {
+            ++jobs;
+            IGuardedEmit::releaseConnection(job);
+        });
+        QElapsedTimer timer;
+        timer.start();
+        bool done = false;
+        {
+            CMessageCapture quiet;
+            done = worker.equalize(0, new CFileSystemScanJob(1, 1, 4, m_Space.root(), m_Space.root(), "SPACE1",
+                                                             CScanSpace::kSpaceID, false));
+        }
+        const qint64 scanMs = timer.elapsed();
+        const qint64 walkMs = findWalkMs();
+        QVERIFY(done);
+        QCOMPARE(jobs, 0);
+        QVERIFY(walkMs >= 0);
+        qInfo().noquote() << QStringLiteral("unchanged space of %1 files in %2 folders: scan %3 ms, find walk %4 ms, "
+                                            "ratio %5 (goal at most 2)")
+                                 .arg(files).arg(dirs).arg(scanMs).arg(walkMs)
+                                 .arg(walkMs > 0 ? double(scanMs) / double(walkMs) : 0.0, 0, 'f', 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(bench_CFileSystemScanner)
+#include "bench_CFileSystemScanner.moc"
