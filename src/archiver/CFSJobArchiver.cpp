@@ -23,6 +23,7 @@
 #include "fsFilter/CFileSystemFilter.h"
 #include "fsapi/CFSOperations.h"
 #include "fsapi/CPathOperations.h"
+#include "misc/CSafePathComponent.h"
 #include "threading/assertions/assertion.h"
 #include "threading/exceptions/catchAndLog.h"
 #include "threading/logging/createLogStream.h"
@@ -326,6 +327,18 @@ bool CFSJobArchiver::multipleNamesExistsInFS()
     return matching.size() > 1;
 }
 
+bool CFSJobArchiver::isSafePlace(const QString& path, const QString& name)
+{
+    if (!name.isEmpty() && !CSafePathComponent::isPlainName(name))
+        return false;
+    const QStringList components = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& component : components) {
+        if (!CSafePathComponent::isPlainName(component))
+            return false;
+    }
+    return true;
+}
+
 qint64 CFSJobArchiver::archiveSizeInKiB(qint64 blobSize)
 {
     if (blobSize <= 0)
@@ -438,6 +451,12 @@ bool CFSJobArchiver::processJob()
         return false;
     CArchiveJob* job = m_CurrentJob;
     const quint32 spaceID = job->getSpaceID();
+    if (!isSafePlace(job->getSourcePath(), job->getSourceName()) ||
+        !isSafePlace(job->getTargetPath(), job->getTargetName())) {
+        KL_CRITICAL << "refusing job for a place outside the space:" << quoted(job->toString());
+        releaseCurrentJob();
+        return false;
+    }
     CFSFilter* filter = getSpaceFilter(spaceID);
     QString rootPath;
     bool result = m_SpaceDataCache.getSpacePath(spaceID, rootPath, getDBFileSystemAPI());

@@ -79,6 +79,9 @@ public:
     // ignored; a directory also clashes with the placeholder of a file whose
     // content is not on disk.
     static bool namesClash(const QString& entryName, const QString& targetName, bool directory);
+    // Whether a folder path and name of a job stay one place inside the
+    // space: every component a plain name, no "." or "..".
+    static bool isSafePlace(const QString& path, const QString& name);
 
     CArchiveJob* currentJob() const { return m_CurrentJob; }
     bool isDelayed() const { return m_IsDelayed; }

@@ -252,6 +252,28 @@ private slots:
         QFETCH(bool, clash);
         QCOMPARE(CFSJobArchiver::namesClash(entry, target, directory), clash);
     }
+
+    void safePlaces_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("root") << "/" << "a.txt" << true;
+        QTest::newRow("folder") << "/docs/sub/" << ".hidden" << true;
+        QTest::newRow("no place yet") << "" << "" << true;
+        QTest::newRow("name with a slash") << "/" << "../x" << false;
+        QTest::newRow("parent in the path") << "/docs/../../" << "a.txt" << false;
+        QTest::newRow("dot name") << "/" << ".." << false;
+    }
+
+    // Nothing outside the space is touched, whatever a job names.
+    void safePlaces()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QFETCH(bool, safe);
+        QCOMPARE(CFSJobArchiver::isSafePlace(path, name), safe);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_CArchiver)
