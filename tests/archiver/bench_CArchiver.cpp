@@ -78,6 +78,7 @@ private slots:
         m_Factory->m_Query.setSpace(CArchiverSpace::kSpaceID, space);
         CWatchDog::instance()->setModuleFactory(m_Factory);
         CWatchDog::instance()->onStartUp();
+        CWatchDog::instance()->onActivateSpace(CArchiverSpace::kSpaceID);
         int state = CWatchDogSpace::kInactive;
         QTRY_VERIFY_WITH_TIMEOUT(CWatchDog::instance()->getSpaceState(CArchiverSpace::kSpaceID, state) &&
                                      state != CWatchDogSpace::kInactive,

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <QProcess>
+
 #include "CStandInSpaceQuery.h"
 #include "CTestDatabase.h"
 #include "CWatchDogFixture.h"
@@ -62,6 +64,8 @@ private slots:
         CWatchDog* watchDog = CWatchDog::instance();
         watchDog->setModuleFactory(m_Factory);
         watchDog->onStartUp();
+        // The core activates each space the model lists once the modules run.
+        watchDog->onActivateSpace(CArchiverSpace::kSpaceID);
         int state = CWatchDogSpace::kInactive;
         QTRY_VERIFY_WITH_TIMEOUT(watchDog->getSpaceState(CArchiverSpace::kSpaceID, state) &&
                                      state != CWatchDogSpace::kInactive,
@@ -104,7 +108,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(count("SELECT COUNT(*) FROM kl2.tbl_version v JOIN kl2.tbl_file f ON "
                                         "f.ID = v.FileID WHERE f.Name = 'a.txt'"),
                                   3, kWait);
-        QTest::qWait(5000);
+        QTest::qWait(3000);
         QCOMPARE(count("SELECT COUNT(*) FROM kl2.tbl_file WHERE Name = 'a.txt' AND TrashTime IS NULL"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM kl2.tbl_file WHERE TrashTime IS NOT NULL"), 0);
     }
@@ -138,6 +142,30 @@ private slots:
                                   2, kWait);
         // Each change left its outgoing event.
         QVERIFY(count("SELECT COUNT(*) FROM kl2.tbl_eventout") >= 9);
+    }
+
+    // A file another process still writes is not recorded half-written; it
+    // is recorded once that process has closed it.
+    void fileHeldOpenIsRecordedOnceClosed()
+    {
+        QVERIFY(m_Space.write(QStringLiteral("held.txt"), QByteArray(10, 'h')));
+        QTRY_COMPARE_WITH_TIMEOUT(count("SELECT COUNT(*) FROM kl2.tbl_version v JOIN kl2.tbl_file f ON f.ID = "
+                                        "v.FileID WHERE f.Name = 'held.txt'"),
+                                  1, kWait);
+        QProcess writer;
+        writer.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral("exec 3>>\"$0\"; echo more >&3; echo held; exec sleep 60"),
+                      m_Space.absolute(QStringLiteral("held.txt"))});
+        QVERIFY(writer.waitForReadyRead(5000));
+        QTest::qWait(5000);
+        QCOMPARE(count("SELECT COUNT(*) FROM kl2.tbl_version v JOIN kl2.tbl_file f ON f.ID = v.FileID WHERE f.Name = "
+                       "'held.txt'"),
+                 1);
+        writer.kill();
+        writer.waitForFinished(5000);
+        QTRY_COMPARE_WITH_TIMEOUT(count("SELECT COUNT(*) FROM kl2.tbl_version v JOIN kl2.tbl_file f ON f.ID = "
+                                        "v.FileID WHERE f.Name = 'held.txt'"),
+                                  2, kWait);
     }
 };
 

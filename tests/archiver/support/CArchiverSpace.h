@@ -33,6 +33,7 @@ public:
     bool prepare(CTestDatabase& database)
     {
         QDir(m_Folder.path()).mkpath(QStringLiteral("space/.korvalune/.xchgIn"));
+        QDir(m_Folder.path()).mkpath(QStringLiteral("space/.korvalune/.xchgOut"));
         QDir(m_Folder.path()).mkpath(QStringLiteral("archive"));
         CWatchDogFixture::setPreference(QStringLiteral("paths/defaultArchivGroup"),
                                         m_Folder.path() + QStringLiteral("/archive/"));
