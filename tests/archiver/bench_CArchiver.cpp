@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <QElapsedTimer>
+#include <cstdio>
 
 #include "CStandInSpaceQuery.h"
 #include "CTestDatabase.h"
@@ -107,8 +108,9 @@ private slots:
             QVERIFY(m_Space.write(QStringLiteral("many/f%1.bin").arg(i), bytes));
         QTRY_VERIFY_WITH_TIMEOUT(events() >= before + files, 600000);
         const double seconds = timer.elapsed() / 1000.0;
-        qInfo("%d files of 100 KB: %.2f s from the first write to the last stored event, %.1f files/s, %.2f MB/s",
+        std::printf("RESULT %d files of 100 KB: %.2f s from the first write to the last stored event, %.1f files/s, %.2f MB/s\n",
               files, seconds, files / seconds, files * 0.1 / seconds);
+        std::fflush(stdout);
     }
 
     void oneLargeFile()
@@ -142,9 +144,10 @@ private slots:
         QVERIFY(converter.fileToBlob(path, path + QStringLiteral(".blob"), key, iv, compressed, size, true));
         const double converterSeconds = direct.elapsed() / 1000.0;
         QFile::remove(path + QStringLiteral(".blob"));
-        qInfo("one file of %d MB: %.2f s from the write to the stored event, blob %.1f MB/s through the archiver "
-              "(the converter alone: %.1f MB/s)",
+        std::printf("RESULT one file of %d MB: %.2f s from the write to the stored event, blob %.1f MB/s through the archiver "
+              "(the converter alone: %.1f MB/s)\n",
               megabytes, seconds, blobBytes / 1048576.0 / seconds, size / 1048576.0 / converterSeconds);
+        std::fflush(stdout);
     }
 };
 
