@@ -646,11 +646,17 @@ void CWatchDog::connectGui()
     if (!CIniFileSettings::instance()->getStartGUI())
         return;
     // The buffer is needed as soon as anything reports to the user interface.
-    if (m_Fsarchiver || m_Fssynchronizer || m_ReaderWriterMain) {
+    // The archiver alone may run before the GUI's buffer exists: what it tells
+    // the views then reaches none, and its work is in the database all the same.
+    if (m_Fssynchronizer || m_ReaderWriterMain) {
         KL_THROW_ASSERT(m_GuiRefresher);
     }
-    if (!m_GuiRefresher)
+    if (!m_GuiRefresher) {
+        if (m_Fsarchiver) {
+            KL_WARNING << "no GUI file-event buffer: the archiver's notifications reach no view";
+        }
         return;
+    }
     if (m_Fsarchiver)
         logJoin(m_Fsarchiver->registerGuiNotificationConsumer(m_GuiRefresher), "archiver GUI notifications");
     if (m_Fssynchronizer)
