@@ -333,6 +333,27 @@ private slots:
         QCOMPARE(m_ScanJobs, 1);
         QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_file"), QStringLiteral("1"));
     }
+
+    // A file that never settles is given up after 500 delays: the delayed
+    // jobs of its space make way for one comparison of the whole space.
+    void jobDelayedTooOftenBecomesAScan()
+    {
+        QVERIFY(m_Space->write(QStringLiteral("busy.txt"), content(5, 'b')));
+        CArchiveJob* job = fileJob(QStringLiteral("/"), QStringLiteral("busy.txt"));
+        job->setDelayCount(500);
+        m_Archiver->delayArchiveJob(job);
+        // Due at the same time, behind the job given up.
+        CArchiveJob* other = fileJob(QStringLiteral("/"), QStringLiteral("other.txt"));
+        other->setDelayCount(10);
+        m_Archiver->delayArchiveJob(other);
+        QSignalSpy undelayed(m_Archiver.data(), &CArchiver::fileUnDelayed);
+        m_Clock = m_Clock.addSecs(3600);
+        m_Processor->startProcessing();
+        QCOMPARE(m_ScanJobs, 1);
+        QCOMPARE(m_Archiver->getDelayedJobCount(), 0);
+        QCOMPARE(undelayed.count(), 2);
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_file"), QStringLiteral("1"));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_CFSJobArchiver)
