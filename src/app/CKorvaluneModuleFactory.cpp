@@ -1,6 +1,8 @@
 #include "app/CKorvaluneModuleFactory.h"
 
+#include "app/CGenerateArchiveJob.h"
 #include "app/spaces/CFSSpaceObserver.h"
+#include "archiver/CFileSystemArchiver.h"
 #include "app/spaces/CSpaceDeleter.h"
 #include "app/spaces/CSpaceDeleterThread.h"
 #include "fsFilter/CFileSystemFilter.h"
@@ -59,4 +61,14 @@ IScannerModule* CKorvaluneModuleFactory::getScanner()
 IScanTrigger* CKorvaluneModuleFactory::createScanTrigger()
 {
     return new CScanTrigger();
+}
+
+IArchiverModule* CKorvaluneModuleFactory::getArchiver()
+{
+    return CFileSystemArchiver::instance();
+}
+
+IArchiveJobGenerator* CKorvaluneModuleFactory::getArchiveJobGenerator()
+{
+    return CGenerateArchiveJob::instance();
 }

@@ -11,6 +11,8 @@ public:
     IFileSystemFilterModule* getFileSystemFilter() override;
     ISynchronizerModule* getSynchronizer() override;
     IRuleEngineModule* getRuleEngine() override;
+    IArchiverModule* getArchiver() override;
+    IArchiveJobGenerator* getArchiveJobGenerator() override;
     IScannerModule* getScanner() override;
     // The on-request scan trigger; the supervisor deletes it.
     IScanTrigger* createScanTrigger() override;

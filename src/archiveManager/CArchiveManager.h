@@ -5,25 +5,64 @@
 #include <QString>
 #include <QtGlobal>
 
-// The places of the local archive, as far as the transfer side needs them: the
-// archive folder below the base folder, and the folder of one blob (the space's
-// global id, then the first two characters of the blob name, both upper case).
+// The places of the local archive. Every module finds its folders here and
+// builds no archive path of its own. The folder getters answer from the paths
+// remembered by createArchiveFolders() once it has run, so that a changed base
+// setting takes effect only with the next layout (after a move of the archive).
 class CArchiveManager
 {
 public:
+    // The base setting, else the data folder, which then becomes the setting.
+    // Always ends with "/": a base typed without it would put the archive
+    // folders beside the base instead of inside it.
     static QString getArchiveBasePath(bool create);
+
     static QString getArchivPath(bool absolute, bool create);
-    // The staging folder of one space's new versions.
-    static QString getSpacePreArchivPath(quint32 spaceID, bool absolute, bool create);
+    static QString getPreArchivPath(bool absolute, bool create);
+    static QString getTempPath(bool absolute, bool create);
+    static QString getUpdatePath(bool absolute, bool create);
+    static QString getPublishPath(bool absolute, bool create);
+    static QString getRestoredVersionsPath(bool absolute, bool create);
     // Where folders that resisted deletion wait for the next start, which empties it.
     static QString getToDeletePath(bool absolute, bool create);
-    // The folder of decrypted copies made for comparisons: owner-only,
-    // because what lands there is plain content of the spaces.
+    // Decrypted copies made for comparisons land here: owner-only, because
+    // they are plain content of the spaces.
     static QString getTmpComparePath(bool absolute, bool create);
+
+    // The staging folder of one space's new versions, named by its local id.
+    static QString getSpacePreArchivPath(quint32 spaceID, bool absolute, bool create);
+
+    // The folder of one blob: the space's global id, then the first two
+    // characters of the blob name, both upper case. Both come from other
+    // members; callers check them with CSafePathComponent before they join
+    // the blob name (see blobExistsInArchive).
     static QString getBlobPath(const QString& globalSpaceID, const QString& blobName, bool absolute, bool create);
+
+    // Forgets the remembered folders and makes the whole layout under the
+    // current base, remembering each folder.
+    static void createArchiveFolders();
 
     // Points `fileInfo` at the blob's place in the space's archive folder and
     // answers whether the blob is there. A blob name that is no single safe path
     // component (it comes from another member) is refused and names no place.
     static bool blobExistsInArchive(quint32 spaceID, const QByteArray& blobName, QFileInfo& fileInfo);
+
+private:
+    enum EFolder
+    {
+        eArchiv = 0,
+        ePreArchiv,
+        eTemp,
+        eUpdate,
+        ePublish,
+        eRestoredVersions,
+        eToDelete,
+        eTmpCompare,
+        eFolderCount
+    };
+
+    static QString relativeName(EFolder kind);
+    static QString folder(EFolder kind, bool absolute, bool create);
+    static QString withSlash(const QString& path);
+    static void makeFolder(const QString& path);
 };

@@ -24,6 +24,7 @@
 #include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/threads/CBasicThread.h"
+#include "threading/logging/quoted.h"
 
 namespace
 {
@@ -34,10 +35,6 @@ constexpr qint64 kCompareChunk = CBlobConverter::kStandardChunkSize;
 constexpr int kWalkFilters = 4875;
 constexpr int kScannerFilterModule = 2;
 
-QString quoted(const QString& text)
-{
-    return QStringLiteral("\"%1\"").arg(text);
-}
 
 // Removes the decrypted copy however the comparison ends.
 struct TRemoveOnExit

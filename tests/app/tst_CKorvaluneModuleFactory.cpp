@@ -12,6 +12,11 @@
 #include "core/IScanTrigger.h"
 #include "core/IScannerModule.h"
 #include "scanner/CFileSystemScanner.h"
+#include "app/CGenerateArchiveJob.h"
+#include "archiver/CFileSystemArchiver.h"
+#include "core/IArchiveJobGenerator.h"
+#include "core/IArchiverModule.h"
+#include "KL2Interfaces/IArchiveJobProducer.h"
 
 // The program's module factory hands the supervisor the modules that exist.
 class tst_CKorvaluneModuleFactory : public QObject
@@ -63,6 +68,20 @@ private slots:
         QVERIFY(first && second && first.data() != second.data());
         QVERIFY(scanner->registerScanJobProducer(first->getScanJobProducer()));
         QVERIFY(scanner->unregisterScanJobProducer(first->getScanJobProducer()));
+    }
+
+    // The archiver is one process-wide module, and the generator of forced
+    // jobs is joined to its queues like any other producer of jobs.
+    void archiverAndGenerator()
+    {
+        CKorvaluneModuleFactory factory;
+        IArchiverModule* archiver = factory.getArchiver();
+        QCOMPARE(archiver, static_cast<IArchiverModule*>(CFileSystemArchiver::instance()));
+        QVERIFY(archiver->getArchiveJobConsumer());
+        IArchiveJobGenerator* generator = factory.getArchiveJobGenerator();
+        QCOMPARE(generator, static_cast<IArchiveJobGenerator*>(CGenerateArchiveJob::instance()));
+        QVERIFY(generator->getArchiveJobProducer()->connectConsumer(archiver->getArchiveJobConsumer()));
+        QVERIFY(generator->getArchiveJobProducer()->disconnectConsumer(archiver->getArchiveJobConsumer()));
     }
 };
 

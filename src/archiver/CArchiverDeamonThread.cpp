@@ -1,0 +1,6 @@
+#include "archiver/CArchiverDeamonThread.h"
+
+CArchiverDeamonThread::CArchiverDeamonThread(QObject* parent)
+    : CBasicThread(true, parent, "CArchiverDeamonThread")
+{
+}

@@ -1,0 +1,360 @@
+// The archive job processor on a real database and a real space folder: each
+// kind of local change leaves exactly the rows, the staged blob and the
+// outgoing events that record it.
+
+#include <QtTest>
+
+#include <QProcess>
+
+#include "CTestDatabase.h"
+#include "CWatchDogFixture.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileDeleted.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileRenamed.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFirstFileCreated.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFolderCreated.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFolderDeleted.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFolderMoved.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventVersionCreated.h"
+#include "archiver/CArchiveJob.h"
+#include "archiver/CArchiverClock.h"
+#include "archiver/CFSJobArchiver.h"
+#include "archiver/CFileSystemScanJob.h"
+#include "fsapi/CFSOperations.h"
+#include "support/CArchiverSpace.h"
+
+namespace
+{
+constexpr quint32 kSpace = CArchiverSpace::kSpaceID;
+
+QByteArray content(int size, char fill)
+{
+    return QByteArray(size, fill);
+}
+} // namespace
+
+class tst_CFSJobArchiver : public QObject
+{
+    Q_OBJECT
+
+private:
+    CTestDatabase m_Database;
+    QScopedPointer<CArchiverSpace> m_Space;
+    QScopedPointer<CQueuesOnly> m_Archiver;
+    QScopedPointer<CFSJobArchiver> m_Processor;
+    TEventRecorder m_Recorder;
+    int m_ScanJobs = 0;
+    QDateTime m_Clock;
+
+    quint64 fsID(const QString& relative)
+    {
+        quint64 id = 0;
+        CFSOperations().getFSID(m_Space->absolute(relative), id);
+        return id;
+    }
+
+    QString sql(const QString& query) const { return CArchiverSpace::query(m_Database, query); }
+
+    // Runs the job as the processors would: the first pass delays a file job,
+    // the delayed pass (two seconds later on the test's clock) records it.
+    bool run(CArchiveJob* job)
+    {
+        const bool result = m_Processor->processJob(job);
+        if (job->isDir() || m_Archiver->getDelayedJobCount() == 0)
+            return result;
+        m_Clock = m_Clock.addSecs(2);
+        CArchiveJob* delayed = nullptr;
+        if (!m_Archiver->getNextDelayedArchiveJob(&delayed))
+            return false;
+        return m_Processor->processJob(delayed);
+    }
+
+    CArchiveJob* fileJob(const QString& path, const QString& name)
+    {
+        return CArchiveJob::createFileJob(kSpace, 0, 32, path, name, QDateTime::currentDateTimeUtc(), -1);
+    }
+
+    // A file saved and recorded; its version id.
+    quint32 saved(const QString& path, const QString& name, const QByteArray& bytes)
+    {
+        const QString relative = path.mid(1) + name;
+        if (!m_Space->write(relative, bytes))
+            return 0;
+        run(fileJob(path, name));
+        return sql(QStringLiteral("SELECT v.ID FROM kl2.tbl_version v JOIN kl2.tbl_file f ON f.ID = v.FileID WHERE "
+                                  "f.Name = '%1' ORDER BY v.ID DESC LIMIT 1")
+                       .arg(name))
+            .toUInt();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        CWatchDogFixture::prepareProcessWithoutGui();
+        QVERIFY2(m_Database.start(), qPrintable(m_Database.lastError()));
+    }
+
+    void cleanupTestCase() { m_Database.stop(); }
+
+    void init()
+    {
+        m_Clock = QDateTime::currentDateTimeUtc();
+        CArchiverClock::setSource([this]() { return m_Clock; });
+        CWatchDogFixture::setPreference(QStringLiteral("general/hashCompareBlobs"), 2);
+        m_Space.reset(new CArchiverSpace());
+        QVERIFY(m_Space->prepare(m_Database));
+        m_Archiver.reset(new CQueuesOnly());
+        m_Processor.reset(new CFSJobArchiver(nullptr, m_Archiver.data(), true));
+        m_Recorder.m_Events.clear();
+        m_Recorder.m_HistoryEvents.clear();
+        m_ScanJobs = 0;
+        m_Recorder.listenTo(m_Processor.data(), this);
+        connect(m_Processor.data(), &CFSJobArchiver::newFileSystemScanJob, this, [this](CFileSystemScanJob* job) {
+            ++m_ScanJobs;
+            IGuardedEmit::releaseConnection(job);
+        });
+    }
+
+    void cleanup()
+    {
+        m_Processor.reset();
+        m_Archiver.reset();
+        CArchiverClock::setSource({});
+        QCOMPARE(CArchiveJob::liveJobCount(), 0);
+    }
+
+    // The first sight of a new file only delays it; the next pass records
+    // the file, its version and its blob, and stores one outgoing event.
+    void newFileIsRecordedStagedAndPublished()
+    {
+        const QByteArray bytes = content(100 * 1024, 'a');
+        QVERIFY(m_Space->write(QStringLiteral("docs/a.txt"), bytes));
+        QVERIFY(!m_Processor->processJob(fileJob(QStringLiteral("/docs/"), QStringLiteral("a.txt"))));
+        QCOMPARE(m_Archiver->getDelayedJobCount(), 1);
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_file WHERE Name = 'a.txt'"), QStringLiteral("0"));
+
+        m_Clock = m_Clock.addSecs(2);
+        CArchiveJob* delayed = nullptr;
+        QVERIFY(m_Archiver->getNextDelayedArchiveJob(&delayed));
+        QVERIFY(m_Processor->processJob(delayed));
+
+        QCOMPARE(sql("SELECT CONCAT(Path, Name, '|', FSID) FROM kl2.tbl_file WHERE Flags = 0"),
+                 QStringLiteral("/docs/a.txt|%1").arg(fsID(QStringLiteral("docs/a.txt"))));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_file WHERE Name = 'docs' AND Flags = 1"), QStringLiteral("1"));
+        const quint32 version = sql("SELECT ID FROM kl2.tbl_version").toUInt();
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_version"), QStringLiteral("1"));
+        QCOMPARE(sql("SELECT HEX(Fingerprint) FROM kl2.tbl_version"),
+                 QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper()));
+        QCOMPARE(CArchiverSpace::decodeStaged(version, true), bytes);
+        // The folder the file needed and the file itself.
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_eventout"), QStringLiteral("2"));
+        QCOMPARE(m_Recorder.m_Events, (QList<int>{CEventFolderCreated::kClassType, CEventFirstFileCreated::kClassType}));
+    }
+
+    void secondSaveGivesSecondVersion()
+    {
+        QVERIFY(saved(QStringLiteral("/"), QStringLiteral("b.txt"), content(10, 'a')) != 0);
+        QVERIFY(m_Space->write(QStringLiteral("b.txt"), content(20, 'b')));
+        const quint32 second = saved(QStringLiteral("/"), QStringLiteral("b.txt"), content(20, 'b'));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_version"), QStringLiteral("2"));
+        QCOMPARE(sql("SELECT CurrentVersionID FROM kl2.tbl_file WHERE Name = 'b.txt'").toUInt(), second);
+        QCOMPARE(CArchiverSpace::decodeStaged(second, true), content(20, 'b'));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_eventout"), QStringLiteral("2"));
+        QCOMPARE(m_Recorder.m_Events.last(), int(CEventVersionCreated::kClassType));
+    }
+
+    // Saving the same bytes again records nothing.
+    void unchangedContentRecordsNothing()
+    {
+        QVERIFY(saved(QStringLiteral("/"), QStringLiteral("c.txt"), content(10, 'c')) != 0);
+        QVERIFY(m_Space->write(QStringLiteral("c.txt"), content(10, 'c')));
+        run(fileJob(QStringLiteral("/"), QStringLiteral("c.txt")));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_version"), QStringLiteral("1"));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_eventout"), QStringLiteral("1"));
+    }
+
+    // A version whose content cannot be staged is not left recorded and
+    // unpublished: the retry records, stages and publishes it.
+    void failedStagingIsRolledBackAndRetried()
+    {
+        const QString staging = CArchiveManager::getSpacePreArchivPath(kSpace, true, false);
+        QVERIFY(QDir(staging).removeRecursively());
+        QFile blocker(staging.chopped(1));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(m_Space->write(QStringLiteral("d.txt"), content(10, 'd')));
+        QVERIFY(!run(fileJob(QStringLiteral("/"), QStringLiteral("d.txt"))));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_file WHERE Name = 'd.txt'"), QStringLiteral("0"));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_version"), QStringLiteral("0"));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_eventout"), QStringLiteral("0"));
+        QCOMPARE(m_Archiver->getDelayedJobCount(), 1);
+
+        QVERIFY(QFile::remove(staging.chopped(1)));
+        m_Clock = m_Clock.addSecs(4);
+        CArchiveJob* retry = nullptr;
+        QVERIFY(m_Archiver->getNextDelayedArchiveJob(&retry));
+        QVERIFY(m_Processor->processJob(retry));
+        const quint32 version = sql("SELECT ID FROM kl2.tbl_version").toUInt();
+        QCOMPARE(CArchiverSpace::decodeStaged(version, true), content(10, 'd'));
+        QVERIFY(!sql("SELECT HEX(Fingerprint) FROM kl2.tbl_version").isEmpty());
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_eventout"), QStringLiteral("1"));
+    }
+
+    // A file another process holds open for writing waits until it is closed.
+    void fileHeldOpenIsDelayedUntilClosed()
+    {
+        QVERIFY(saved(QStringLiteral("/"), QStringLiteral("e.txt"), content(10, 'e')) != 0);
+        QVERIFY(m_Space->write(QStringLiteral("e.txt"), content(30, 'f')));
+        QProcess holder;
+        holder.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 3>>\"$0\"; echo held; exec sleep 30"),
+                                            m_Space->absolute(QStringLiteral("e.txt"))});
+        QVERIFY(holder.waitForReadyRead(5000));
+        run(fileJob(QStringLiteral("/"), QStringLiteral("e.txt")));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_version"), QStringLiteral("1"));
+        QCOMPARE(m_Archiver->getDelayedJobCount(), 1);
+
+        holder.kill();
+        holder.waitForFinished(5000);
+        m_Clock = m_Clock.addSecs(10);
+        CArchiveJob* retry = nullptr;
+        QVERIFY(m_Archiver->getNextDelayedArchiveJob(&retry));
+        QVERIFY(m_Processor->processJob(retry));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_version"), QStringLiteral("2"));
+    }
+
+    void deletedFileGoesToTheTrash()
+    {
+        QVERIFY(saved(QStringLiteral("/"), QStringLiteral("f.txt"), content(10, 'f')) != 0);
+        QVERIFY(QFile::remove(m_Space->absolute(QStringLiteral("f.txt"))));
+        m_Recorder.m_Events.clear();
+        m_Processor->processJob(CArchiveJob::createDeleteFileJob(kSpace, 0, 32, QStringLiteral("/"),
+                                                                 QStringLiteral("f.txt"), m_Clock));
+        QCOMPARE(sql("SELECT IF(TrashTime IS NULL, 'live', 'trashed') FROM kl2.tbl_file WHERE Name = 'f.txt'"),
+                 QStringLiteral("trashed"));
+        QCOMPARE(m_Recorder.m_Events, QList<int>{CEventFileDeleted::kClassType});
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_eventout"), QStringLiteral("2"));
+    }
+
+    // A delete notification for a file that is still there (or there again,
+    // the same object) changes nothing.
+    void staleDeleteChangesNothing()
+    {
+        QVERIFY(saved(QStringLiteral("/"), QStringLiteral("g.txt"), content(10, 'g')) != 0);
+        m_Recorder.m_Events.clear();
+        m_Processor->processJob(CArchiveJob::createDeleteFileJob(kSpace, 0, 32, QStringLiteral("/"),
+                                                                 QStringLiteral("g.txt"), m_Clock));
+        QCOMPARE(sql("SELECT IF(TrashTime IS NULL, 'live', 'trashed') FROM kl2.tbl_file WHERE Name = 'g.txt'"),
+                 QStringLiteral("live"));
+        QVERIFY(m_Recorder.m_Events.isEmpty());
+    }
+
+    void deletedTreeGoesToTheTrashInOneEvent()
+    {
+        QVERIFY(saved(QStringLiteral("/tree/"), QStringLiteral("h.txt"), content(5, 'h')) != 0);
+        QVERIFY(saved(QStringLiteral("/tree/sub/"), QStringLiteral("i.txt"), content(5, 'i')) != 0);
+        QVERIFY(QDir(m_Space->absolute(QStringLiteral("tree"))).removeRecursively());
+        m_Recorder.m_Events.clear();
+        m_Processor->processJob(CArchiveJob::createDeleteDirectoryJob(kSpace, 0, 32, QStringLiteral("/"),
+                                                                      QStringLiteral("tree"), m_Clock));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_file WHERE TrashTime IS NULL AND ID <> 1"), QStringLiteral("0"));
+        QCOMPARE(m_Recorder.m_Events, QList<int>{CEventFolderDeleted::kClassType});
+    }
+
+    void renamedFileKeepsItsRow()
+    {
+        QVERIFY(saved(QStringLiteral("/"), QStringLiteral("j.txt"), content(5, 'j')) != 0);
+        const quint64 id = fsID(QStringLiteral("j.txt"));
+        QVERIFY(QFile::rename(m_Space->absolute(QStringLiteral("j.txt")), m_Space->absolute(QStringLiteral("k.txt"))));
+        m_Recorder.m_Events.clear();
+        QVERIFY(m_Processor->processJob(CArchiveJob::createRenameFileJob(kSpace, id, 32, QStringLiteral("/"),
+                                                                         QStringLiteral("j.txt"),
+                                                                         QStringLiteral("k.txt"))));
+        QCOMPARE(sql("SELECT GROUP_CONCAT(Name) FROM kl2.tbl_file WHERE Flags = 0"), QStringLiteral("k.txt"));
+        QCOMPARE(m_Recorder.m_Events, QList<int>{CEventFileRenamed::kClassType});
+    }
+
+    void movedDirectoryTakesItsContent()
+    {
+        // The folders are seen before their files, as the watcher reports them.
+        QVERIFY(QDir(m_Space->root()).mkpath(QStringLiteral("from")));
+        QVERIFY(QDir(m_Space->root()).mkpath(QStringLiteral("to")));
+        for (const char* folder : {"from", "to"})
+            QVERIFY(m_Processor->processJob(CArchiveJob::createDirectoryJob(
+                kSpace, fsID(QLatin1String(folder)), 32, QStringLiteral("/"), QLatin1String(folder), m_Clock)));
+        QVERIFY(saved(QStringLiteral("/from/"), QStringLiteral("l.txt"), content(5, 'l')) != 0);
+        QVERIFY(saved(QStringLiteral("/to/"), QStringLiteral("m.txt"), content(5, 'm')) != 0);
+        const quint64 id = fsID(QStringLiteral("from"));
+        QVERIFY(QDir(m_Space->root()).rename(QStringLiteral("from"), QStringLiteral("to/from")));
+        m_Recorder.m_Events.clear();
+        QVERIFY(m_Processor->processJob(CArchiveJob::createMoveDirectoryJob(kSpace, id, 32, QStringLiteral("/"),
+                                                                            QStringLiteral("/to/"),
+                                                                            QStringLiteral("from"))));
+        QCOMPARE(sql("SELECT Path FROM kl2.tbl_file WHERE Name = 'l.txt'"), QStringLiteral("/to/from/"));
+        QCOMPARE(m_Recorder.m_Events, QList<int>{CEventFolderMoved::kClassType});
+    }
+
+    // A file moved over another one: the stale entry goes to the trash and
+    // the moved entry takes the name, no two live rows share an id.
+    void moveOverAnotherFileTrashesTheStaleEntry()
+    {
+        QVERIFY(saved(QStringLiteral("/"), QStringLiteral("n.txt"), content(5, 'n')) != 0);
+        QVERIFY(saved(QStringLiteral("/"), QStringLiteral("o.txt"), content(6, 'o')) != 0);
+        const quint64 id = fsID(QStringLiteral("n.txt"));
+        QVERIFY(::rename(QFile::encodeName(m_Space->absolute(QStringLiteral("n.txt"))).constData(),
+                         QFile::encodeName(m_Space->absolute(QStringLiteral("o.txt"))).constData()) == 0);
+        m_Recorder.m_Events.clear();
+        QVERIFY(m_Processor->processJob(CArchiveJob::createRenameFileJob(kSpace, id, 32, QStringLiteral("/"),
+                                                                         QStringLiteral("n.txt"),
+                                                                         QStringLiteral("o.txt"))));
+        QCOMPARE(sql("SELECT CONCAT(Name, '|', FSID) FROM kl2.tbl_file WHERE Flags = 0 AND TrashTime IS NULL"),
+                 QStringLiteral("o.txt|%1").arg(id));
+        QCOMPARE(m_Recorder.m_Events, (QList<int>{CEventFileDeleted::kClassType, CEventFileRenamed::kClassType}));
+    }
+
+    // Another object under a recorded name gets a name of its own on disk.
+    void collidingNewFileIsRenamedAside()
+    {
+        QVERIFY(saved(QStringLiteral("/"), QStringLiteral("report.txt"), content(5, 'p')) != 0);
+        QVERIFY(m_Space->write(QStringLiteral("REPORT.TXT"), content(7, 'q')));
+        run(fileJob(QStringLiteral("/"), QStringLiteral("REPORT.TXT")));
+        const QStringList names = QDir(m_Space->root()).entryList(QDir::Files);
+        QCOMPARE(names.size(), 2);
+        QVERIFY(names.contains(QStringLiteral("report.txt")));
+        const QString aside = names.at(names.at(0) == QStringLiteral("report.txt") ? 1 : 0);
+        QVERIFY2(aside.startsWith(QStringLiteral("REPORT(")) && aside.endsWith(QStringLiteral(").TXT")), qPrintable(aside));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_file WHERE Flags = 0"), QStringLiteral("2"));
+        QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_file WHERE Name = '%1'").arg(aside)),
+                 QStringLiteral("1"));
+    }
+
+    // A path that is gone asks for a comparison of the space.
+    void vanishedFileAsksForAScan()
+    {
+        QVERIFY(!m_Processor->processJob(fileJob(QStringLiteral("/"), QStringLiteral("never.txt"))));
+        QCOMPARE(m_ScanJobs, 1);
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_file"), QStringLiteral("1"));
+    }
+
+    // A file that never settles is given up after 500 delays: the delayed
+    // jobs of its space make way for one comparison of the whole space.
+    void jobDelayedTooOftenBecomesAScan()
+    {
+        QVERIFY(m_Space->write(QStringLiteral("busy.txt"), content(5, 'b')));
+        CArchiveJob* job = fileJob(QStringLiteral("/"), QStringLiteral("busy.txt"));
+        job->setDelayCount(500);
+        m_Archiver->delayArchiveJob(job);
+        // Due at the same time, behind the job given up.
+        CArchiveJob* other = fileJob(QStringLiteral("/"), QStringLiteral("other.txt"));
+        other->setDelayCount(10);
+        m_Archiver->delayArchiveJob(other);
+        QSignalSpy undelayed(m_Archiver.data(), &CArchiver::fileUnDelayed);
+        m_Clock = m_Clock.addSecs(3600);
+        m_Processor->startProcessing();
+        QCOMPARE(m_ScanJobs, 1);
+        QCOMPARE(m_Archiver->getDelayedJobCount(), 0);
+        QCOMPARE(undelayed.count(), 2);
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_file"), QStringLiteral("1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_CFSJobArchiver)
+#include "tst_CFSJobArchiver.moc"
