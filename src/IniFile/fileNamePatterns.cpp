@@ -1,6 +1,5 @@
 #include "IniFile/fileNamePatterns.h"
 
-#include <QHash>
 #include <QRegExp>
 
 namespace
@@ -16,17 +15,73 @@ QString controlCharacters()
 
 const QString kDeviceNames = QStringLiteral("(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9]|CLOCK\\$)");
 
-// Every name of a folder walk passes these checks: a pattern is compiled once
-// per thread (a compiled expression keeps its last match, so threads do not
-// share one).
-QRegExp& compiledOnce(const QString& pattern, Qt::CaseSensitivity sensitivity)
+// Every name and folder of a walk passes the two checks below: they are plain
+// character scans, deciding as the reserved device names, the trailing space
+// or dot and the refused characters of isReservedDeviceName and
+// isValidFileName.
+bool endsWithSpaceOrDot(const QString& text)
 {
-    thread_local QHash<QString, QRegExp> compiled[2];
-    QHash<QString, QRegExp>& table = compiled[sensitivity == Qt::CaseSensitive ? 1 : 0];
-    auto found = table.find(pattern);
-    if (found == table.end())
-        found = table.insert(pattern, QRegExp(pattern, sensitivity, QRegExp::RegExp));
-    return *found;
+    if (text.isEmpty())
+        return false;
+    const QChar last = text.at(text.size() - 1);
+    return last.isSpace() || last == QLatin1Char('.');
+}
+
+bool holdsRefusedCharacter(const QString& text, bool slashRefused)
+{
+    for (const QChar c : text) {
+        const ushort code = c.unicode();
+        if (code < 0x20)
+            return true;
+        switch (code) {
+        case '<':
+        case '>':
+        case ':':
+        case '"':
+        case '\\':
+        case '|':
+        case '*':
+        case '?':
+            return true;
+        case '/':
+            if (slashRefused)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// Letter case is compared per character through its lower case, as the
+// expression engine does.
+bool equalsIgnoringCase(const QString& text, const char* lowerName)
+{
+    const int length = int(qstrlen(lowerName));
+    if (text.size() != length)
+        return false;
+    for (int i = 0; i < length; ++i) {
+        if (text.at(i).toLower() != QLatin1Char(lowerName[i]))
+            return false;
+    }
+    return true;
+}
+
+bool isDeviceName(const QString& text)
+{
+    static const char* const kFixed[] = {"con", "prn", "aux", "nul", "clock$"};
+    for (const char* name : kFixed) {
+        if (equalsIgnoringCase(text, name))
+            return true;
+    }
+    if (text.size() != 4)
+        return false;
+    const QChar digit = text.at(3);
+    if (digit < QLatin1Char('1') || digit > QLatin1Char('9'))
+        return false;
+    const QString head = text.left(3);
+    return equalsIgnoringCase(head, "com") || equalsIgnoringCase(head, "lpt");
 }
 } // namespace
 
@@ -42,17 +97,12 @@ bool isValidFileName(const QString& text)
 
 bool containsInvalidPathCharacters(const QString& text)
 {
-    static const QString pattern =
-        QStringLiteral("([\\s\\.]$|[<>:\"\\\\\\|\\*\\?") + controlCharacters() + QStringLiteral("])");
-    return compiledOnce(pattern, Qt::CaseSensitive).indexIn(text) >= 0;
+    return endsWithSpaceOrDot(text) || holdsRefusedCharacter(text, false);
 }
 
 bool isInvalidFileName(const QString& text)
 {
-    static const QString pattern = QStringLiteral("^") + kDeviceNames +
-                                   QStringLiteral("$|([\\s\\.]$|[<>:\"\\\\/\\|\\*\\?") + controlCharacters() +
-                                   QStringLiteral("])");
-    return compiledOnce(pattern, Qt::CaseInsensitive).indexIn(text) >= 0;
+    return isDeviceName(text) || endsWithSpaceOrDot(text) || holdsRefusedCharacter(text, true);
 }
 
 bool isReservedDeviceName(const QString& text)

@@ -3,9 +3,9 @@
 #include <QHash>
 
 #include <QReadLocker>
-#include <QRegExp>
 #include <QWriteLocker>
 
+#include "fsFilter/CFilterPattern.h"
 #include "fsapi/CPathOperations.h"
 
 namespace
@@ -15,18 +15,18 @@ bool filterTextEquals(const QString& value, const QString& text)
     return text.compare(value, Qt::CaseInsensitive) == 0;
 }
 
-// A fresh whole-text match in the RegExp syntax; an invalid expression never
+// A whole-text match in the RegExp syntax; an invalid expression never
 // matches.
 bool filterPatternMatches(const QString& value, const QString& text)
 {
     // A walk tests every entry against every pattern: each pattern is
-    // compiled once per thread (a compiled expression holds match state, so
+    // compiled once per thread (a fallback expression holds match state, so
     // threads do not share one).
-    thread_local QHash<QString, QRegExp> compiled;
+    thread_local QHash<QString, CFilterPattern> compiled;
     auto found = compiled.find(value);
     if (found == compiled.end())
-        found = compiled.insert(value, QRegExp(value, Qt::CaseInsensitive, QRegExp::RegExp));
-    return found->isValid() && found->exactMatch(text);
+        found = compiled.insert(value, CFilterPattern(value));
+    return found->exactMatch(text);
 }
 
 QString completeSuffixOf(const QString& name)

@@ -1,0 +1,100 @@
+#include <QtTest>
+
+#include <QRegExp>
+
+#include "fsFilter/CFilterPattern.h"
+
+namespace
+{
+// The built-in path patterns, as the filter adds them.
+const char* const kShortName =
+    "((^(.*)/([A-Z_0-9]{6})((~[0-9]){1})(((\\.{1})([A-Z_0-9]{0,3})){0,1})/(.*)$)|"
+    "(^(.*)/[A-Z_0-9]{6})((~[0-9]){1})(((\\.{1})([A-Z_0-9]{0,3})){0,1})$)";
+const char* const kNamedFork = "((^(.*)/..namedfork/(.*)$)|(^(.*)/..namedfork$))";
+} // namespace
+
+// An exclusion pattern decides as a case-blind whole-text RegExp match does,
+// whichever engine runs it.
+class tst_CFilterPattern : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameAnswersAsRegExp_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("compiled");
+
+        const QString shortName = QLatin1String(kShortName);
+        const QString namedFork = QLatin1String(kNamedFork);
+        QTest::newRow("short name in the middle") << shortName << "/a/PROGRA~1/b.txt" << true;
+        QTest::newRow("short name at the end") << shortName << "/a/abcdef~1.txt" << true;
+        QTest::newRow("short name lower case") << shortName << "/a/progra~1" << true;
+        QTest::newRow("short name, long suffix") << shortName << "/a/abcdef~1.text" << true;
+        QTest::newRow("short name, five letters") << shortName << "/a/abcde~1" << true;
+        QTest::newRow("short name, no folder") << shortName << "abcdef~1" << true;
+        QTest::newRow("plain path") << shortName << "/dir0001/file17.txt" << true;
+        QTest::newRow("named fork") << namedFork << "/a/b.txt/..namedfork/rsrc" << true;
+        QTest::newRow("named fork at the end") << namedFork << "/a/b.txt/..NamedFork" << true;
+        QTest::newRow("named fork, any two characters") << namedFork << "/a/xxnamedfork" << true;
+        QTest::newRow("named fork, no slash") << namedFork << "..namedfork" << true;
+        QTest::newRow("temp file") << "^qt_temp\\.(.+)$" << "QT_TEMP.abc" << true;
+        QTest::newRow("temp file, newline in name") << "^qt_temp\\.(.+)$" << "qt_temp.a\nb" << true;
+        QTest::newRow("temp file, final newline") << "^qt_temp\\.(.+)$" << "qt_temp.\n" << true;
+        QTest::newRow("temp file, nothing after the dot") << "^qt_temp\\.(.+)$" << "qt_temp." << true;
+        QTest::newRow("icon") << "^Icon\r$" << "ICON\r" << true;
+        QTest::newRow("icon, final newline") << "^Icon\r$" << "Icon\r\n" << true;
+        QTest::newRow("dollar before a newline") << "a$\n" << "a\n" << true;
+        QTest::newRow("part of the text only") << "abc" << "xabcx" << true;
+        QTest::newRow("alternation, whole text") << "ab|abc" << "abc" << true;
+        QTest::newRow("metacharacters escaped") << "a\\+b\\(c\\)\\[d\\]\\{e\\}\\$" << "A+B(C)[D]{E}$" << true;
+        QTest::newRow("dollar in a class") << "[$^]x" << "$X" << true;
+        QTest::newRow("non-ASCII case") << "straße.*" << "STRASSE" << true;
+        QTest::newRow("non-ASCII letters") << "ärger\\w*" << "ÄRGERübel" << true;
+        QTest::newRow("word class, letters beyond ASCII") << "\\w+" << "éà" << true;
+        QTest::newRow("space class") << "a\\sb" << "a\tb" << true;
+        QTest::newRow("lazy quantifier, not RegExp syntax") << "a.*?b" << "axxb" << false;
+        QTest::newRow("bounded repeat") << "x{2,3}" << "xxxx" << true;
+        QTest::newRow("look-ahead") << "(?!tmp).*" << "tmpfile" << true;
+        QTest::newRow("open-start repeat") << "x{,2}" << "xx" << false;
+        QTest::newRow("back reference") << "(a)\\1" << "aa" << false;
+        QTest::newRow("hex escape") << "\\x0041" << "A" << false;
+        QTest::newRow("word boundary") << "a\\b" << "a" << false;
+        QTest::newRow("possessive-looking plus") << "a*+" << "aaa" << false;
+        QTest::newRow("bracket first in a class") << "[]a]" << "]" << false;
+        QTest::newRow("POSIX-looking class") << "[[:alpha:]]" << ":" << false;
+        QTest::newRow("lone brace") << "a{b" << "a{b" << false;
+        QTest::newRow("unclosed group") << "(abc" << "abc" << false;
+        QTest::newRow("unclosed class") << "[abc" << "[abc" << false;
+        QTest::newRow("empty pattern, empty text") << "" << "" << true;
+        QTest::newRow("empty pattern, some text") << "" << "a" << true;
+    }
+
+    void sameAnswersAsRegExp()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QFETCH(bool, compiled);
+
+        QRegExp reference(pattern, Qt::CaseInsensitive, QRegExp::RegExp);
+        const bool expected = reference.isValid() && reference.exactMatch(text);
+        const CFilterPattern filterPattern(pattern);
+        QCOMPARE(filterPattern.isValid(), reference.isValid());
+        QCOMPARE(filterPattern.isCompiled(), compiled);
+        QCOMPARE(filterPattern.exactMatch(text), expected);
+        // Asked twice, a pattern answers alike (the fallback keeps match state).
+        QCOMPARE(filterPattern.exactMatch(text), expected);
+    }
+
+    void neverMatchesWhenUnset()
+    {
+        const CFilterPattern unset;
+        QVERIFY(!unset.isValid());
+        QVERIFY(!unset.exactMatch(QString()));
+        QVERIFY(!unset.exactMatch(QStringLiteral("a")));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_CFilterPattern)
+#include "tst_CFilterPattern.moc"
