@@ -77,6 +77,24 @@ bool CDBFileSystemAPI::storeOutgoingEvent(quint32 spaceID, AEvent* event)
     return stored;
 }
 
+bool CDBFileSystemAPI::queueOutgoingEvent(quint32 spaceID, AEvent* event, QList<AEvent*>& events)
+{
+    events.append(event);
+    return storeOutgoingEvent(spaceID, event);
+}
+
+void CDBFileSystemAPI::setArchiverFields(CEventsFile* event, const QByteArray& creatorID, quint32 spaceID,
+                                         quint32 localID, quint32 parentLocalID)
+{
+    // The creator id as the events carry it: the text up to the first zero byte.
+    event->setUserId(QString::fromLatin1(creatorID.constData()));
+    event->setLocalID(localID);
+    event->setSpaceID(spaceID);
+    event->setGlobalSpaceID(globalSpaceID(spaceID));
+    event->setParentLocalID(parentLocalID);
+    event->setCreatorType(AEvent::eCreatorArchiver);
+}
+
 QString CDBFileSystemAPI::globalSpaceID(quint32 spaceID) const
 {
     QString globalID;

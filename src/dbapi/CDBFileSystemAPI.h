@@ -257,6 +257,15 @@ private:
     template <class TBody>
     auto runArchiverChange(QList<AEvent*>& events, TBody&& body) -> decltype(body());
     static void releaseEvents(QList<AEvent*>& events);
+    // A new outgoing event of an archiver overload with the fields every one
+    // of them carries: who made it, which row in which space, below which
+    // parent, made by the archiver (CDBFileSystemAPIPrivate.h).
+    template <class TEvent>
+    TEvent* newArchiverEvent(const QByteArray& creatorID, quint32 spaceID, quint32 localID, quint32 parentLocalID);
+    void setArchiverFields(CEventsFile* event, const QByteArray& creatorID, quint32 spaceID, quint32 localID,
+                           quint32 parentLocalID);
+    // In the list before it is stored: a failure of the insert releases it with the others.
+    bool queueOutgoingEvent(quint32 spaceID, AEvent* event, QList<AEvent*>& events);
 
     // "Concurrent duplicate insertion." (30 / 301).
     [[noreturn]] void raiseConcurrentDuplicate(const char* origin, int line, const CException* cause) const;

@@ -106,18 +106,9 @@ bool CDBFileSystemAPI::changeLocalDirectory(const char* origin, TDirectoryChange
             moved->addLocalFileIDs(contentIDs);
             event = moved;
         }
-        event->setUserId(QString::fromLatin1(creatorID.constData()));
-        event->setLocalID(directoryID);
-        event->setSpaceID(spaceID);
-        event->setGlobalSpaceID(globalSpaceID(spaceID));
-        event->setParentLocalID(sourceParentID);
-        auto* info = new CEventFileInfo();
-        info->setFilePath(sourcePath);
-        info->setFileName(sourceName);
-        event->setFileInfo(info);
-        event->setCreatorType(AEvent::eCreatorArchiver);
-        events.append(event);
-        return storeOutgoingEvent(spaceID, event);
+        setArchiverFields(event, creatorID, spaceID, directoryID, sourceParentID);
+        event->setFileInfo(placeInfo(sourcePath, sourceName));
+        return queueOutgoingEvent(spaceID, event, events);
     });
 }
 

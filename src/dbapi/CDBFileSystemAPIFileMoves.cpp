@@ -94,18 +94,11 @@ bool CDBFileSystemAPI::moveFile(quint32 spaceID, const QString& sourcePath, cons
         moveFileEntry(rowKey(spaceID, fileID), place(spaceID, targetPath, name), true);
         incNameConfirmed(spaceID, fileID);
 
-        auto* event = new CEventFileMoved();
-        event->setUserId(QString::fromLatin1(creatorID.constData()));
-        event->setLocalID(fileID);
-        event->setSpaceID(spaceID);
-        event->setGlobalSpaceID(globalSpaceID(spaceID));
-        event->setParentLocalID(sourceDirID);
+        auto* event = newArchiverEvent<CEventFileMoved>(creatorID, spaceID, fileID, sourceDirID);
         event->setNewPath(targetPath);
         event->setTargetParentLocalID(targetDirID);
         event->setFileInfo(placeInfo(sourcePath, name));
-        event->setCreatorType(AEvent::eCreatorArchiver);
-        events.append(event);
-        return storeOutgoingEvent(spaceID, event);
+        return queueOutgoingEvent(spaceID, event, events);
     });
 }
 
@@ -139,17 +132,10 @@ bool CDBFileSystemAPI::renameFile(quint32 spaceID, const QString& path, const QS
                                                renamed);
         incNameConfirmed(spaceID, fileID);
 
-        auto* event = new CEventFileRenamed();
-        event->setUserId(QString::fromLatin1(creatorID.constData()));
-        event->setLocalID(fileID);
-        event->setSpaceID(spaceID);
-        event->setGlobalSpaceID(globalSpaceID(spaceID));
-        event->setParentLocalID(directoryID);
+        auto* event = newArchiverEvent<CEventFileRenamed>(creatorID, spaceID, fileID, directoryID);
         event->setNewFileName(targetName);
         event->setFileInfo(placeInfo(path, sourceName));
-        event->setCreatorType(AEvent::eCreatorArchiver);
-        events.append(event);
-        return storeOutgoingEvent(spaceID, event);
+        return queueOutgoingEvent(spaceID, event, events);
     });
 }
 
@@ -177,19 +163,12 @@ bool CDBFileSystemAPI::moveAndRenameFile(quint32 spaceID, const QString& sourceP
         moveAndRenameFileEntry(rowKey(spaceID, fileID), place(spaceID, targetPath, targetName), true);
         incNameConfirmed(spaceID, fileID);
 
-        auto* event = new CEventFileMovedAndRenamed();
-        event->setUserId(QString::fromLatin1(creatorID.constData()));
-        event->setLocalID(fileID);
-        event->setSpaceID(spaceID);
-        event->setGlobalSpaceID(globalSpaceID(spaceID));
-        event->setParentLocalID(sourceDirID);
+        auto* event = newArchiverEvent<CEventFileMovedAndRenamed>(creatorID, spaceID, fileID, sourceDirID);
         event->setNewPath(targetPath);
         event->setTargetParentLocalID(targetDirID);
         event->setNewName(targetName);
         event->setFileInfo(placeInfo(sourcePath, sourceName));
-        event->setCreatorType(AEvent::eCreatorArchiver);
-        events.append(event);
-        return storeOutgoingEvent(spaceID, event);
+        return queueOutgoingEvent(spaceID, event, events);
     });
 }
 

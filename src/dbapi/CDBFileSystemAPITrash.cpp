@@ -39,17 +39,10 @@ bool CDBFileSystemAPI::trashFile(quint32 spaceID, const QString& path, const QSt
                                    "File does not exist in Database");
         trashFileEntry(fileID, trashTime);
 
-        auto* event = new CEventFileDeleted();
-        event->setUserId(QString::fromLatin1(creatorID.constData()));
-        event->setLocalID(fileID);
-        event->setSpaceID(spaceID);
-        event->setGlobalSpaceID(globalSpaceID(spaceID));
-        event->setParentLocalID(parentID);
+        auto* event = newArchiverEvent<CEventFileDeleted>(creatorID, spaceID, fileID, parentID);
         event->setDeleteTimeStamp(trashTime);
         event->setFileInfo(placeInfo(path, name));
-        event->setCreatorType(AEvent::eCreatorArchiver);
-        events.append(event);
-        return storeOutgoingEvent(spaceID, event);
+        return queueOutgoingEvent(spaceID, event, events);
     });
 }
 
@@ -72,18 +65,11 @@ bool CDBFileSystemAPI::trashDirectory(quint32 spaceID, const QString& path, cons
         else
             trashFileEntry(directoryID, trashTime);
 
-        auto* event = new CEventFolderDeleted();
-        event->setUserId(QString::fromLatin1(creatorID.constData()));
-        event->setLocalID(directoryID);
-        event->setSpaceID(spaceID);
-        event->setGlobalSpaceID(globalSpaceID(spaceID));
-        event->setParentLocalID(parentID);
+        auto* event = newArchiverEvent<CEventFolderDeleted>(creatorID, spaceID, directoryID, parentID);
         event->setDeleteTimeStamp(trashTime);
         event->addLocalFileIDs(contentIDs);
         event->setFileInfo(placeInfo(path, name));
-        event->setCreatorType(AEvent::eCreatorArchiver);
-        events.append(event);
-        return storeOutgoingEvent(spaceID, event);
+        return queueOutgoingEvent(spaceID, event, events);
     });
 }
 

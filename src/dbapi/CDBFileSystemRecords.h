@@ -20,6 +20,18 @@ inline CEventFileInfo* placeInfo(const QString& path, const QString& name)
     return info;
 }
 
+// The file information of a version the archiver stores here: always compressed.
+inline CEventFileInfo* versionInfo(const QString& path, const QString& name, const QDateTime& fileTimeStamp,
+                                   const QDateTime& modificationTimeStamp, qint64 size)
+{
+    auto* info = placeInfo(path, name);
+    info->setFileTimeStamp(fileTimeStamp);
+    info->setModificationTimeStamp(modificationTimeStamp);
+    info->setFileSize(size);
+    info->setCompressed(true);
+    return info;
+}
+
 // A null text is stored as the empty one: the root row's Path is '' and a
 // place is always compared with a text, never with NULL.
 inline QString text(const QString& value)
