@@ -12,18 +12,6 @@
 
 using namespace FileSystemRecords;
 
-namespace
-{
-// The file info of an incoming event; an event without one names nothing,
-// which the name check refuses.
-const CEventFileInfo& infoOf(const AEvent* event)
-{
-    static const CEventFileInfo empty;
-    const CEventFileInfo* info = event->getFileInfo();
-    return info ? *info : empty;
-}
-} // namespace
-
 // ---- shared steps of incoming entries ----------------------------------------------------------
 
 void CDBFileSystemAPI::findIncomingParent(const char* origin, quint32 spaceID, const QByteArray& parentGlobalID,

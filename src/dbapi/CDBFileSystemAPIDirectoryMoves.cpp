@@ -118,9 +118,9 @@ bool CDBFileSystemAPI::changeIncomingDirectory(const char* origin, TDirectoryCha
                                                const QStringList& listedGlobalIDs)
 {
     const quint32 spaceID = event->getSpaceID();
-    const CEventFileInfo* info = event->getFileInfo();
-    const QString eventPath = info ? info->getFilePath() : QString();
-    const QString eventName = info ? info->getFileName() : QString();
+    const CEventFileInfo& info = infoOf(event);
+    const QString eventPath = info.getFilePath();
+    const QString eventName = info.getFileName();
     const TGlobalRow parent = incomingDirectory(origin, spaceID, event->getParentId(), eventPath);
     TGlobalRow directory;
     if (!findGlobalRow(spaceID, event->getFileId(), directory))

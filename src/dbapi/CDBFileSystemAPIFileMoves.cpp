@@ -75,23 +75,38 @@ bool CDBFileSystemAPI::followNameConfirmation(const AEvent* event, quint32 space
 
 // ---- local moves and renames ---------------------------------------------------------------------
 
+quint32 CDBFileSystemAPI::moveLocalFile(const char* origin, quint32 spaceID, const QString& sourcePath,
+                                        const QString& sourceName, const QString& targetPath,
+                                        const QString& targetName, bool renaming, quint32& sourceDirID,
+                                        quint32& targetDirID)
+{
+    sourceDirID = localDirectoryID(origin, spaceID, sourcePath);
+    targetDirID = localDirectoryID(origin, spaceID, targetPath);
+    quint32 fileID = 0;
+    if (!fileExists(spaceID, sourcePath, sourceName, fileID, true))
+        raiseFileSystemFailure(origin, __LINE__,
+                               failureText("Error: File %1%2 does not exists. [%3]", sourcePath, sourceName),
+                               "File does not exist in Database");
+    quint32 occupantID = 0;
+    if (fileExists(spaceID, targetPath, targetName, occupantID, true))
+        raiseFileSystemFailure(origin, __LINE__,
+                               failureText("Error: File %1%2 already exists. [%3]", targetPath, targetName),
+                               "File already exists in Database");
+    if (renaming)
+        moveAndRenameFileEntry(rowKey(spaceID, fileID), place(spaceID, targetPath, targetName), true);
+    else
+        moveFileEntry(rowKey(spaceID, fileID), place(spaceID, targetPath, targetName), true);
+    return fileID;
+}
+
 bool CDBFileSystemAPI::moveFile(quint32 spaceID, const QString& sourcePath, const QString& targetPath,
                                 const QString& name, const QByteArray& creatorID, QList<AEvent*>& events)
 {
     return runArchiverChange(events, [&]() {
-        const quint32 sourceDirID = localDirectoryID("moveFile", spaceID, sourcePath);
-        const quint32 targetDirID = localDirectoryID("moveFile", spaceID, targetPath);
-        quint32 fileID = 0;
-        if (!fileExists(spaceID, sourcePath, name, fileID, true))
-            raiseFileSystemFailure("moveFile", __LINE__,
-                                   failureText("Error: File %1%2 does not exists. [%3]", sourcePath, name),
-                                   "File does not exist in Database");
-        quint32 occupantID = 0;
-        if (fileExists(spaceID, targetPath, name, occupantID, true))
-            raiseFileSystemFailure("moveFile", __LINE__,
-                                   failureText("Error: File %1%2 already exists. [%3]", targetPath, name),
-                                   "File already exists in Database");
-        moveFileEntry(rowKey(spaceID, fileID), place(spaceID, targetPath, name), true);
+        quint32 sourceDirID = 0;
+        quint32 targetDirID = 0;
+        const quint32 fileID = moveLocalFile("moveFile", spaceID, sourcePath, name, targetPath, name, false,
+                                             sourceDirID, targetDirID);
         incNameConfirmed(spaceID, fileID);
 
         auto* event = newArchiverEvent<CEventFileMoved>(creatorID, spaceID, fileID, sourceDirID);
@@ -148,19 +163,10 @@ bool CDBFileSystemAPI::moveAndRenameFile(quint32 spaceID, const QString& sourceP
         KL_DEBUG << "SourceName:" << quoted(sourceName);
         KL_DEBUG << "TargetPath:" << quoted(targetPath);
         KL_DEBUG << "TargetName:" << quoted(targetName);
-        const quint32 sourceDirID = localDirectoryID("moveAndRenameFile", spaceID, sourcePath);
-        const quint32 targetDirID = localDirectoryID("moveAndRenameFile", spaceID, targetPath);
-        quint32 fileID = 0;
-        if (!fileExists(spaceID, sourcePath, sourceName, fileID, true))
-            raiseFileSystemFailure("moveAndRenameFile", __LINE__,
-                                   failureText("Error: File %1%2 does not exists. [%3]", sourcePath, sourceName),
-                                   "File does not exist in Database");
-        quint32 occupantID = 0;
-        if (fileExists(spaceID, targetPath, targetName, occupantID, true))
-            raiseFileSystemFailure("moveAndRenameFile", __LINE__,
-                                   failureText("Error: File %1%2 already exists. [%3]", targetPath, targetName),
-                                   "File already exists in Database");
-        moveAndRenameFileEntry(rowKey(spaceID, fileID), place(spaceID, targetPath, targetName), true);
+        quint32 sourceDirID = 0;
+        quint32 targetDirID = 0;
+        const quint32 fileID = moveLocalFile("moveAndRenameFile", spaceID, sourcePath, sourceName, targetPath,
+                                             targetName, true, sourceDirID, targetDirID);
         incNameConfirmed(spaceID, fileID);
 
         auto* event = newArchiverEvent<CEventFileMovedAndRenamed>(creatorID, spaceID, fileID, sourceDirID);
@@ -178,9 +184,9 @@ bool CDBFileSystemAPI::moveIncomingFile(const char* origin, const CEventFileMove
                                         bool& trashChanged)
 {
     const quint32 spaceID = event->getSpaceID();
-    const CEventFileInfo* info = event->getFileInfo();
-    const QString eventPath = info ? info->getFilePath() : QString();
-    const QString eventName = info ? info->getFileName() : QString();
+    const CEventFileInfo& info = infoOf(event);
+    const QString eventPath = info.getFilePath();
+    const QString eventName = info.getFileName();
     incomingDirectory(origin, spaceID, event->getParentId(), eventPath);
     TGlobalRow file;
     if (!findGlobalRow(spaceID, event->getFileId(), file))
@@ -236,9 +242,9 @@ bool CDBFileSystemAPI::renameFile(const CEventFileRenamed* event)
         klThrowAssert("event", __FILE__, __LINE__);
     return runInTransaction(m_Connection, [&]() {
         const quint32 spaceID = event->getSpaceID();
-        const CEventFileInfo* info = event->getFileInfo();
-        const QString eventPath = info ? info->getFilePath() : QString();
-        const QString eventName = info ? info->getFileName() : QString();
+        const CEventFileInfo& info = infoOf(event);
+        const QString eventPath = info.getFilePath();
+        const QString eventName = info.getFileName();
         const TGlobalRow directory = incomingDirectory("renameFile", spaceID, event->getParentId(), eventPath);
         TGlobalRow file;
         if (!findGlobalRow(spaceID, event->getFileId(), file))

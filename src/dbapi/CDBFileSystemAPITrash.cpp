@@ -81,9 +81,9 @@ bool CDBFileSystemAPI::trashFile(const CEventFileDeleted* event)
         klThrowAssert("event", __FILE__, __LINE__);
     return runInTransaction(m_Connection, [&]() {
         const quint32 spaceID = event->getSpaceID();
-        const CEventFileInfo* info = event->getFileInfo();
-        const QString eventPath = info ? info->getFilePath() : QString();
-        const QString eventName = info ? info->getFileName() : QString();
+        const CEventFileInfo& info = infoOf(event);
+        const QString eventPath = info.getFilePath();
+        const QString eventName = info.getFileName();
         incomingDirectory("trashFile", spaceID, event->getParentId(), eventPath);
         TGlobalRow file;
         if (!findGlobalRow(spaceID, event->getFileId(), file))
@@ -102,9 +102,9 @@ bool CDBFileSystemAPI::trashDirectory(const CEventFolderDeleted* event)
         klThrowAssert("event", __FILE__, __LINE__);
     return runInTransaction(m_Connection, [&]() {
         const quint32 spaceID = event->getSpaceID();
-        const CEventFileInfo* info = event->getFileInfo();
-        const QString eventPath = info ? info->getFilePath() : QString();
-        const QString eventName = info ? info->getFileName() : QString();
+        const CEventFileInfo& info = infoOf(event);
+        const QString eventPath = info.getFilePath();
+        const QString eventName = info.getFileName();
         const QDateTime trashTime = event->getDeleteTimeStamp();
         const TGlobalRow parent = incomingDirectory("trashDirectory", spaceID, event->getParentId(), eventPath);
         TGlobalRow directory;
@@ -166,9 +166,9 @@ bool CDBFileSystemAPI::untrashFile(const CEventFileUndeleted* event)
         klThrowAssert("event", __FILE__, __LINE__);
     return runInTransaction(m_Connection, [&]() {
         const quint32 spaceID = event->getSpaceID();
-        const CEventFileInfo* info = event->getFileInfo();
-        const QString eventPath = info ? info->getFilePath() : QString();
-        const QString eventName = info ? info->getFileName() : QString();
+        const CEventFileInfo& info = infoOf(event);
+        const QString eventPath = info.getFilePath();
+        const QString eventName = info.getFileName();
         const TGlobalRow target =
             incomingDirectory("untrashFile", spaceID, event->getTargetParentFileId(), event->getNewPath());
         const QString targetPath = target.fullPath();
@@ -193,9 +193,9 @@ bool CDBFileSystemAPI::recoverFile(const CEventFileRecoveredFromTrash* event)
         klThrowAssert("event", __FILE__, __LINE__);
     return runInTransaction(m_Connection, [&]() {
         const quint32 spaceID = event->getSpaceID();
-        const CEventFileInfo* info = event->getFileInfo();
-        QString targetPath = info ? info->getFilePath() : QString();
-        const QString targetName = info ? info->getFileName() : QString();
+        const CEventFileInfo& info = infoOf(event);
+        QString targetPath = info.getFilePath();
+        const QString targetName = info.getFileName();
         const QStringList directories = event->getGlobalFileIDs();
         bool result = false;
         bool targetTrashed = false;
@@ -214,7 +214,7 @@ bool CDBFileSystemAPI::recoverFile(const CEventFileRecoveredFromTrash* event)
         TGlobalRow file;
         if (!findGlobalRow(spaceID, event->getFileId(), file))
             raiseFileSystemFailure("recoverFile", __LINE__,
-                                   failureText("Error: File %1%2 does not exists. [%3]", info ? info->getFilePath() : QString(),
+                                   failureText("Error: File %1%2 does not exists. [%3]", info.getFilePath(),
                                                targetName),
                                    "File does not exist in Database");
         if (file.isTrashed) {

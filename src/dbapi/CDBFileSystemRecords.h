@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
 #include "dbapi/CDBFileEntryInfo.h"
 
@@ -11,6 +12,15 @@
 // times and flag bits into the row records (CDBFileEntryInfo, CDBVersionEntry).
 namespace FileSystemRecords
 {
+// The file info of an incoming event; an event without one names nothing
+// (null texts), which the name check refuses.
+inline const CEventFileInfo& infoOf(const AEvent* event)
+{
+    static const CEventFileInfo empty;
+    const CEventFileInfo* info = event->getFileInfo();
+    return info ? *info : empty;
+}
+
 // The file information of an event that names only a place.
 inline CEventFileInfo* placeInfo(const QString& path, const QString& name)
 {
