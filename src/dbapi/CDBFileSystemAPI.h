@@ -225,6 +225,9 @@ private:
     bool followNameConfirmation(const AEvent* event, quint32 spaceID, quint32 fileID, bool& result);
     bool moveIncomingFile(const char* origin, const CEventFileMoved* event, const QString* newName,
                           bool& trashChanged);
+    // The locked live row at a local place, which must exist and be of that kind.
+    quint32 existingFileID(const char* origin, quint32 spaceID, const QString& path, const QString& name);
+    quint32 existingDirectoryID(const char* origin, quint32 spaceID, const QString& path, const QString& name);
     // The shared checks and row change of the local move and move-and-rename of a file.
     quint32 moveLocalFile(const char* origin, quint32 spaceID, const QString& sourcePath, const QString& sourceName,
                           const QString& targetPath, const QString& targetName, bool renaming, quint32& sourceDirID,

@@ -61,11 +61,7 @@ bool CDBFileSystemAPI::changeLocalDirectory(const char* origin, TDirectoryChange
         const quint32 sourceParentID = localDirectoryID(origin, spaceID, sourcePath);
         const quint32 targetParentID =
             change == eRenameDirectory ? sourceParentID : localDirectoryID(origin, spaceID, targetPath);
-        quint32 directoryID = 0;
-        if (!directoryExists(spaceID, sourcePath, sourceName, directoryID, true))
-            raiseFileSystemFailure(origin, __LINE__,
-                                   failureText("Error: Directory %1%2 does not exists. [%3]", sourcePath, sourceName),
-                                   "Directory does not exist in Database");
+        quint32 directoryID = existingDirectoryID(origin, spaceID, sourcePath, sourceName);
         quint32 occupantID = 0;
         // Only a rename in place may meet the directory itself, under a name that differs in letter case.
         if (directoryExists(spaceID, targetPath, targetName, occupantID, true)

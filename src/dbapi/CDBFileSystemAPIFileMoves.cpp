@@ -73,6 +73,26 @@ bool CDBFileSystemAPI::followNameConfirmation(const AEvent* event, quint32 space
     return true;
 }
 
+quint32 CDBFileSystemAPI::existingFileID(const char* origin, quint32 spaceID, const QString& path, const QString& name)
+{
+    quint32 fileID = 0;
+    if (!fileExists(spaceID, path, name, fileID, true))
+        raiseFileSystemFailure(origin, __LINE__, failureText("Error: File %1%2 does not exists. [%3]", path, name),
+                               "File does not exist in Database");
+    return fileID;
+}
+
+quint32 CDBFileSystemAPI::existingDirectoryID(const char* origin, quint32 spaceID, const QString& path,
+                                              const QString& name)
+{
+    quint32 directoryID = 0;
+    if (!directoryExists(spaceID, path, name, directoryID, true))
+        raiseFileSystemFailure(origin, __LINE__,
+                               failureText("Error: Directory %1%2 does not exists. [%3]", path, name),
+                               "Directory does not exist in Database");
+    return directoryID;
+}
+
 // ---- local moves and renames ---------------------------------------------------------------------
 
 quint32 CDBFileSystemAPI::moveLocalFile(const char* origin, quint32 spaceID, const QString& sourcePath,
@@ -82,11 +102,7 @@ quint32 CDBFileSystemAPI::moveLocalFile(const char* origin, quint32 spaceID, con
 {
     sourceDirID = localDirectoryID(origin, spaceID, sourcePath);
     targetDirID = localDirectoryID(origin, spaceID, targetPath);
-    quint32 fileID = 0;
-    if (!fileExists(spaceID, sourcePath, sourceName, fileID, true))
-        raiseFileSystemFailure(origin, __LINE__,
-                               failureText("Error: File %1%2 does not exists. [%3]", sourcePath, sourceName),
-                               "File does not exist in Database");
+    quint32 fileID = existingFileID(origin, spaceID, sourcePath, sourceName);
     quint32 occupantID = 0;
     if (fileExists(spaceID, targetPath, targetName, occupantID, true))
         raiseFileSystemFailure(origin, __LINE__,
@@ -122,11 +138,7 @@ quint32 CDBFileSystemAPI::renameLocalFile(const char* origin, quint32 spaceID, c
                                           quint32& directoryID, bool& renamed)
 {
     directoryID = localDirectoryID(origin, spaceID, path);
-    quint32 fileID = 0;
-    if (!fileExists(spaceID, path, sourceName, fileID, true))
-        raiseFileSystemFailure(origin, __LINE__,
-                               failureText("Error: File %1%2 does not exists. [%3]", path, sourceName),
-                               "File does not exist in Database");
+    quint32 fileID = existingFileID(origin, spaceID, path, sourceName);
     quint32 occupantID = 0;
     // A change of letter case only finds the file itself under the new name.
     if (fileExists(spaceID, path, targetName, occupantID, true) && !sameApartFromCase(sourceName, targetName))
@@ -295,11 +307,7 @@ bool CDBFileSystemAPI::renameDirectory(quint32 spaceID, const QString& path, con
 {
     return runInTransaction(m_Connection, [&]() {
         localDirectoryID("renameDirectory", spaceID, path);
-        quint32 directoryID = 0;
-        if (!directoryExists(spaceID, path, sourceName, directoryID, true))
-            raiseFileSystemFailure("renameDirectory", __LINE__,
-                                   failureText("Error: Directory %1%2 does not exists. [%3]", path, sourceName),
-                                   "Directory does not exist in Database");
+        quint32 directoryID = existingDirectoryID("renameDirectory", spaceID, path, sourceName);
         quint32 occupantID = 0;
         if (directoryExists(spaceID, path, targetName, occupantID, true) && !sameApartFromCase(sourceName, targetName))
             raiseDirectoryExists("renameDirectory", __LINE__, path, targetName);

@@ -33,10 +33,7 @@ bool CDBFileSystemAPI::trashFile(quint32 spaceID, const QString& path, const QSt
 {
     return runArchiverChange(events, [&]() {
         const quint32 parentID = localDirectoryID("trashFile", spaceID, path);
-        quint32 fileID = 0;
-        if (!fileExists(spaceID, path, name, fileID, true))
-            raiseFileSystemFailure("trashFile", __LINE__, failureText("Error: File %1%2 does not exists. [%3]", path, name),
-                                   "File does not exist in Database");
+        quint32 fileID = existingFileID("trashFile", spaceID, path, name);
         trashFileEntry(fileID, trashTime);
 
         auto* event = newArchiverEvent<CEventFileDeleted>(creatorID, spaceID, fileID, parentID);
@@ -52,11 +49,7 @@ bool CDBFileSystemAPI::trashDirectory(quint32 spaceID, const QString& path, cons
 {
     return runArchiverChange(events, [&]() {
         const quint32 parentID = localDirectoryID("trashDirectory", spaceID, path);
-        quint32 directoryID = 0;
-        if (!directoryExists(spaceID, path, name, directoryID, true))
-            raiseFileSystemFailure("trashDirectory", __LINE__,
-                                   failureText("Error: Directory %1%2 does not exists. [%3]", path, name),
-                                   "Directory does not exist in Database");
+        quint32 directoryID = existingDirectoryID("trashDirectory", spaceID, path, name);
         QString directoryPath = path + name;
         CPathOperations::addSeparators(directoryPath, false);
         QList<quint32> contentIDs;

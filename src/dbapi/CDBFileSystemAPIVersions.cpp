@@ -55,11 +55,7 @@ bool CDBFileSystemAPI::createFileVersion(quint32 spaceID, const QString& path, c
                                          qint64 size, QList<AEvent*>& events, bool& conflicted)
 {
     return runArchiverChange(events, [&]() {
-        quint32 fileID = 0;
-        if (!fileExists(spaceID, path, name, fileID, true))
-            raiseFileSystemFailure("createFileVersion", __LINE__,
-                                   failureText("Error: File %1%2 does not exists. [%3]", path, name),
-                                   "File does not exist in Database");
+        quint32 fileID = existingFileID("createFileVersion", spaceID, path, name);
         QString rowPath;
         QString rowName;
         QByteArray rowCreator;
