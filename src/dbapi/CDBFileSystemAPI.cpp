@@ -77,6 +77,24 @@ bool CDBFileSystemAPI::storeOutgoingEvent(quint32 spaceID, AEvent* event)
     return stored;
 }
 
+bool CDBFileSystemAPI::queueOutgoingEvent(quint32 spaceID, AEvent* event, QList<AEvent*>& events)
+{
+    events.append(event);
+    return storeOutgoingEvent(spaceID, event);
+}
+
+void CDBFileSystemAPI::setArchiverFields(CEventsFile* event, const QByteArray& creatorID, quint32 spaceID,
+                                         quint32 localID, quint32 parentLocalID)
+{
+    // The creator id as the events carry it: the text up to the first zero byte.
+    event->setUserId(QString::fromLatin1(creatorID.constData()));
+    event->setLocalID(localID);
+    event->setSpaceID(spaceID);
+    event->setGlobalSpaceID(globalSpaceID(spaceID));
+    event->setParentLocalID(parentLocalID);
+    event->setCreatorType(AEvent::eCreatorArchiver);
+}
+
 QString CDBFileSystemAPI::globalSpaceID(quint32 spaceID) const
 {
     QString globalID;
@@ -115,16 +133,33 @@ bool CDBFileSystemAPI::readPlace(const char* origin, quint32 spaceID, const QStr
     return true;
 }
 
+bool CDBFileSystemAPI::readPlaceKind(const char* origin, quint32 spaceID, const QString& path, const QString& name,
+                                     bool locking, quint32& id, quint32& flags)
+{
+    QString unusedName;
+    quint64 unusedFSID = 0;
+    quint32 unusedVersion = 0;
+    return readPlace(origin, spaceID, path, name, false, locking, id, flags, unusedName, unusedFSID, unusedVersion);
+}
+
+void CDBFileSystemAPI::refuseOtherKind(const char* origin, const QString& path, const QString& name, quint32 flags,
+                                       bool directory)
+{
+    const bool isDirectory = (flags & 1u) != 0;
+    if (directory && !isDirectory)
+        raiseFileSystemFailure(origin, __LINE__, failureText("Error: Directory %1%2 is a file. [%3]", path, name),
+                               "The specified Directory is a File in Database");
+    if (!directory && isDirectory)
+        raiseFileSystemFailure(origin, __LINE__, failureText("Error: File %1%2 is a directory. [%3]", path, name),
+                               "The specified File is a Directory in Database");
+}
+
 bool CDBFileSystemAPI::pathExists(quint32 spaceID, const QString& path, const QString& name, quint32& id,
                                   bool& isDirectory, bool locking)
 {
     quint32 rowID = 0;
     quint32 flags = 0;
-    QString unusedName;
-    quint64 unusedFSID = 0;
-    quint32 unusedVersion = 0;
-    if (!readPlace("pathExists", spaceID, path, name, false, locking, rowID, flags, unusedName, unusedFSID,
-                   unusedVersion))
+    if (!readPlaceKind("pathExists", spaceID, path, name, locking, rowID, flags))
         return false;
     id = rowID;
     isDirectory = (flags & 1u) != 0;
@@ -136,15 +171,9 @@ bool CDBFileSystemAPI::directoryExists(quint32 spaceID, const QString& path, con
 {
     quint32 rowID = 0;
     quint32 flags = 0;
-    QString unusedName;
-    quint64 unusedFSID = 0;
-    quint32 unusedVersion = 0;
-    if (!readPlace("directoryExists", spaceID, path, name, false, locking, rowID, flags, unusedName, unusedFSID,
-                   unusedVersion))
+    if (!readPlaceKind("directoryExists", spaceID, path, name, locking, rowID, flags))
         return false;
-    if ((flags & 1u) == 0)
-        raiseFileSystemFailure("directoryExists", __LINE__, failureText("Error: Directory %1%2 is a file. [%3]", path, name),
-                               "The specified Directory is a File in Database");
+    refuseOtherKind("directoryExists", path, name, flags, true);
     id = rowID;
     return true;
 }
@@ -154,15 +183,9 @@ bool CDBFileSystemAPI::fileExists(quint32 spaceID, const QString& path, const QS
 {
     quint32 rowID = 0;
     quint32 flags = 0;
-    QString unusedName;
-    quint64 unusedFSID = 0;
-    quint32 unusedVersion = 0;
-    if (!readPlace("fileExists", spaceID, path, name, false, locking, rowID, flags, unusedName, unusedFSID,
-                   unusedVersion))
+    if (!readPlaceKind("fileExists", spaceID, path, name, locking, rowID, flags))
         return false;
-    if ((flags & 1u) != 0)
-        raiseFileSystemFailure("fileExists", __LINE__, failureText("Error: File %1%2 is a directory. [%3]", path, name),
-                               "The specified File is a Directory in Database");
+    refuseOtherKind("fileExists", path, name, flags, false);
     id = rowID;
     return true;
 }
@@ -196,10 +219,7 @@ bool CDBFileSystemAPI::directoryExistsEx(quint32 spaceID, const QString& path, c
     if (!readPlace("directoryExistsEx", spaceID, path, name, true, locking, id, flags, storedName, fsID,
                    currentVersionInFSID))
         return false;
-    if ((flags & 1u) == 0)
-        raiseFileSystemFailure("directoryExistsEx", __LINE__,
-                               failureText("Error: Directory %1%2 is a file. [%3]", path, name),
-                               "The specified Directory is a File in Database");
+    refuseOtherKind("directoryExistsEx", path, name, flags, true);
     return true;
 }
 
@@ -214,9 +234,6 @@ bool CDBFileSystemAPI::fileExistsEx(quint32 spaceID, const QString& path, const 
     if (!readPlace("fileExistsEx", spaceID, path, name, true, locking, id, flags, storedName, fsID,
                    currentVersionInFSID))
         return false;
-    if ((flags & 1u) != 0)
-        raiseFileSystemFailure("fileExistsEx", __LINE__,
-                               failureText("Error: File %1%2 is a directory. [%3]", path, name),
-                               "The specified File is a Directory in Database");
+    refuseOtherKind("fileExistsEx", path, name, flags, false);
     return true;
 }

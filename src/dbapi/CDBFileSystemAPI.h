@@ -26,6 +26,7 @@ class CEventFolderDeleted;
 class CEventFolderMoved;
 class CEventFolderMovedAndRenamed;
 class CEventFolderRenamed;
+class CEventFileInfo;
 class CEventsFile;
 class CEventFolderCreated;
 class CEventVersionCreated;
@@ -224,6 +225,13 @@ private:
     bool followNameConfirmation(const AEvent* event, quint32 spaceID, quint32 fileID, bool& result);
     bool moveIncomingFile(const char* origin, const CEventFileMoved* event, const QString* newName,
                           bool& trashChanged);
+    // The locked live row at a local place, which must exist and be of that kind.
+    quint32 existingFileID(const char* origin, quint32 spaceID, const QString& path, const QString& name);
+    quint32 existingDirectoryID(const char* origin, quint32 spaceID, const QString& path, const QString& name);
+    // The shared checks and row change of the local move and move-and-rename of a file.
+    quint32 moveLocalFile(const char* origin, quint32 spaceID, const QString& sourcePath, const QString& sourceName,
+                          const QString& targetPath, const QString& targetName, bool renaming, quint32& sourceDirID,
+                          quint32& targetDirID);
     // The shared checks and row change of the local and the name-clash file rename.
     quint32 renameLocalFile(const char* origin, quint32 spaceID, const QString& path, const QString& sourceName,
                             const QString& targetName, quint32& directoryID, bool& renamed);
@@ -245,6 +253,11 @@ private:
                            const QString& oldDirectoryPath, const QString& newDirectoryPath, bool& result);
 
     // The trashed file row brought to its new place and out of the trash.
+    // The live file an incoming version is for, which holds no version of the
+    // version's global id yet.
+    void findIncomingVersionFile(const char* origin, quint32 spaceID, const QByteArray& fileGlobalID,
+                                 const QByteArray& versionGlobalID, const CEventFileInfo& info, TGlobalRow& file,
+                                 quint32& versionID);
     bool bringBackFile(const char* origin, quint32 spaceID, const TGlobalRow& file, const QString& targetPath,
                        const QString& targetName, bool targetTrashed);
 
@@ -257,6 +270,15 @@ private:
     template <class TBody>
     auto runArchiverChange(QList<AEvent*>& events, TBody&& body) -> decltype(body());
     static void releaseEvents(QList<AEvent*>& events);
+    // A new outgoing event of an archiver overload with the fields every one
+    // of them carries: who made it, which row in which space, below which
+    // parent, made by the archiver (CDBFileSystemAPIPrivate.h).
+    template <class TEvent>
+    TEvent* newArchiverEvent(const QByteArray& creatorID, quint32 spaceID, quint32 localID, quint32 parentLocalID);
+    void setArchiverFields(CEventsFile* event, const QByteArray& creatorID, quint32 spaceID, quint32 localID,
+                           quint32 parentLocalID);
+    // In the list before it is stored: a failure of the insert releases it with the others.
+    bool queueOutgoingEvent(quint32 spaceID, AEvent* event, QList<AEvent*>& events);
 
     // "Concurrent duplicate insertion." (30 / 301).
     [[noreturn]] void raiseConcurrentDuplicate(const char* origin, int line, const CException* cause) const;
@@ -293,6 +315,11 @@ private:
     bool readPlace(const char* origin, quint32 spaceID, const QString& path, const QString& name, bool extended,
                    bool locking, quint32& id, quint32& flags, QString& storedName, quint64& fsID,
                    quint32& currentVersionInFSID);
+    bool readPlaceKind(const char* origin, quint32 spaceID, const QString& path, const QString& name, bool locking,
+                       quint32& id, quint32& flags);
+    // A directory was asked for and a file stands there, or the other way round.
+    void refuseOtherKind(const char* origin, const QString& path, const QString& name, quint32 flags,
+                         bool directory);
 
     // The next version numbers and the conflict mark, shared by every operation that makes a version.
     qint32 nextLocalVersionNo(quint32 spaceID, quint32 fileID);

@@ -28,10 +28,8 @@ CDBParentVersionEntry parentLink(quint32 spaceID, quint32 fileID, quint32 versio
 }
 
 // The facts an incoming version event carries about its content.
-void fillIncomingVersion(CDBVersionEntry& version, const AEvent* event, const CEventFileInfo* info, bool archived)
+void fillIncomingVersion(CDBVersionEntry& version, const AEvent* event, const CEventFileInfo& content, bool archived)
 {
-    static const CEventFileInfo noInfo;
-    const CEventFileInfo& content = info ? *info : noInfo;
     version.m_CreatorID = event->getCreatorDeviceId().toLatin1();
     version.m_Created = msecs(content.getModificationTimeStamp());
     version.m_Size = content.getFileSize();
@@ -121,6 +119,26 @@ QList<quint32> CDBFileSystemAPI::displayParents(const char* origin, quint32 spac
 
 // ---- versions that resolve a conflict ------------------------------------------------------------
 
+void CDBFileSystemAPI::findIncomingVersionFile(const char* origin, quint32 spaceID, const QByteArray& fileGlobalID,
+                                               const QByteArray& versionGlobalID, const CEventFileInfo& info,
+                                               TGlobalRow& file, quint32& versionID)
+{
+    quint32 currentVersionID = 0;
+    quint32 currentVersionInFSID = 0;
+    if (!globalFileIDExistsEx(spaceID, fileGlobalID, file.id, file.isDirectory, file.isTrashed, file.path, file.name,
+                              currentVersionID, currentVersionInFSID, true))
+        raiseFileSystemFailure(origin, __LINE__,
+                               failureText("Error: File %1%2 does not exists. [%3]", info.getFilePath(),
+                                           info.getFileName()),
+                               "File does not exist in Database");
+    if (file.isDirectory)
+        raiseFileSystemFailure(origin, __LINE__,
+                               failureText("Error: File %1%2 is a directory. [%3]", file.path, file.name),
+                               "The specified File is a Directory in Database");
+    if (globalVersionIDExists(spaceID, versionGlobalID, versionID, true))
+        raiseExistingVersion(origin, versionID, currentVersionID, currentVersionInFSID, file.path, file.name);
+}
+
 bool CDBFileSystemAPI::createFileVersionResolvingConflict(
     quint32 spaceID, quint32 fileID, const QList<quint32>& parentVersionIDs, const QList<quint32>& conflictedVersionIDs,
     quint32 clonedVersionID, const QByteArray& creatorID, const QDateTime& modificationTimeStamp, qint64 size,
@@ -160,24 +178,11 @@ bool CDBFileSystemAPI::createFileVersionResolvingConflict(const CEventVersionCre
     return runInTransaction(m_Connection, [&]() {
         const char* origin = "createFileVersionResolvingConflict";
         const quint32 spaceID = event->getSpaceID();
-        const CEventFileInfo* info = event->getFileInfo();
+        const CEventFileInfo& info = infoOf(event);
         auto* mutableEvent = const_cast<CEventVersionCreatedResolvingConflict*>(event);
         TGlobalRow file;
-        quint32 currentVersionID = 0;
-        quint32 currentVersionInFSID = 0;
-        if (!globalFileIDExistsEx(spaceID, event->getFileGlobalID().toLatin1(), file.id, file.isDirectory,
-                                  file.isTrashed, file.path, file.name, currentVersionID, currentVersionInFSID, true))
-            raiseFileSystemFailure(origin, __LINE__,
-                                   failureText("Error: File %1%2 does not exists. [%3]",
-                                               info ? info->getFilePath() : QString(),
-                                               info ? info->getFileName() : QString()),
-                                   "File does not exist in Database");
-        if (file.isDirectory)
-            raiseFileSystemFailure(origin, __LINE__,
-                                   failureText("Error: File %1%2 is a directory. [%3]", file.path, file.name),
-                                   "The specified File is a Directory in Database");
-        if (globalVersionIDExists(spaceID, event->getFileId().toLatin1(), versionID, true))
-            raiseExistingVersion(origin, versionID, currentVersionID, currentVersionInFSID, file.path, file.name);
+        findIncomingVersionFile(origin, spaceID, event->getFileGlobalID().toLatin1(), event->getFileId().toLatin1(),
+                                info, file, versionID);
         CDBVersionEntry version;
         version.m_GlobalID = event->getFileId().toLatin1();
         version.m_VersionNo = nextSynchronizedVersionNo(spaceID, event->getFileGlobalID().toLatin1());
@@ -263,25 +268,11 @@ bool CDBFileSystemAPI::createFileVersionMakeCurrent(const CEventVersionMakeCurre
     return runInTransaction(m_Connection, [&]() {
         const char* origin = "createFileVersionMakeCurrent";
         const quint32 spaceID = event->getSpaceID();
-        const CEventFileInfo* info = event->getFileInfo();
+        const CEventFileInfo& info = infoOf(event);
         auto* mutableEvent = const_cast<CEventVersionMakeCurrent*>(event);
         const QByteArray fileGlobalID = event->getFileGlobalID().toLatin1();
         TGlobalRow file;
-        quint32 currentVersionID = 0;
-        quint32 currentVersionInFSID = 0;
-        if (!globalFileIDExistsEx(spaceID, fileGlobalID, file.id, file.isDirectory, file.isTrashed, file.path,
-                                  file.name, currentVersionID, currentVersionInFSID, true))
-            raiseFileSystemFailure(origin, __LINE__,
-                                   failureText("Error: File %1%2 does not exists. [%3]",
-                                               info ? info->getFilePath() : QString(),
-                                               info ? info->getFileName() : QString()),
-                                   "File does not exist in Database");
-        if (file.isDirectory)
-            raiseFileSystemFailure(origin, __LINE__,
-                                   failureText("Error: File %1%2 is a directory. [%3]", file.path, file.name),
-                                   "The specified File is a Directory in Database");
-        if (globalVersionIDExists(spaceID, event->getFileId().toLatin1(), versionID, true))
-            raiseExistingVersion(origin, versionID, currentVersionID, currentVersionInFSID, file.path, file.name);
+        findIncomingVersionFile(origin, spaceID, fileGlobalID, event->getFileId().toLatin1(), info, file, versionID);
         // The event names no previous version of its own: the file's latest
         // synchronized version is the one the request was made on.
         quint32 previousID = 0;

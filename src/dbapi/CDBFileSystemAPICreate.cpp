@@ -12,24 +12,6 @@
 
 using namespace FileSystemRecords;
 
-namespace
-{
-// The creator id as the events carry it: the text up to the first zero byte.
-QString userIdText(const QByteArray& creatorID)
-{
-    return QString::fromLatin1(creatorID.constData());
-}
-
-// The file info of an incoming event; an event without one names nothing,
-// which the name check refuses.
-const CEventFileInfo& infoOf(const AEvent* event)
-{
-    static const CEventFileInfo empty;
-    const CEventFileInfo* info = event->getFileInfo();
-    return info ? *info : empty;
-}
-} // namespace
-
 // ---- shared steps of incoming entries ----------------------------------------------------------
 
 void CDBFileSystemAPI::findIncomingParent(const char* origin, quint32 spaceID, const QByteArray& parentGlobalID,
@@ -108,21 +90,13 @@ bool CDBFileSystemAPI::insertLocalDirectory(quint32 spaceID, const QString& path
     insertFileEntry(row, dirID);
     checkSingleEntryAfterInsert("createDirectory", spaceID, path, name, true, dirID);
 
-    auto* event = new CEventFolderCreated();
-    event->setUserId(userIdText(creatorID));
-    event->setLocalID(dirID);
-    event->setSpaceID(spaceID);
-    event->setGlobalSpaceID(globalSpaceID(spaceID));
-    event->setParentLocalID(parentID);
+    auto* event = newArchiverEvent<CEventFolderCreated>(creatorID, spaceID, dirID, parentID);
     auto* info = new CEventFileInfo();
     info->setFilePath(text(path));
     info->setFileName(text(name));
     info->setFileTimeStamp(created);
     event->setFileInfo(info);
-    event->setCreatorType(AEvent::eCreatorArchiver);
-    // In the list before it is stored: a failure of the insert releases it with the others.
-    events.append(event);
-    return storeOutgoingEvent(spaceID, event);
+    return queueOutgoingEvent(spaceID, event, events);
 }
 
 bool CDBFileSystemAPI::createDirectory(quint32 spaceID, const QString& path, const QString& name, quint64 fsID,
@@ -288,23 +262,10 @@ bool CDBFileSystemAPI::createFile(quint32 spaceID, const QString& path, const QS
         setCurrentVersion(spaceID, fileID, versionID);
         const bool marked = setCurrentVersionInFS(spaceID, fileID, versionID);
 
-        auto* event = new CEventFirstFileCreated();
+        auto* event = newArchiverEvent<CEventFirstFileCreated>(creatorID, spaceID, fileID, parentID);
         event->setEventTimeStamp(now);
-        event->setUserId(userIdText(creatorID));
-        event->setLocalID(fileID);
-        event->setSpaceID(spaceID);
-        event->setGlobalSpaceID(globalSpaceID(spaceID));
-        event->setParentLocalID(parentID);
         event->setRelatedVersionLocalID(versionID);
-        auto* info = new CEventFileInfo();
-        info->setFilePath(path);
-        info->setFileName(name);
-        info->setFileTimeStamp(fileTimeStamp);
-        info->setModificationTimeStamp(modificationTimeStamp);
-        info->setFileSize(size);
-        info->setCompressed(true);
-        event->setFileInfo(info);
-        event->setCreatorType(AEvent::eCreatorArchiver);
+        event->setFileInfo(versionInfo(path, name, fileTimeStamp, modificationTimeStamp, size));
         event->setEventID(0);
         events.append(event);
         return marked;

@@ -20,14 +20,14 @@ bool CDBFileSystemAPI::deleteFileFinally(const CEventFileDeletedFinally* event, 
         klThrowAssert("event", __FILE__, __LINE__);
     return runInTransaction(m_Connection, [&]() {
         const quint32 spaceID = event->getSpaceID();
-        const CEventFileInfo* info = event->getFileInfo();
+        const CEventFileInfo& info = infoOf(event);
         KL_DEBUG << event->getFileId();
         TGlobalRow file;
         if (!findGlobalRow(spaceID, event->getFileId(), file))
             raiseFileSystemFailure("deleteFileFinally", __LINE__,
                                    failureText("Error: File %1%2 does not exists. [%3]",
-                                               info ? info->getFilePath() : QString(),
-                                               info ? info->getFileName() : QString()),
+                                               info.getFilePath(),
+                                               info.getFileName()),
                                    "File does not exist in Database");
         const bool byUser = event->getCreatorType() == AEvent::eCreatorUserInterface;
         QList<QByteArray> named;
@@ -107,9 +107,9 @@ bool CDBFileSystemAPI::deleteVersionFinally(const CEventVersionDeleted* event)
         klThrowAssert("event", __FILE__, __LINE__);
     return runInTransaction(m_Connection, [&]() {
         const quint32 spaceID = event->getSpaceID();
-        const CEventFileInfo* info = event->getFileInfo();
-        const QString eventPath = info ? info->getFilePath() : QString();
-        const QString eventName = info ? info->getFileName() : QString();
+        const CEventFileInfo& info = infoOf(event);
+        const QString eventPath = info.getFilePath();
+        const QString eventName = info.getFileName();
         const QByteArray versionGlobalID = event->getFileId().toLatin1();
         const QString missingVersion = failureText("Error: File version %1%2 does not exists. [%3]", eventPath, eventName);
         quint32 versionID = 0;

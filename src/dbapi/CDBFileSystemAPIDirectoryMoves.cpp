@@ -61,11 +61,7 @@ bool CDBFileSystemAPI::changeLocalDirectory(const char* origin, TDirectoryChange
         const quint32 sourceParentID = localDirectoryID(origin, spaceID, sourcePath);
         const quint32 targetParentID =
             change == eRenameDirectory ? sourceParentID : localDirectoryID(origin, spaceID, targetPath);
-        quint32 directoryID = 0;
-        if (!directoryExists(spaceID, sourcePath, sourceName, directoryID, true))
-            raiseFileSystemFailure(origin, __LINE__,
-                                   failureText("Error: Directory %1%2 does not exists. [%3]", sourcePath, sourceName),
-                                   "Directory does not exist in Database");
+        quint32 directoryID = existingDirectoryID(origin, spaceID, sourcePath, sourceName);
         quint32 occupantID = 0;
         // Only a rename in place may meet the directory itself, under a name that differs in letter case.
         if (directoryExists(spaceID, targetPath, targetName, occupantID, true)
@@ -106,18 +102,9 @@ bool CDBFileSystemAPI::changeLocalDirectory(const char* origin, TDirectoryChange
             moved->addLocalFileIDs(contentIDs);
             event = moved;
         }
-        event->setUserId(QString::fromLatin1(creatorID.constData()));
-        event->setLocalID(directoryID);
-        event->setSpaceID(spaceID);
-        event->setGlobalSpaceID(globalSpaceID(spaceID));
-        event->setParentLocalID(sourceParentID);
-        auto* info = new CEventFileInfo();
-        info->setFilePath(sourcePath);
-        info->setFileName(sourceName);
-        event->setFileInfo(info);
-        event->setCreatorType(AEvent::eCreatorArchiver);
-        events.append(event);
-        return storeOutgoingEvent(spaceID, event);
+        setArchiverFields(event, creatorID, spaceID, directoryID, sourceParentID);
+        event->setFileInfo(placeInfo(sourcePath, sourceName));
+        return queueOutgoingEvent(spaceID, event, events);
     });
 }
 
@@ -127,9 +114,9 @@ bool CDBFileSystemAPI::changeIncomingDirectory(const char* origin, TDirectoryCha
                                                const QStringList& listedGlobalIDs)
 {
     const quint32 spaceID = event->getSpaceID();
-    const CEventFileInfo* info = event->getFileInfo();
-    const QString eventPath = info ? info->getFilePath() : QString();
-    const QString eventName = info ? info->getFileName() : QString();
+    const CEventFileInfo& info = infoOf(event);
+    const QString eventPath = info.getFilePath();
+    const QString eventName = info.getFileName();
     const TGlobalRow parent = incomingDirectory(origin, spaceID, event->getParentId(), eventPath);
     TGlobalRow directory;
     if (!findGlobalRow(spaceID, event->getFileId(), directory))

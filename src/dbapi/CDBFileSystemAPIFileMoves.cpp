@@ -73,39 +73,63 @@ bool CDBFileSystemAPI::followNameConfirmation(const AEvent* event, quint32 space
     return true;
 }
 
+quint32 CDBFileSystemAPI::existingFileID(const char* origin, quint32 spaceID, const QString& path, const QString& name)
+{
+    quint32 fileID = 0;
+    if (!fileExists(spaceID, path, name, fileID, true))
+        raiseFileSystemFailure(origin, __LINE__, failureText("Error: File %1%2 does not exists. [%3]", path, name),
+                               "File does not exist in Database");
+    return fileID;
+}
+
+quint32 CDBFileSystemAPI::existingDirectoryID(const char* origin, quint32 spaceID, const QString& path,
+                                              const QString& name)
+{
+    quint32 directoryID = 0;
+    if (!directoryExists(spaceID, path, name, directoryID, true))
+        raiseFileSystemFailure(origin, __LINE__,
+                               failureText("Error: Directory %1%2 does not exists. [%3]", path, name),
+                               "Directory does not exist in Database");
+    return directoryID;
+}
+
 // ---- local moves and renames ---------------------------------------------------------------------
+
+quint32 CDBFileSystemAPI::moveLocalFile(const char* origin, quint32 spaceID, const QString& sourcePath,
+                                        const QString& sourceName, const QString& targetPath,
+                                        const QString& targetName, bool renaming, quint32& sourceDirID,
+                                        quint32& targetDirID)
+{
+    sourceDirID = localDirectoryID(origin, spaceID, sourcePath);
+    targetDirID = localDirectoryID(origin, spaceID, targetPath);
+    quint32 fileID = existingFileID(origin, spaceID, sourcePath, sourceName);
+    quint32 occupantID = 0;
+    if (fileExists(spaceID, targetPath, targetName, occupantID, true))
+        raiseFileSystemFailure(origin, __LINE__,
+                               failureText("Error: File %1%2 already exists. [%3]", targetPath, targetName),
+                               "File already exists in Database");
+    if (renaming)
+        moveAndRenameFileEntry(rowKey(spaceID, fileID), place(spaceID, targetPath, targetName), true);
+    else
+        moveFileEntry(rowKey(spaceID, fileID), place(spaceID, targetPath, targetName), true);
+    return fileID;
+}
 
 bool CDBFileSystemAPI::moveFile(quint32 spaceID, const QString& sourcePath, const QString& targetPath,
                                 const QString& name, const QByteArray& creatorID, QList<AEvent*>& events)
 {
     return runArchiverChange(events, [&]() {
-        const quint32 sourceDirID = localDirectoryID("moveFile", spaceID, sourcePath);
-        const quint32 targetDirID = localDirectoryID("moveFile", spaceID, targetPath);
-        quint32 fileID = 0;
-        if (!fileExists(spaceID, sourcePath, name, fileID, true))
-            raiseFileSystemFailure("moveFile", __LINE__,
-                                   failureText("Error: File %1%2 does not exists. [%3]", sourcePath, name),
-                                   "File does not exist in Database");
-        quint32 occupantID = 0;
-        if (fileExists(spaceID, targetPath, name, occupantID, true))
-            raiseFileSystemFailure("moveFile", __LINE__,
-                                   failureText("Error: File %1%2 already exists. [%3]", targetPath, name),
-                                   "File already exists in Database");
-        moveFileEntry(rowKey(spaceID, fileID), place(spaceID, targetPath, name), true);
+        quint32 sourceDirID = 0;
+        quint32 targetDirID = 0;
+        const quint32 fileID = moveLocalFile("moveFile", spaceID, sourcePath, name, targetPath, name, false,
+                                             sourceDirID, targetDirID);
         incNameConfirmed(spaceID, fileID);
 
-        auto* event = new CEventFileMoved();
-        event->setUserId(QString::fromLatin1(creatorID.constData()));
-        event->setLocalID(fileID);
-        event->setSpaceID(spaceID);
-        event->setGlobalSpaceID(globalSpaceID(spaceID));
-        event->setParentLocalID(sourceDirID);
+        auto* event = newArchiverEvent<CEventFileMoved>(creatorID, spaceID, fileID, sourceDirID);
         event->setNewPath(targetPath);
         event->setTargetParentLocalID(targetDirID);
         event->setFileInfo(placeInfo(sourcePath, name));
-        event->setCreatorType(AEvent::eCreatorArchiver);
-        events.append(event);
-        return storeOutgoingEvent(spaceID, event);
+        return queueOutgoingEvent(spaceID, event, events);
     });
 }
 
@@ -114,11 +138,7 @@ quint32 CDBFileSystemAPI::renameLocalFile(const char* origin, quint32 spaceID, c
                                           quint32& directoryID, bool& renamed)
 {
     directoryID = localDirectoryID(origin, spaceID, path);
-    quint32 fileID = 0;
-    if (!fileExists(spaceID, path, sourceName, fileID, true))
-        raiseFileSystemFailure(origin, __LINE__,
-                               failureText("Error: File %1%2 does not exists. [%3]", path, sourceName),
-                               "File does not exist in Database");
+    quint32 fileID = existingFileID(origin, spaceID, path, sourceName);
     quint32 occupantID = 0;
     // A change of letter case only finds the file itself under the new name.
     if (fileExists(spaceID, path, targetName, occupantID, true) && !sameApartFromCase(sourceName, targetName))
@@ -139,17 +159,10 @@ bool CDBFileSystemAPI::renameFile(quint32 spaceID, const QString& path, const QS
                                                renamed);
         incNameConfirmed(spaceID, fileID);
 
-        auto* event = new CEventFileRenamed();
-        event->setUserId(QString::fromLatin1(creatorID.constData()));
-        event->setLocalID(fileID);
-        event->setSpaceID(spaceID);
-        event->setGlobalSpaceID(globalSpaceID(spaceID));
-        event->setParentLocalID(directoryID);
+        auto* event = newArchiverEvent<CEventFileRenamed>(creatorID, spaceID, fileID, directoryID);
         event->setNewFileName(targetName);
         event->setFileInfo(placeInfo(path, sourceName));
-        event->setCreatorType(AEvent::eCreatorArchiver);
-        events.append(event);
-        return storeOutgoingEvent(spaceID, event);
+        return queueOutgoingEvent(spaceID, event, events);
     });
 }
 
@@ -162,34 +175,18 @@ bool CDBFileSystemAPI::moveAndRenameFile(quint32 spaceID, const QString& sourceP
         KL_DEBUG << "SourceName:" << quoted(sourceName);
         KL_DEBUG << "TargetPath:" << quoted(targetPath);
         KL_DEBUG << "TargetName:" << quoted(targetName);
-        const quint32 sourceDirID = localDirectoryID("moveAndRenameFile", spaceID, sourcePath);
-        const quint32 targetDirID = localDirectoryID("moveAndRenameFile", spaceID, targetPath);
-        quint32 fileID = 0;
-        if (!fileExists(spaceID, sourcePath, sourceName, fileID, true))
-            raiseFileSystemFailure("moveAndRenameFile", __LINE__,
-                                   failureText("Error: File %1%2 does not exists. [%3]", sourcePath, sourceName),
-                                   "File does not exist in Database");
-        quint32 occupantID = 0;
-        if (fileExists(spaceID, targetPath, targetName, occupantID, true))
-            raiseFileSystemFailure("moveAndRenameFile", __LINE__,
-                                   failureText("Error: File %1%2 already exists. [%3]", targetPath, targetName),
-                                   "File already exists in Database");
-        moveAndRenameFileEntry(rowKey(spaceID, fileID), place(spaceID, targetPath, targetName), true);
+        quint32 sourceDirID = 0;
+        quint32 targetDirID = 0;
+        const quint32 fileID = moveLocalFile("moveAndRenameFile", spaceID, sourcePath, sourceName, targetPath,
+                                             targetName, true, sourceDirID, targetDirID);
         incNameConfirmed(spaceID, fileID);
 
-        auto* event = new CEventFileMovedAndRenamed();
-        event->setUserId(QString::fromLatin1(creatorID.constData()));
-        event->setLocalID(fileID);
-        event->setSpaceID(spaceID);
-        event->setGlobalSpaceID(globalSpaceID(spaceID));
-        event->setParentLocalID(sourceDirID);
+        auto* event = newArchiverEvent<CEventFileMovedAndRenamed>(creatorID, spaceID, fileID, sourceDirID);
         event->setNewPath(targetPath);
         event->setTargetParentLocalID(targetDirID);
         event->setNewName(targetName);
         event->setFileInfo(placeInfo(sourcePath, sourceName));
-        event->setCreatorType(AEvent::eCreatorArchiver);
-        events.append(event);
-        return storeOutgoingEvent(spaceID, event);
+        return queueOutgoingEvent(spaceID, event, events);
     });
 }
 
@@ -199,9 +196,9 @@ bool CDBFileSystemAPI::moveIncomingFile(const char* origin, const CEventFileMove
                                         bool& trashChanged)
 {
     const quint32 spaceID = event->getSpaceID();
-    const CEventFileInfo* info = event->getFileInfo();
-    const QString eventPath = info ? info->getFilePath() : QString();
-    const QString eventName = info ? info->getFileName() : QString();
+    const CEventFileInfo& info = infoOf(event);
+    const QString eventPath = info.getFilePath();
+    const QString eventName = info.getFileName();
     incomingDirectory(origin, spaceID, event->getParentId(), eventPath);
     TGlobalRow file;
     if (!findGlobalRow(spaceID, event->getFileId(), file))
@@ -257,9 +254,9 @@ bool CDBFileSystemAPI::renameFile(const CEventFileRenamed* event)
         klThrowAssert("event", __FILE__, __LINE__);
     return runInTransaction(m_Connection, [&]() {
         const quint32 spaceID = event->getSpaceID();
-        const CEventFileInfo* info = event->getFileInfo();
-        const QString eventPath = info ? info->getFilePath() : QString();
-        const QString eventName = info ? info->getFileName() : QString();
+        const CEventFileInfo& info = infoOf(event);
+        const QString eventPath = info.getFilePath();
+        const QString eventName = info.getFileName();
         const TGlobalRow directory = incomingDirectory("renameFile", spaceID, event->getParentId(), eventPath);
         TGlobalRow file;
         if (!findGlobalRow(spaceID, event->getFileId(), file))
@@ -310,11 +307,7 @@ bool CDBFileSystemAPI::renameDirectory(quint32 spaceID, const QString& path, con
 {
     return runInTransaction(m_Connection, [&]() {
         localDirectoryID("renameDirectory", spaceID, path);
-        quint32 directoryID = 0;
-        if (!directoryExists(spaceID, path, sourceName, directoryID, true))
-            raiseFileSystemFailure("renameDirectory", __LINE__,
-                                   failureText("Error: Directory %1%2 does not exists. [%3]", path, sourceName),
-                                   "Directory does not exist in Database");
+        quint32 directoryID = existingDirectoryID("renameDirectory", spaceID, path, sourceName);
         quint32 occupantID = 0;
         if (directoryExists(spaceID, path, targetName, occupantID, true) && !sameApartFromCase(sourceName, targetName))
             raiseDirectoryExists("renameDirectory", __LINE__, path, targetName);

@@ -3,6 +3,9 @@
 // The private parts of the file-tree object that only its own sources need:
 // its working records and the frame of its archiver overloads.
 
+#include <memory>
+
+#include "ReaderWriter/EventsAndMessages/Events/CEventsFile.h"
 #include "dbapi/CDBFileSystemAPI.h"
 #include "threading/assertions/assertion.h"
 #include "threading/exceptions/exceptionFrame.h"
@@ -39,4 +42,14 @@ auto CDBFileSystemAPI::runArchiverChange(QList<AEvent*>& events, TBody&& body) -
         releaseEvents(events);
         throw;
     }
+}
+
+template <class TEvent>
+TEvent* CDBFileSystemAPI::newArchiverEvent(const QByteArray& creatorID, quint32 spaceID, quint32 localID,
+                                           quint32 parentLocalID)
+{
+    // Held until the fields are in: the global space id is a query that may throw.
+    auto event = std::make_unique<TEvent>();
+    setArchiverFields(event.get(), creatorID, spaceID, localID, parentLocalID);
+    return event.release();
 }

@@ -33,23 +33,13 @@ bool CDBFileSystemAPI::trashFile(quint32 spaceID, const QString& path, const QSt
 {
     return runArchiverChange(events, [&]() {
         const quint32 parentID = localDirectoryID("trashFile", spaceID, path);
-        quint32 fileID = 0;
-        if (!fileExists(spaceID, path, name, fileID, true))
-            raiseFileSystemFailure("trashFile", __LINE__, failureText("Error: File %1%2 does not exists. [%3]", path, name),
-                                   "File does not exist in Database");
+        quint32 fileID = existingFileID("trashFile", spaceID, path, name);
         trashFileEntry(fileID, trashTime);
 
-        auto* event = new CEventFileDeleted();
-        event->setUserId(QString::fromLatin1(creatorID.constData()));
-        event->setLocalID(fileID);
-        event->setSpaceID(spaceID);
-        event->setGlobalSpaceID(globalSpaceID(spaceID));
-        event->setParentLocalID(parentID);
+        auto* event = newArchiverEvent<CEventFileDeleted>(creatorID, spaceID, fileID, parentID);
         event->setDeleteTimeStamp(trashTime);
         event->setFileInfo(placeInfo(path, name));
-        event->setCreatorType(AEvent::eCreatorArchiver);
-        events.append(event);
-        return storeOutgoingEvent(spaceID, event);
+        return queueOutgoingEvent(spaceID, event, events);
     });
 }
 
@@ -59,11 +49,7 @@ bool CDBFileSystemAPI::trashDirectory(quint32 spaceID, const QString& path, cons
 {
     return runArchiverChange(events, [&]() {
         const quint32 parentID = localDirectoryID("trashDirectory", spaceID, path);
-        quint32 directoryID = 0;
-        if (!directoryExists(spaceID, path, name, directoryID, true))
-            raiseFileSystemFailure("trashDirectory", __LINE__,
-                                   failureText("Error: Directory %1%2 does not exists. [%3]", path, name),
-                                   "Directory does not exist in Database");
+        quint32 directoryID = existingDirectoryID("trashDirectory", spaceID, path, name);
         QString directoryPath = path + name;
         CPathOperations::addSeparators(directoryPath, false);
         QList<quint32> contentIDs;
@@ -72,18 +58,11 @@ bool CDBFileSystemAPI::trashDirectory(quint32 spaceID, const QString& path, cons
         else
             trashFileEntry(directoryID, trashTime);
 
-        auto* event = new CEventFolderDeleted();
-        event->setUserId(QString::fromLatin1(creatorID.constData()));
-        event->setLocalID(directoryID);
-        event->setSpaceID(spaceID);
-        event->setGlobalSpaceID(globalSpaceID(spaceID));
-        event->setParentLocalID(parentID);
+        auto* event = newArchiverEvent<CEventFolderDeleted>(creatorID, spaceID, directoryID, parentID);
         event->setDeleteTimeStamp(trashTime);
         event->addLocalFileIDs(contentIDs);
         event->setFileInfo(placeInfo(path, name));
-        event->setCreatorType(AEvent::eCreatorArchiver);
-        events.append(event);
-        return storeOutgoingEvent(spaceID, event);
+        return queueOutgoingEvent(spaceID, event, events);
     });
 }
 
@@ -95,9 +74,9 @@ bool CDBFileSystemAPI::trashFile(const CEventFileDeleted* event)
         klThrowAssert("event", __FILE__, __LINE__);
     return runInTransaction(m_Connection, [&]() {
         const quint32 spaceID = event->getSpaceID();
-        const CEventFileInfo* info = event->getFileInfo();
-        const QString eventPath = info ? info->getFilePath() : QString();
-        const QString eventName = info ? info->getFileName() : QString();
+        const CEventFileInfo& info = infoOf(event);
+        const QString eventPath = info.getFilePath();
+        const QString eventName = info.getFileName();
         incomingDirectory("trashFile", spaceID, event->getParentId(), eventPath);
         TGlobalRow file;
         if (!findGlobalRow(spaceID, event->getFileId(), file))
@@ -116,9 +95,9 @@ bool CDBFileSystemAPI::trashDirectory(const CEventFolderDeleted* event)
         klThrowAssert("event", __FILE__, __LINE__);
     return runInTransaction(m_Connection, [&]() {
         const quint32 spaceID = event->getSpaceID();
-        const CEventFileInfo* info = event->getFileInfo();
-        const QString eventPath = info ? info->getFilePath() : QString();
-        const QString eventName = info ? info->getFileName() : QString();
+        const CEventFileInfo& info = infoOf(event);
+        const QString eventPath = info.getFilePath();
+        const QString eventName = info.getFileName();
         const QDateTime trashTime = event->getDeleteTimeStamp();
         const TGlobalRow parent = incomingDirectory("trashDirectory", spaceID, event->getParentId(), eventPath);
         TGlobalRow directory;
@@ -180,9 +159,9 @@ bool CDBFileSystemAPI::untrashFile(const CEventFileUndeleted* event)
         klThrowAssert("event", __FILE__, __LINE__);
     return runInTransaction(m_Connection, [&]() {
         const quint32 spaceID = event->getSpaceID();
-        const CEventFileInfo* info = event->getFileInfo();
-        const QString eventPath = info ? info->getFilePath() : QString();
-        const QString eventName = info ? info->getFileName() : QString();
+        const CEventFileInfo& info = infoOf(event);
+        const QString eventPath = info.getFilePath();
+        const QString eventName = info.getFileName();
         const TGlobalRow target =
             incomingDirectory("untrashFile", spaceID, event->getTargetParentFileId(), event->getNewPath());
         const QString targetPath = target.fullPath();
@@ -207,9 +186,9 @@ bool CDBFileSystemAPI::recoverFile(const CEventFileRecoveredFromTrash* event)
         klThrowAssert("event", __FILE__, __LINE__);
     return runInTransaction(m_Connection, [&]() {
         const quint32 spaceID = event->getSpaceID();
-        const CEventFileInfo* info = event->getFileInfo();
-        QString targetPath = info ? info->getFilePath() : QString();
-        const QString targetName = info ? info->getFileName() : QString();
+        const CEventFileInfo& info = infoOf(event);
+        QString targetPath = info.getFilePath();
+        const QString targetName = info.getFileName();
         const QStringList directories = event->getGlobalFileIDs();
         bool result = false;
         bool targetTrashed = false;
@@ -228,7 +207,7 @@ bool CDBFileSystemAPI::recoverFile(const CEventFileRecoveredFromTrash* event)
         TGlobalRow file;
         if (!findGlobalRow(spaceID, event->getFileId(), file))
             raiseFileSystemFailure("recoverFile", __LINE__,
-                                   failureText("Error: File %1%2 does not exists. [%3]", info ? info->getFilePath() : QString(),
+                                   failureText("Error: File %1%2 does not exists. [%3]", info.getFilePath(),
                                                targetName),
                                    "File does not exist in Database");
         if (file.isTrashed) {

@@ -55,11 +55,7 @@ bool CDBFileSystemAPI::createFileVersion(quint32 spaceID, const QString& path, c
                                          qint64 size, QList<AEvent*>& events, bool& conflicted)
 {
     return runArchiverChange(events, [&]() {
-        quint32 fileID = 0;
-        if (!fileExists(spaceID, path, name, fileID, true))
-            raiseFileSystemFailure("createFileVersion", __LINE__,
-                                   failureText("Error: File %1%2 does not exists. [%3]", path, name),
-                                   "File does not exist in Database");
+        quint32 fileID = existingFileID("createFileVersion", spaceID, path, name);
         QString rowPath;
         QString rowName;
         QByteArray rowCreator;
@@ -122,24 +118,11 @@ bool CDBFileSystemAPI::createFileVersion(quint32 spaceID, const QString& path, c
         setCurrentVersion(spaceID, fileID, versionID);
         const bool marked = setCurrentVersionInFS(spaceID, fileID, versionID);
 
-        auto* event = new CEventVersionCreated();
+        auto* event = newArchiverEvent<CEventVersionCreated>(creatorID, spaceID, versionID, parentID);
         event->setEventTimeStamp(now);
-        event->setUserId(QString::fromLatin1(creatorID.constData()));
-        event->setLocalID(versionID);
-        event->setSpaceID(spaceID);
-        event->setGlobalSpaceID(globalSpaceID(spaceID));
-        event->setParentLocalID(parentID);
         event->setRelatedFileLocalID(fileID);
         event->setPrevVersionLocalID(previousVersionID);
-        auto* info = new CEventFileInfo();
-        info->setFilePath(path);
-        info->setFileName(name);
-        info->setFileTimeStamp(fileCreated);
-        info->setModificationTimeStamp(modificationTimeStamp);
-        info->setFileSize(size);
-        info->setCompressed(true);
-        event->setFileInfo(info);
-        event->setCreatorType(AEvent::eCreatorArchiver);
+        event->setFileInfo(versionInfo(path, name, fileCreated, modificationTimeStamp, size));
         event->setEventID(0);
         events.append(event);
         return marked;

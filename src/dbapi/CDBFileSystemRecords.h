@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
 #include "dbapi/CDBFileEntryInfo.h"
 
@@ -11,12 +12,33 @@
 // times and flag bits into the row records (CDBFileEntryInfo, CDBVersionEntry).
 namespace FileSystemRecords
 {
+// The file info of an incoming event; an event without one names nothing
+// (null texts), which the name check refuses.
+inline const CEventFileInfo& infoOf(const AEvent* event)
+{
+    static const CEventFileInfo empty;
+    const CEventFileInfo* info = event->getFileInfo();
+    return info ? *info : empty;
+}
+
 // The file information of an event that names only a place.
 inline CEventFileInfo* placeInfo(const QString& path, const QString& name)
 {
     auto* info = new CEventFileInfo();
     info->setFilePath(path);
     info->setFileName(name);
+    return info;
+}
+
+// The file information of a version the archiver stores here: always compressed.
+inline CEventFileInfo* versionInfo(const QString& path, const QString& name, const QDateTime& fileTimeStamp,
+                                   const QDateTime& modificationTimeStamp, qint64 size)
+{
+    auto* info = placeInfo(path, name);
+    info->setFileTimeStamp(fileTimeStamp);
+    info->setModificationTimeStamp(modificationTimeStamp);
+    info->setFileSize(size);
+    info->setCompressed(true);
     return info;
 }
 

@@ -6,6 +6,7 @@
 
 #include "CDBTestHelpers.h"
 #include "CTestDatabase.h"
+#include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
 #include "ReaderWriter/EventsAndMessages/Events/IGuardedEmit.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
@@ -17,6 +18,16 @@
 // the test's own server; and what the tests read back.
 namespace FileTree
 {
+// Space 1 as the space controller knows it: the global id its rows carry
+// ("SPACE1") and, where the operation needs one, the root path on disk.
+inline void registerSpace(const QString& rootPath = QString())
+{
+    CExternalSpaceController::TSpaceData space;
+    space.globalID = QStringLiteral("SPACE1");
+    space.rootPath = rootPath;
+    CExternalSpaceController::instance()->setSpace(1, space);
+}
+
 inline QString rootSql()
 {
     return QStringLiteral("INSERT INTO kl2.tbl_space (ID, SpaceName, GlobalID) VALUES (1, 's', 'SPACE1');"

@@ -6,7 +6,6 @@
 #include "CFileTreeFixture.h"
 #include "CMessageCapture.h"
 #include "CTestDatabase.h"
-#include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeleted.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeletedFinally.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileMoved.h"
@@ -186,10 +185,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_Database.start(), qPrintable(m_Database.lastError()));
-        CExternalSpaceController::TSpaceData space;
-        space.globalID = QStringLiteral("SPACE1");
-        space.rootPath = QStringLiteral("/home/u/space");
-        CExternalSpaceController::instance()->setSpace(1, space);
+        registerSpace(QStringLiteral("/home/u/space"));
     }
     void cleanupTestCase() { m_Database.stop(); }
 

@@ -75,10 +75,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_Database.start(), qPrintable(m_Database.lastError()));
-        CExternalSpaceController::TSpaceData space;
-        space.globalID = QStringLiteral("SPACE1");
-        space.rootPath = QStringLiteral("/home/u/space");
-        CExternalSpaceController::instance()->setSpace(1, space);
+        registerSpace(QStringLiteral("/home/u/space"));
     }
     void cleanupTestCase() { m_Database.stop(); }
     void init() { QVERIFY(m_Database.clearTables() && m_Database.runSql(rootSql())); }

@@ -5,7 +5,6 @@
 #include "CMessageCapture.h"
 #include "CTestDatabase.h"
 #include "IniFile/CGlobalData.h"
-#include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileMoved.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileRenamed.h"
@@ -53,9 +52,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_Database.start(), qPrintable(m_Database.lastError()));
-        CExternalSpaceController::TSpaceData space;
-        space.globalID = QStringLiteral("SPACE1");
-        CExternalSpaceController::instance()->setSpace(1, space);
+        registerSpace();
     }
     void cleanupTestCase() { m_Database.stop(); }
     void init() { QVERIFY(m_Database.clearTables() && m_Database.runSql(treeSql())); }

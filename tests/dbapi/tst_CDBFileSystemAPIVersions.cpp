@@ -4,7 +4,6 @@
 #include "CFileTreeFixture.h"
 #include "CMessageCapture.h"
 #include "CTestDatabase.h"
-#include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventVersionCreated.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventVersionCreatedResolvingConflict.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventVersionMakeCurrent.h"
@@ -54,9 +53,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_Database.start(), qPrintable(m_Database.lastError()));
-        CExternalSpaceController::TSpaceData space;
-        space.globalID = QStringLiteral("SPACE1");
-        CExternalSpaceController::instance()->setSpace(1, space);
+        registerSpace();
     }
     void cleanupTestCase() { m_Database.stop(); }
     void init() { QVERIFY(m_Database.clearTables() && m_Database.runSql(threeVersionsSql())); }
