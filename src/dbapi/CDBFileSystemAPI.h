@@ -9,30 +9,9 @@
 #include "dbapi/CDBAPI.h"
 #include "dbapi/CDBFileSystemException.h"
 #include "dbapi/CDBFileSystemFailures.h"
+#include "dbapi/CDBFileSystemEventsFwd.h"
 #include "dbapi/CKLFileInfo.h"
 #include "threading/exceptions/exceptionFrame.h"
-
-class AEvent;
-class CEventFileMoved;
-class CEventFileMovedAndRenamed;
-class CEventFileRenamed;
-class CEventFileDeleted;
-class CEventFileDeletedFinally;
-class CEventVersionDeleted;
-class CEventFileRecoveredFromTrash;
-class CEventFileUndeleted;
-class CEventFirstFileCreated;
-class CEventFolderDeleted;
-class CEventFolderMoved;
-class CEventFolderMovedAndRenamed;
-class CEventFolderRenamed;
-class CEventFileInfo;
-class CEventsFile;
-class CEventFolderCreated;
-class CEventVersionCreated;
-class CEventVersionCreatedResolvingConflict;
-class CEventVersionMakeCurrent;
-class CDBVersionEntry;
 
 // The file tree of a space in the database: every change of it (a new file,
 // directory or version, a move, rename, trash, recovery or final deletion) as
