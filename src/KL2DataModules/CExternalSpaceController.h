@@ -29,6 +29,12 @@ public:
         QString globalDepotID;
         // The server URL of the space's depot ("dav://" or "davs://" for WebDAV).
         QString spaceURL;
+        // The space's status (0 usable) and whether its transfers are on.
+        int spaceStatus = 0;
+        bool transferEnabled = true;
+        quint64 restoreID = 0;
+        // How many versions of each file are kept downloaded.
+        quint32 versionCount = 1;
     };
 
     static CExternalSpaceController* instance();
@@ -53,6 +59,10 @@ public:
     bool getSpaceKeyForSpace(quint32 spaceID, QByteArray& spaceKey) const;
     bool getDownloadContentForSpace(quint32 spaceID, quint32& downloadContent) const;
     bool getSpaceSyncStateForSpace(quint32 spaceID, quint32& syncState) const;
+    bool getSpaceStatusForSpace(quint32 spaceID, int& status) const;
+    bool getTransferEnabledForSpace(quint32 spaceID, bool& enabled) const;
+    bool getRestoreIDForSpace(quint32 spaceID, quint64& restoreID) const;
+    bool getVersionCountForSpace(quint32 spaceID, quint32& versionCount) const;
     // The spaces whose space error is 5.
     QSet<quint32> getExcludedSpaceIDs() const;
 
