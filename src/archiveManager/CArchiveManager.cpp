@@ -48,6 +48,17 @@ QString CArchiveManager::getToDeletePath(bool absolute, bool create)
     return path;
 }
 
+QString CArchiveManager::getPublishPath(bool absolute, bool create)
+{
+    const QString name = QStringLiteral("publish/");
+    if (!absolute)
+        return name;
+    const QString path = getArchiveBasePath(create) + name;
+    if (create)
+        QDir().mkpath(path);
+    return path;
+}
+
 QString CArchiveManager::getBlobPath(const QString& globalSpaceID, const QString& blobName, bool absolute, bool create)
 {
     const QString relative = QStringLiteral("%1/%2/").arg(globalSpaceID.toUpper(), blobName.left(2).toUpper());
