@@ -88,7 +88,9 @@ CJobManager::~CJobManager()
 CDBSpaceModelAPI* CJobManager::getDBSpaceModelAPI()
 {
     if (!m_DBSpaceModelAPI)
-        m_DBSpaceModelAPI = new CDBSpaceModelAPI(QStringLiteral("CJobManager"), m_DatabaseName);
+        m_DBSpaceModelAPI = m_ConnectionSettings
+                                ? new CDBSpaceModelAPI(QStringLiteral("CJobManager"), *m_ConnectionSettings)
+                                : new CDBSpaceModelAPI(QStringLiteral("CJobManager"));
     return m_DBSpaceModelAPI;
 }
 

@@ -10,6 +10,9 @@
 #include "ReaderWriter/ReaderWriter/CNetworkState.h"
 #include "ReaderWriter/ReaderWriter/CSpaceTransferInfo.h"
 #include "ReaderWriter/ReaderWriter/ITransferMessageListener.h"
+#include "dbapi/CDBConnectionSettings.h"
+
+#include <optional>
 
 class AEvent;
 class ATransferCommand;
@@ -42,9 +45,9 @@ public:
     // the mutex and wait for the main object.
     int isTerminated() const { return m_Terminated.loadAcquire(); }
 
-    // The database the job manager's own connection opens; empty for the
-    // default schema. Tests point it at their database.
-    void setDatabaseName(const QString& name) { m_DatabaseName = name; }
+    // The server the job manager's own connection opens, in place of the
+    // program's; tests point it at theirs. Before the first query.
+    void setConnectionSettings(const CDBConnectionSettings& settings) { m_ConnectionSettings = settings; }
 
 signals:
     void doNewEvent(AEvent* event);
@@ -115,5 +118,5 @@ private:
     quint64 m_BlobUploadCount = 0;
     quint64 m_MessageUploadCount = 0;
     QHash<quint32, CSpaceTransferInfo> m_SpaceTransferInfos;
-    QString m_DatabaseName;
+    std::optional<CDBConnectionSettings> m_ConnectionSettings;
 };
