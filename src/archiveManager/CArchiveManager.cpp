@@ -48,6 +48,17 @@ QString CArchiveManager::getToDeletePath(bool absolute, bool create)
     return path;
 }
 
+QString CArchiveManager::getTempPath(bool absolute, bool create)
+{
+    const QString name = QStringLiteral("temp/");
+    if (!absolute)
+        return name;
+    const QString path = getArchiveBasePath(create) + name;
+    if (create)
+        QDir().mkpath(path);
+    return path;
+}
+
 QString CArchiveManager::getPublishPath(bool absolute, bool create)
 {
     const QString name = QStringLiteral("publish/");

@@ -17,6 +17,8 @@ public:
     static QString getSpacePreArchivPath(quint32 spaceID, bool absolute, bool create);
     // Where folders that resisted deletion wait for the next start, which empties it.
     static QString getToDeletePath(bool absolute, bool create);
+    // Where downloads grow until they are complete.
+    static QString getTempPath(bool absolute, bool create);
     // Where published versions wait for their upload.
     static QString getPublishPath(bool absolute, bool create);
     static QString getBlobPath(const QString& globalSpaceID, const QString& blobName, bool absolute, bool create);

@@ -9,6 +9,7 @@
 #include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventDownloadFinished.h"
 #include "ReaderWriter/ReaderWriter/CJobContainer.h"
+#include "ReaderWriter/ReaderWriter/transferNames.h"
 #include "ReaderWriter/TransferCommands/CTransferCommandDeleteBlob.h"
 #include "ReaderWriter/TransferCommands/CTransferCommandDownloadBlob.h"
 #include "ReaderWriter/TransferCommands/CTransferCommandSendMessages.h"
@@ -24,10 +25,11 @@
 #include "threading/exceptions/exceptionFrame.h"
 
 namespace {
+using transferNames::blobPrefix;
+using transferNames::quoted;
 constexpr quint32 kStatusWaiting = 42;
-constexpr quint32 kStatusPackageUploaded = 777;
+constexpr quint32 kStatusMessageUploaded = 777;
 constexpr quint32 kTransferOutType = 42;
-constexpr quint32 kEventInApplied = 1;
 
 // Byte columns hold ASCII text, possibly padded with zeros.
 QString columnText(const QVariant& value)
@@ -41,16 +43,6 @@ QString columnText(const QByteArray& bytes)
     return QString::fromLatin1(bytes.constData(), int(qstrnlen(bytes.constData(), uint(bytes.size()))));
 }
 
-QString quoted(const QString& text)
-{
-    return QStringLiteral("\"%1\"").arg(text);
-}
-
-QString blobPrefix(const QString& globalID)
-{
-    const int cut = globalID.indexOf(QLatin1Char('_'));
-    return cut < 0 ? globalID : globalID.left(cut);
-}
 
 // Names from rows and requests become file names below our folders.
 bool isSafeName(const QString& name, const char* what)
@@ -536,7 +528,7 @@ void CJobManager::getAllUploads()
             const quint32 rowID = row->m_ID.toUInt();
             const quint32 spaceID = row->m_SpaceID.toUInt();
             const QString file = columnText(row->m_File);
-            if (row->m_Status.toUInt() == kStatusPackageUploaded) {
+            if (row->m_Status.toUInt() == kStatusMessageUploaded) {
                 emit newMessageFileUploaded(rowID, spaceID, file);
                 emit doEventOutFinished(row->m_EventCount.toUInt());
                 continue;
@@ -783,7 +775,7 @@ bool CJobManager::storeDownloadFinished(quint32 spaceID, const QString& spaceGlo
     QByteArray bytes;
     ASerializeFactory().serializeToByteArray(event, &bytes);
     if (!getDBSpaceModelAPI()->insertEventIn(spaceID, bytes, eventID, 0, event->getCreatorDeviceId().toLatin1(),
-                                             kEventInApplied)) {
+                                             transferNames::kEventInWaiting)) {
         KL_CRITICAL << "failed to insertEventIn!";
         IGuardedEmit::releaseConnection(event);
         return false;
@@ -928,7 +920,7 @@ void CJobManager::onAddBlobForDownload(quint32 spaceID, QString globalID, QStrin
             ASerializeFactory().serializeToByteArray(event, &bytes);
             quint32 eventID = 0;
             if (!getDBSpaceModelAPI()->insertEventIn(spaceID, bytes, eventID, 0,
-                                                     event->getCreatorDeviceId().toLatin1(), kEventInApplied)) {
+                                                     event->getCreatorDeviceId().toLatin1(), transferNames::kEventInWaiting)) {
                 KL_CRITICAL << "failed to insert event in";
                 eventID = 0;
             }

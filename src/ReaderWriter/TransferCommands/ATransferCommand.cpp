@@ -52,6 +52,19 @@ void ATransferCommand::abort()
         Qt::QueuedConnection);
 }
 
+void ATransferCommand::start()
+{
+    m_InTransfer = true;
+    if (m_Operation)
+        m_Operation->processObject();
+}
+
+void ATransferCommand::reset()
+{
+    if (m_Operation)
+        m_Operation->reset();
+}
+
 void ATransferCommand::attachOperation(ITransfer* operation)
 {
     if (m_Operation.data() == operation)

@@ -35,6 +35,12 @@ public:
     virtual int getCommandType() const = 0;
     // Asks the attached operation to stop, in the operation's own thread.
     virtual void abort();
+    // Runs the attached operation; the caller is in the operation's thread.
+    void start();
+    // The operation starts over from the beginning.
+    void reset();
+    // No operation attached yet: the command still has to be prepared.
+    bool isEmpty() const { return m_Operation.isNull(); }
 
     quint32 getSpaceID() const { return m_SpaceID; }
     void setSpaceID(quint32 id) { m_SpaceID = id; }
