@@ -710,7 +710,7 @@ void CTransferManager::onUploadFinished(quint64 jobID)
 {
     QMutexLocker lock(&m_Mutex);
     KL_DEBUG << "Upload finished " << jobID;
-    catchAndLog("onUploadFinished failed.", [&] {
+    const bool completed = catchAndLog("onUploadFinished failed.", [&] {
         const QSharedPointer<ATransferCommand> command = CJobContainer::instance()->getUploadByJobID(jobID);
         if (!command) {
             KL_CRITICAL << "Could not find Command!";
@@ -764,6 +764,8 @@ void CTransferManager::onUploadFinished(quint64 jobID)
             KL_CRITICAL << "Unsupported Command-Type for Upload-Finished: " << command->getCommandType();
         }
     });
+    if (!completed)
+        retryUnfinished(CJobContainer::instance()->getUploadByJobID(jobID));
     CSlotManager::instance()->releaseSlot(jobID);
     start();
 }
@@ -772,7 +774,7 @@ void CTransferManager::onDownloadFinished(quint64 jobID)
 {
     QMutexLocker lock(&m_Mutex);
     KL_DEBUG << "Download finished " << jobID;
-    catchAndLog("onDownloadFinished failed.", [&] {
+    const bool completed = catchAndLog("onDownloadFinished failed.", [&] {
         const QSharedPointer<ATransferCommand> found = CJobContainer::instance()->getDownloadByJobID(jobID);
         if (!found)
             return;
@@ -792,6 +794,8 @@ void CTransferManager::onDownloadFinished(quint64 jobID)
         QString spaceGlobalID;
         if (!CExternalSpaceController::instance()->getGlobalIDForSpace(spaceID, spaceGlobalID)) {
             KL_CRITICAL << "Could not get GlobalID " << spaceID;
+            // Left in transfer it would never run again.
+            markFailed(command);
             return;
         }
         const QString temporary = CArchiveManager::getTempPath(true, true) + globalID;
@@ -834,8 +838,15 @@ void CTransferManager::onDownloadFinished(quint64 jobID)
         ASerializeFactory().serializeToByteArray(event, &bytes);
         quint32 eventID = 0;
         if (!getDBAPI()->insertEventIn(spaceID, bytes, eventID, 0, event->getCreatorDeviceId().toLatin1(),
-                                       transferNames::kEventInWaiting))
+                                       transferNames::kEventInWaiting)) {
+            // Without the stored event nothing would ever say the blob is here:
+            // the row stays, and the next attempt finds the blob in place.
             KL_CRITICAL << "Failed to insert Event in";
+            IGuardedEmit::releaseConnection(event);
+            markFailed(command);
+            command->clearOperation();
+            return;
+        }
         emit doEventInStarted(CEventDownloadFinished::kClassType);
         event->setEventID(eventID);
         event->addConnections(receivers(SIGNAL(doNewEvent(AEvent*))));
@@ -845,8 +856,20 @@ void CTransferManager::onDownloadFinished(quint64 jobID)
         getDBAPI()->deleteTransferLoadEntry(spaceID, globalID.toLatin1());
         emit doNewTransferCount(2, false, jobID);
     });
+    if (!completed)
+        retryUnfinished(CJobContainer::instance()->getDownloadByJobID(jobID));
     CSlotManager::instance()->releaseSlot(jobID);
     start();
+}
+
+void CTransferManager::retryUnfinished(const QSharedPointer<ATransferCommand>& command)
+{
+    // The row is still there: run the transfer again with a fresh operation
+    // rather than leave it marked as running.
+    if (!command)
+        return;
+    markFailed(command.data());
+    command->clearOperation();
 }
 
 void CTransferManager::onDeleteFinished(quint64 jobID)

@@ -160,6 +160,7 @@ private:
     void wireOperation(ITransfer* operation, int kind);
     bool startCommand(const QSharedPointer<ATransferCommand>& command, bool upload);
     void markFailed(ATransferCommand* command);
+    void retryUnfinished(const QSharedPointer<ATransferCommand>& command);
     // Ends a failed attempt: the slot goes back and the pass runs again.
     void finishAttempt(quint64 jobID);
     void armRetryTimer();

@@ -65,6 +65,12 @@ void ATransferCommand::reset()
         m_Operation->reset();
 }
 
+void ATransferCommand::clearOperation()
+{
+    dropOperation(m_Operation.data());
+    m_Operation.clear();
+}
+
 void ATransferCommand::attachOperation(ITransfer* operation)
 {
     if (m_Operation.data() == operation)

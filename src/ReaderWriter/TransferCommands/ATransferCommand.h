@@ -39,6 +39,8 @@ public:
     void start();
     // The operation starts over from the beginning.
     void reset();
+    // Drops the operation, so that the next run prepares a fresh one.
+    void clearOperation();
     // No operation attached yet: the command still has to be prepared.
     bool isEmpty() const { return m_Operation.isNull(); }
 

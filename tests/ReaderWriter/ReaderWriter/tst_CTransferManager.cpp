@@ -174,6 +174,27 @@ private slots:
         QVERIFY(!QFileInfo::exists(CArchiveManager::getBlobPath(kSpaceGlobalID, "short", true, false) + "short_1"));
     }
 
+    void downloadWhoseEventIsNotStoredKeepsItsRow()
+    {
+        m_Server->setFile(kRoot + QStringLiteral("data/ev_1D"), "event blob");
+        m_DB->insertTransferLoad(kSpace, QStringLiteral("ev_1"), 0, QStringLiteral("ev_1"), 10, false);
+        // The first statement of the completion is the event's insert.
+        m_Manager->getDBAPI()->getConnection().failStatement(1);
+        int events = 0;
+        connect(m_Manager, &CTransferManager::doNewEvent, this, [&events](AEvent* e) {
+            ++events;
+            IGuardedEmit::releaseConnection(e);
+        });
+        m_JobManager->onJobManagerStarted();
+        // The attempt whose event was refused announced nothing and kept its
+        // row; the next one finds the blob in place and completes.
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), kWait);
+        QVERIFY(m_Manager->getDBAPI()->getConnection().failedByInjection());
+        QCOMPARE(count("tbl_transferload"), QStringLiteral("0"));
+        QCOMPARE(count("tbl_eventin"), QStringLiteral("1"));
+        QCOMPARE(events, 1);
+    }
+
     void shutDownKeepsUnfinishedRows()
     {
         queueUpload("slow_1", QByteArray(4000, 's'));
