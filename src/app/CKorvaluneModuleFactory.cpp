@@ -1,7 +1,5 @@
 #include "app/CKorvaluneModuleFactory.h"
 
-#include "ReaderWriter/ReaderWriter/CReaderWriterMain.h"
-#include "ReaderWriter/ReaderWriter/CReaderWriterThread.h"
 
 #include "app/spaces/CFSSpaceObserver.h"
 #include "app/spaces/CSpaceDeleter.h"
@@ -44,14 +42,4 @@ ISpaceDeleter* CKorvaluneModuleFactory::createSpaceDeleter()
 CBasicThread* CKorvaluneModuleFactory::createSpaceDeleterThread()
 {
     return new CSpaceDeleterThread();
-}
-
-CBasicThread* CKorvaluneModuleFactory::createReaderWriterThread(QObject* parent)
-{
-    return new CReaderWriterThread(parent);
-}
-
-AReaderWriterMain* CKorvaluneModuleFactory::createReaderWriterMain()
-{
-    return new CReaderWriterMain();
 }
