@@ -119,6 +119,36 @@ bool CExternalSpaceController::getSpaceSyncStateForSpace(quint32 spaceID, quint3
     return true;
 }
 
+bool CExternalSpaceController::getSpaceStatusForSpace(quint32 spaceID, int& value) const
+{
+    QMutexLocker locker(&m_Mutex);
+    const auto it = m_Spaces.constFind(spaceID);
+    if (it == m_Spaces.constEnd())
+        return false;
+    value = it->spaceStatus;
+    return true;
+}
+
+bool CExternalSpaceController::getRestoreIDForSpace(quint32 spaceID, quint64& value) const
+{
+    QMutexLocker locker(&m_Mutex);
+    const auto it = m_Spaces.constFind(spaceID);
+    if (it == m_Spaces.constEnd())
+        return false;
+    value = it->restoreID;
+    return true;
+}
+
+bool CExternalSpaceController::getVersionCountForSpace(quint32 spaceID, quint32& value) const
+{
+    QMutexLocker locker(&m_Mutex);
+    const auto it = m_Spaces.constFind(spaceID);
+    if (it == m_Spaces.constEnd())
+        return false;
+    value = it->versionCount;
+    return true;
+}
+
 QSet<quint32> CExternalSpaceController::getExcludedSpaceIDs() const
 {
     QMutexLocker locker(&m_Mutex);

@@ -35,6 +35,11 @@ public:
         bool deleted = false;
         bool disabled = false;
         bool transferEnabled = true;
+        // The space's status (0 usable) and whether its transfers are on.
+        int spaceStatus = 0;
+        quint64 restoreID = 0;
+        // How many versions of each file are kept downloaded.
+        quint32 versionCount = 1;
     };
 
     static CExternalSpaceController* instance();
@@ -65,6 +70,9 @@ public:
     bool getActiveSpaces(QList<quint32>& spaceIDs, QStringList& rootPaths, QStringList& globalIDs) const;
     // Whether the space's changes are sent to its depot.
     bool getTransferEnabledForSpace(quint32 spaceID, bool& transferEnabled) const;
+    bool getSpaceStatusForSpace(quint32 spaceID, int& status) const;
+    bool getRestoreIDForSpace(quint32 spaceID, quint64& restoreID) const;
+    bool getVersionCountForSpace(quint32 spaceID, quint32& versionCount) const;
     // The spaces whose space error is 5.
     QSet<quint32> getExcludedSpaceIDs() const;
 

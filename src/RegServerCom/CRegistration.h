@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The client of the registration server: requests in the service's envelope,
 // sent to the registration-server URL of the start-up settings.
 //
@@ -22,6 +24,18 @@ public:
     // The account's default depot ("getrepository") as the text of a server
     // access key document; empty when the server gives none or the request fails.
     virtual QString getDepot(int deviceId, const QString& passwordDigest, const QString& programVersion);
+
+    // "ping": the server's "intresult", -1 when the request failed or the
+    // value is missing.
+    virtual int checkInternetConnection();
+
+    // Every request reports whether the server answered (true) or not; the
+    // network state listens. One listener for the process.
+    using TOutcomeListener = std::function<void(bool reachable)>;
+    static void setOutcomeListener(TOutcomeListener listener);
+
+protected:
+    static void reportOutcome(bool reachable);
 
 private:
     QString m_RegServerURL;

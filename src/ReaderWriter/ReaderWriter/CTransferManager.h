@@ -1,12 +1,34 @@
 #pragma once
 
+#include <QAtomicInt>
+#include <QHash>
+#include <QList>
 #include <QMetaType>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QSharedPointer>
+#include <QStringList>
 #include <QtGlobal>
 
-// The transfer side's manager of running transfers. So far only the codes of
-// its messages about transfers exist, which travel to the core and the views.
-class CTransferManager
+#include "ReaderWriter/HostServerCom/AProtocol.h"
+#include "ReaderWriter/ReaderWriter/CNetworkState.h"
+
+class AEvent;
+class ATransferCommand;
+class CDBSpaceModelAPI;
+class CDBConnectionSettings;
+class CTransferUrl2;
+class ITransfer;
+
+// Runs the queued transfer commands: takes the next one of each kind from
+// the job store while connection slots are free, builds its operation once,
+// and turns what the operations report into rows, files and events. It lives
+// in the transfer list thread; the operations it makes live there too, so
+// their signals reach it directly.
+class CTransferManager : public QObject
 {
+    Q_OBJECT
+
 public:
     enum TTransferMessage : qint32
     {
@@ -44,6 +66,121 @@ public:
         eBlobTooSmall = 31,
         eTransferStarting = 32
     };
+
+    // Attempts a failed transfer gets before it waits for the user.
+    static constexpr int kMaxRetries = 10;
+    static constexpr int kReleaseIntervalMs = 300000;
+    static constexpr int kRetryIntervalMs = 60000;
+    static constexpr int kLongRetryIntervalMs = 900000;
+
+    explicit CTransferManager(QObject* parent = nullptr);
+    ~CTransferManager() override;
+
+    CDBSpaceModelAPI* getDBAPI();
+    // Tests point the manager's own connection at their server, and shorten
+    // the long timers; both before the manager runs.
+    void setConnectionSettings(const CDBConnectionSettings& settings);
+    void setTimerIntervals(int releaseMs, int retryMs, int longRetryMs);
+
+    static void setBlobPath(CTransferUrl2& transferURL, const QString& globalID);
+    bool prepareBlobUpload(const QSharedPointer<ATransferCommand>& command);
+    bool preparePublicUpload(const QSharedPointer<ATransferCommand>& command);
+    bool prepareMessageUpload(const QSharedPointer<ATransferCommand>& command);
+    bool prepareBlobDownload(const QSharedPointer<ATransferCommand>& command);
+    bool prepareBlobDelete(const QSharedPointer<ATransferCommand>& command);
+    bool isRestoreNecessary(quint64 spaceID, quint64 restoreID, quint64 page, quint64 offset);
+
+    // One scheduling pass; called with the mutex held.
+    void start();
+    int getRunState() const { return m_RunState.loadAcquire(); }
+
+signals:
+    void refreshDBPathInfo(quint32 spaceID, QString path);
+    void doNewEventForHistory(AEvent* event);
+    void doTransferMessage(CTransferManager::TTransferMessage message, QString text, quint32 spaceID, quint32 retry,
+                           quint32 maxRetries);
+    void doSendTransferManagerInitialized();
+    void doNewEvent(AEvent* event);
+    void doNewBlobInProgress(const quint32 spaceID, const quint32 fileID, const QString globalID, const QString name,
+                             const qint64 size, const quint32 direction);
+    void doProxyAuthenticationFailed();
+    void doSetTransferProgress(QString globalID, qint64 done, qint64 total, qint64 speed);
+    void newMessageFile(quint32 id, quint32 spaceID, QString file, bool joined);
+    void doTermination();
+    void doSyncSpaceNow(quint32 spaceID);
+    void doSyncStateChanged(bool online);
+    void doSpaceSyncStateChanged(quint32 spaceID, bool active);
+    void doRestart();
+    void newMessageFileUploaded(quint32 id, quint32 spaceID, QString file);
+    void doShowInBrowser(QString url);
+    void doNewTransferCount(qint16 kind, bool add, quint64 jobID);
+    void doTestFailed(QString text);
+    void doServerUnsafe(QString text);
+    void doServerIncompatible(QString text);
+    void doStartPolling(bool start);
+    void doReInit();
+    void doSpaceDeleted(quint32 spaceID);
+    void doRemoveTransferEntry(QString globalID);
+    void doRemoveSpaceForPolling(quint32 spaceID);
+    void doEventOutFinished(const quint32 eventCount);
+    void doEventInStarted(const quint32 eventType);
+    void doCorrectRestoreID(quint32 spaceID, quint64 restoreID);
+
+public slots:
+    void onNewJobs();
+    void onLogPollerChanged(bool polling);
+    void onSyncNow(bool userRequest);
+    void onAbortAll();
+    void onSyncStateChanged(CNetworkState::ESyncState state);
+    void onSpaceSyncActiv(bool active, quint32 spaceID);
+    void onListHandlerStarted();
+    void onTermination();
+    void onRemoveTransfersForSpace(quint32 spaceID);
+    void onUploadFinished(quint64 jobID);
+    void onDownloadFinished(quint64 jobID);
+    void onDeleteFinished(quint64 jobID);
+    void onUploadProgress(quint64 jobID, qint64 done, qint64 total);
+    void onDownloadProgress(quint64 jobID, qint64 done, qint64 total);
+    void onUploadFailed(quint64 jobID);
+    void onDownloadFailed(quint64 jobID);
+    void onUploadFailedInternal(quint64 jobID, AProtocol::TInternalErrorType type);
+    void onDownloadFailedInternal(quint64 jobID, AProtocol::TInternalErrorType type);
+    void onDeleteFailedInternal(quint64 jobID, AProtocol::TInternalErrorType type);
+    void onTimeOut(quint64 jobID);
+    void onProxyAuthenticationFailed();
+    void onShowInBrowser(QString url);
+    void onCorrectRestoreID(quint64 jobID, quint64 restoreID, quint64 page, quint64 offset);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void initialize();
+    void terminate();
+    void wireOperation(ITransfer* operation, int kind);
+    bool startCommand(const QSharedPointer<ATransferCommand>& command, bool upload);
+    void markFailed(ATransferCommand* command);
+    void retryUnfinished(const QSharedPointer<ATransferCommand>& command);
+    // Ends a failed attempt: the slot goes back and the pass runs again.
+    void finishAttempt(quint64 jobID);
+    void armRetryTimer();
+    void releaseHeldSpaces();
+    void failForGood(const QSharedPointer<ATransferCommand>& command, TTransferMessage message);
+    TTransferMessage messageFor(AProtocol::TInternalErrorType type) const;
+
+    CDBSpaceModelAPI* m_DBAPI = nullptr;
+    QRecursiveMutex m_Mutex;
+    CNetworkState::ESyncState m_SyncState = CNetworkState::eSyncOff;
+    QAtomicInt m_RunState{0};
+    int m_RetryTimerID = 0;
+    int m_ReleaseTimerID = 0;
+    QHash<quint32, QStringList> m_UploadKeepActive;
+    QHash<quint32, QStringList> m_DownloadKeepActive;
+    QList<quint32> m_HeldSpaces;
+    CDBConnectionSettings* m_ConnectionSettings = nullptr;
+    int m_ReleaseIntervalMs = kReleaseIntervalMs;
+    int m_RetryIntervalMs = kRetryIntervalMs;
+    int m_LongRetryIntervalMs = kLongRetryIntervalMs;
 };
 
 Q_DECLARE_METATYPE(CTransferManager::TTransferMessage)

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QAtomicInt>
+#include <QMutex>
+#include <QSet>
+#include <QSharedPointer>
+#include <QString>
+
+#include "KL2Interfaces/IEventConsumer.h"
+#include "KL2Interfaces/IEventProducer.h"
+#include "core/AReaderWriterMain.h"
+
+class CDownLoadMessageListener;
+class CDownLoadMessageThread;
+class CJobManager;
+class CJobManagerThread;
+class CTransferListThread;
+class CTransferManager;
+class CTransferCommandDeleteBlob;
+class CTransferCommandUploadBlob;
+
+// The transfer side as the supervisor sees it: it starts the transfer
+// manager, the job manager and the download listener in their own threads,
+// relays their signals, and stops them in order. Stored work stays in the
+// database queues, so a stop at any point loses nothing.
+class CReaderWriterMain : public AReaderWriterMain, public IEventConsumer, public IEventProducer
+{
+    Q_OBJECT
+
+public:
+    // How long a shut-down waits for one worker to finish its own
+    // termination before its thread is ended anyway.
+    static constexpr int kTerminationWaitMs = 10000;
+
+    CReaderWriterMain();
+    ~CReaderWriterMain() override;
+
+    int getState() const override { return m_State.loadAcquire(); }
+    IEventConsumer* getEventConsumer() override { return this; }
+    IEventProducer* getEventProducer() override { return this; }
+    QObject* getQObject() override { return this; }
+
+    // The number of workers this build runs; ready once all have started.
+    static int componentCount();
+
+public slots:
+    void onStart() override;
+    void onTermination() override;
+    void onNewEvent(AEvent* event) override;
+    void onActivateSpace(const quint32 spaceID) override;
+    void onDeleteFileFinally(const quint32 spaceID, const QString globalVersionID) override;
+    void onReDownloadBlob(const quint32 spaceID, const QString globalVersionID, const QString fileName) override;
+    void onUploadPublicVersion(const quint32 spaceID, const quint32 fileID, const QString globalVersionID,
+                               const QString name, const QString text) override;
+    void onDeletePublicVersion(const quint32 spaceID, const QString globalVersionID) override;
+
+    void onLoadedNewEvent(AEvent* event);
+    void onNewEventForHistory(AEvent* event);
+    void onReadyToJoinSpace(quint32 spaceID, CRightMap::ERightFlags rights, QString text);
+    void onProcceedOldEventIns(quint32 spaceID);
+    void onListHandlerStarted();
+    void onListHandlerEnded();
+    void onJobManagerStarted();
+    void onJobManagerEnded();
+    void onDownLoadListenerStarted();
+    void onDownLoadListenerEnded();
+
+signals:
+    // The event signal set towards the synchronizer.
+    void newEvent(AEvent* event);
+    void doDeleteFileFinally(const quint32 spaceID, const QString globalVersionID);
+    void doReDownloadBlob(const quint32 spaceID, const QString globalVersionID, const QString fileName);
+
+    void RWEnded();
+    void doTermination();
+    void doNewJobs();
+    void doRestart(quint32 spaceID);
+    void doReInit();
+    void doNewTransferCount(qint16 kind, bool add, quint64 jobID);
+    void doDownLoadBlob(quint32 spaceID, QString globalID, QString fileName, qint64 size);
+    void doDownLoadMessage(quint32 spaceID, QString globalID, QString fileName);
+    void doDeleteFileFin(quint32 spaceID, QString globalID);
+    void doNewBlobForUpload(QSharedPointer<CTransferCommandUploadBlob> command);
+    void doDeletePublicVersion(QSharedPointer<CTransferCommandDeleteBlob> command);
+    void initExcludeList();
+    void internalEvent(AEvent* event);
+
+private:
+    void initTransferListHandler();
+    void initJobManager();
+    void initDownLoadListener();
+    void deleteDownLoadListener();
+    void deleteTransferListHandler();
+    void deleteJobManager();
+    void addInitializedComponent(const QString& name);
+    void removeInitializedComponent(const QString& name);
+    // Emits a copy that every receiver releases once, and drops our hold.
+    void emitHeld(void (CReaderWriterMain::*signal)(AEvent*), const char* signature, AEvent* event);
+
+    QMutex m_StartStopMutex;
+    QMutex m_ComponentMutex;
+    QSet<QString> m_Components;
+    QAtomicInt m_State{0};
+    CTransferListThread* m_TransferListThread = nullptr;
+    CTransferManager* m_TransferListImpl = nullptr;
+    CJobManagerThread* m_JobManagerThread = nullptr;
+    CJobManager* m_JobManagerImpl = nullptr;
+    CDownLoadMessageThread* m_DownloadMsgListenerThread = nullptr;
+    CDownLoadMessageListener* m_DownloadMsgListenerImpl = nullptr;
+};

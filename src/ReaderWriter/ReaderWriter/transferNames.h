@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// How the transfer side writes names into its log lines and derives the
+// version part of a blob id.
+namespace transferNames {
+
+inline QString quoted(const QString& text)
+{
+    return QStringLiteral("\"%1\"").arg(text);
+}
+
+// A blob id is the version id, "_" and a part number; ids without "_" are
+// the version id itself.
+inline QString blobPrefix(const QString& globalID)
+{
+    const int cut = globalID.indexOf(QLatin1Char('_'));
+    return cut < 0 ? globalID : globalID.left(cut);
+}
+
+// The state of an incoming event that still waits to be applied.
+constexpr quint32 kEventInWaiting = 1;
+
+}

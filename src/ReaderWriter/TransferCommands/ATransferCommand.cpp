@@ -1,0 +1,93 @@
+#include "ReaderWriter/TransferCommands/ATransferCommand.h"
+
+#include <QMetaObject>
+#include <QThread>
+
+#include "ReaderWriter/HostServerCom/ITransfer.h"
+
+ATransferCommand::ATransferCommand() = default;
+
+ATransferCommand::ATransferCommand(const ATransferCommand& other)
+    : QObject(nullptr),
+      m_SpaceID(other.m_SpaceID),
+      m_GlobalID(other.m_GlobalID),
+      m_JobID(other.m_JobID),
+      m_TransferID(other.m_TransferID),
+      m_InTransfer(other.m_InTransfer),
+      m_Failed(other.m_Failed),
+      m_OnHold(other.m_OnHold),
+      m_Retries(other.m_Retries),
+      m_Canceled(other.m_Canceled),
+      m_RenewsRetries(other.m_RenewsRetries),
+      m_TransferURL(other.m_TransferURL),
+      m_SpaceGlobalID(other.m_SpaceGlobalID),
+      m_UploadPosition(other.m_UploadPosition),
+      m_LocalPath(other.m_LocalPath),
+      m_Public(other.m_Public),
+      m_Size(other.m_Size)
+{
+}
+
+ATransferCommand::~ATransferCommand()
+{
+    dropOperation(m_Operation.data());
+}
+
+void ATransferCommand::abort()
+{
+    QPointer<ITransfer> operation = m_Operation;
+    if (!operation)
+        return;
+    // Network replies may only be touched by their own thread.
+    if (operation->thread() == QThread::currentThread()) {
+        operation->abort();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        operation.data(),
+        [operation]() {
+            if (operation)
+                operation->abort();
+        },
+        Qt::QueuedConnection);
+}
+
+void ATransferCommand::start()
+{
+    m_InTransfer = true;
+    if (m_Operation)
+        m_Operation->processObject();
+}
+
+void ATransferCommand::reset()
+{
+    if (m_Operation)
+        m_Operation->reset();
+}
+
+void ATransferCommand::clearOperation()
+{
+    dropOperation(m_Operation.data());
+    m_Operation.clear();
+}
+
+void ATransferCommand::attachOperation(ITransfer* operation)
+{
+    if (m_Operation.data() == operation)
+        return;
+    dropOperation(m_Operation.data());
+    m_Operation = operation;
+}
+
+void ATransferCommand::dropOperation(ITransfer* operation)
+{
+    if (!operation)
+        return;
+    // A thread that has ended no longer runs deferred deletes.
+    QThread* owner = operation->thread();
+    if (!owner || owner->isFinished()) {
+        delete operation;
+        return;
+    }
+    operation->deleteLater();
+}

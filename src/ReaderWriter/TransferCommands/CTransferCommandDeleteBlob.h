@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ReaderWriter/TransferCommands/ATransferCommand.h"
+
+class CDelete;
+
+// A blob to remove from the space's depot.
+class CTransferCommandDeleteBlob : public ATransferCommand
+{
+    Q_OBJECT
+
+public:
+    CTransferCommandDeleteBlob() = default;
+    CTransferCommandDeleteBlob(const CTransferCommandDeleteBlob& other) : ATransferCommand(other) {}
+
+    int getCommandType() const override { return eDeleteBlob; }
+    void setDelete(CDelete* operation);
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+
+#include "ReaderWriter/TransferCommands/ATransferCommand.h"
+
+class CPutLog;
+
+// A message package to append to the space's server log. It must go out in
+// the order it was built, so the queues hand it out only at the head of its
+// space's list.
+class CTransferCommandSendMessages : public ATransferCommand
+{
+    Q_OBJECT
+
+public:
+    CTransferCommandSendMessages() = default;
+    // The blobs of the package are not copied: the copy stands for the log
+    // append alone.
+    CTransferCommandSendMessages(const CTransferCommandSendMessages& other);
+
+    int getCommandType() const override { return eSendMessages; }
+
+    quint32 getEventCount() const { return m_EventCount; }
+    void setEventCount(quint32 count) { m_EventCount = count; }
+    QList<TTransferCommandPtr> getBlobs() const { return m_Blobs; }
+    void addBlob(const TTransferCommandPtr& blob) { m_Blobs.append(blob); }
+    void setPutLog(CPutLog* putLog);
+
+private:
+    QList<TTransferCommandPtr> m_Blobs;
+    quint32 m_EventCount = 0;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ReaderWriter/TransferCommands/ATransferCommand.h"
+
+class CUpload;
+
+// A blob (or published version) to send to the space's depot.
+class CTransferCommandUploadBlob : public ATransferCommand
+{
+    Q_OBJECT
+
+public:
+    CTransferCommandUploadBlob() = default;
+    CTransferCommandUploadBlob(const CTransferCommandUploadBlob& other);
+
+    int getCommandType() const override { return eUploadBlob; }
+
+    QString getBlobFileName() const { return m_BlobFileName; }
+    void setBlobFileName(const QString& name) { m_BlobFileName = name; }
+    QString getParentGlobalID() const { return m_ParentGlobalID; }
+    void setParentGlobalID(const QString& id) { m_ParentGlobalID = id; }
+    QString getRealFileName() const { return m_RealFileName; }
+    void setRealFileName(const QString& name) { m_RealFileName = name; }
+    quint32 getVersionID() const { return m_VersionID; }
+    void setVersionID(quint32 id) { m_VersionID = id; }
+    void setUpload(CUpload* upload);
+
+private:
+    QString m_BlobFileName;
+    QString m_ParentGlobalID;
+    QString m_RealFileName;
+    quint32 m_VersionID = 0;
+};

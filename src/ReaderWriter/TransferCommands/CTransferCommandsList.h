@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+#include "ReaderWriter/TransferCommands/ATransferCommand.h"
+
+// The commands of one queue in the order they were queued. It has no lock:
+// its owner guards it.
+class CTransferCommandsList
+{
+public:
+    int count() const { return m_Commands.count(); }
+    void append(const TTransferCommandPtr& command) { m_Commands.append(command); }
+    TTransferCommandPtr at(int index) const { return m_Commands.at(index); }
+    QList<TTransferCommandPtr> commands() const { return m_Commands; }
+
+    TTransferCommandPtr getCommandByJobID(quint64 jobID) const;
+    TTransferCommandPtr takeCommandByJobID(quint64 jobID);
+    TTransferCommandPtr findByGlobalID(const QString& globalID) const;
+
+    // Selections: each lowers the found command's retries when positive.
+    // A message package only ever leaves through getHeadCommand, so that the
+    // packages of a space reach its log in order.
+    TTransferCommandPtr getNextCommand();
+    TTransferCommandPtr getHeadCommand();
+    TTransferCommandPtr getFirstNotFailed();
+
+    // Removals return the commands that were running and have been aborted.
+    QList<TTransferCommandPtr> removeByGlobalID(const QString& globalID);
+    QList<TTransferCommandPtr> removeForSpace(quint32 spaceID);
+    // Returns the job ids of the aborted ones; all of the space are canceled.
+    QList<quint64> abortForSpace(quint32 spaceID);
+    void resetForSpace(quint32 spaceID);
+    void setOnHoldForSpace(quint32 spaceID, bool hold, const QStringList& keepActive);
+    void getGlobalIDsForSpace(quint32 spaceID, QStringList& out) const;
+    void resetAll();
+    void clear();
+
+private:
+    template <class TMatch>
+    QList<TTransferCommandPtr> removeMatching(TMatch match);
+
+    QList<TTransferCommandPtr> m_Commands;
+};
