@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "archiveManager/CArchiveManager.h"
+#include "IniFile/CIniFileSettings.h"
 #include "fsapi/IFSOperations.h"
 #include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
@@ -104,6 +105,20 @@ bool CArchiveMover::moveArchive(const QString& sourceBase, const QString& target
         KL_CRITICAL << "the archive could not be put back whole: files remain at" << quoted(target);
     KL_DEBUG << "finished moveArchive ..." << result;
     return result;
+}
+
+bool CArchiveMover::moveArchiveTo(const QString& targetBase)
+{
+    CIniFileSettings* settings = CIniFileSettings::instance();
+    if (!settings) {
+        KL_CRITICAL << "no settings: the archive's location cannot be recorded";
+        return false;
+    }
+    if (!moveArchive(CArchiveManager::getArchiveBasePath(false), targetBase))
+        return false;
+    settings->setDefaultArchivGroup(cleaned(targetBase) + QLatin1Char('/'));
+    CArchiveManager::createArchiveFolders();
+    return true;
 }
 
 bool CArchiveMover::movePath(const TFolder& folder)

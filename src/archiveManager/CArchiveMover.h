@@ -40,6 +40,11 @@ public:
     // True only when every folder reached the target and the sources are gone.
     bool moveArchive(const QString& sourceBase, const QString& targetBase);
 
+    // Moves the archive from its current base folder to the target and, only
+    // when every folder arrived, records the target as the archive's base
+    // and makes the layout there.
+    bool moveArchiveTo(const QString& targetBase);
+
     // Safe from any thread; the running move winds back at its next file.
     void requestStop() { m_StopRequested = true; }
     bool isStopRequested() const { return m_StopRequested; }

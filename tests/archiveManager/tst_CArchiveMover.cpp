@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 
 #include "CWatchDogFixture.h"
+#include "IniFile/CIniFileSettings.h"
+#include "archiveManager/CArchiveManager.h"
 #include "archiveManager/CArchiveMover.h"
 #include "fsapi/CFSOperations.h"
 
@@ -207,6 +209,37 @@ private slots:
         QVERIFY(QFileInfo(source + "preArchiv/4").isDir());
         QCOMPARE(snapshot(target).keys(), QStringList{"publish/unrelated"});
         QVERIFY(!QFileInfo::exists(target + "archiv"));
+    }
+
+    // The recorded base follows the archive only when it arrived whole.
+    void locationSwitchesOnlyAfterACompleteMove_data()
+    {
+        QTest::addColumn<int>("failCopyAt");
+        QTest::addColumn<bool>("switched");
+        QTest::newRow("complete") << 0 << true;
+        QTest::newRow("a copy fails") << 1 << false;
+    }
+
+    void locationSwitchesOnlyAfterACompleteMove()
+    {
+        QFETCH(int, failCopyAt);
+        QFETCH(bool, switched);
+        QTemporaryDir root;
+        const QString source = root.path() + "/base/";
+        const QString target = root.path() + "/new";
+        makeArchive(source, 5);
+        CWatchDogFixture::setPreference(QStringLiteral("paths/defaultArchivGroup"), source);
+        CArchiveManager::createArchiveFolders();
+
+        TFaultyFS fs;
+        fs.failRenameAt = 1; // the first rename fails, so a copy runs
+        fs.failCopyAt = failCopyAt;
+        CArchiveMover mover(fs);
+        QCOMPARE(mover.moveArchiveTo(target), switched);
+        const QString base = switched ? target + "/" : source;
+        QCOMPARE(CIniFileSettings::instance()->getDefaultArchivGroup(), base);
+        QCOMPARE(CArchiveManager::getArchivPath(true, false), base + "archiv/");
+        QCOMPARE(snapshot(base + "archiv").size(), 5);
     }
 
     // A file of that name at the target is not the source's copy: the move
