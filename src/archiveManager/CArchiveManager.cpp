@@ -26,6 +26,33 @@ TRememberedFolders& remembered()
 }
 } // namespace
 
+CArchiveManager::CArchiveManager()
+{
+    if (const CIniFileSettings* settings = CIniFileSettings::instance()) {
+        m_ArchiveCacheSize = settings->getArchiveCacheSize();
+        m_ArchiveCacheEnabled = settings->getArchiveCacheEnabled();
+    }
+}
+
+QList<qint64> CArchiveManager::getArchiveSizeChoices()
+{
+    return {-1, 0, 524288000, 1073741824, 1610612736, 2147483648, 5368709120, 10737418240};
+}
+
+void CArchiveManager::setCacheSizeLimit(qint64 bytes)
+{
+    m_ArchiveCacheSize = bytes;
+    if (CIniFileSettings* settings = CIniFileSettings::instance())
+        settings->setArchiveCacheSize(bytes);
+}
+
+void CArchiveManager::setCacheEnabled(bool enabled)
+{
+    m_ArchiveCacheEnabled = enabled;
+    if (CIniFileSettings* settings = CIniFileSettings::instance())
+        settings->setArchiveCacheEnabled(enabled);
+}
+
 QString CArchiveManager::getArchiveBasePath(bool create)
 {
     QString base;

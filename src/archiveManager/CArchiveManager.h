@@ -2,8 +2,11 @@
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
+
+#include <atomic>
 
 // The places of the local archive. Every module finds its folders here and
 // builds no archive path of its own. The folder getters answer from the paths
@@ -12,6 +15,19 @@
 class CArchiveManager
 {
 public:
+    // The cache bound starts from the stored settings.
+    CArchiveManager();
+
+    // The cache sizes offered to the user in bytes, -1 standing for unlimited.
+    static QList<qint64> getArchiveSizeChoices();
+
+    // The cache bound is read by the clean-up in the worker thread while the
+    // settings panel writes it, hence atomic; the setters also store it.
+    qint64 getCacheSizeLimit() const { return m_ArchiveCacheSize; }
+    void setCacheSizeLimit(qint64 bytes);
+    bool isCacheEnabled() const { return m_ArchiveCacheEnabled; }
+    void setCacheEnabled(bool enabled);
+
     // The base setting, else the data folder, which then becomes the setting.
     // Always ends with "/": a base typed without it would put the archive
     // folders beside the base instead of inside it.
@@ -48,6 +64,9 @@ public:
     static bool blobExistsInArchive(quint32 spaceID, const QByteArray& blobName, QFileInfo& fileInfo);
 
 private:
+    std::atomic<qint64> m_ArchiveCacheSize{524288000};
+    std::atomic<bool> m_ArchiveCacheEnabled{true};
+
     enum EFolder
     {
         eArchiv = 0,

@@ -83,6 +83,22 @@ private slots:
         QCOMPARE(CArchiveManager::getArchivPath(true, false), second() + QStringLiteral("archiv/"));
         QVERIFY(QFileInfo(second() + QStringLiteral("tmpCompare")).isDir());
     }
+
+    // The bound the clean-up reads is the one the user chose, also after a restart.
+    void cacheBoundIsStoredAndReadBack()
+    {
+        {
+            CArchiveManager manager;
+            manager.setCacheSizeLimit(1073741824);
+            manager.setCacheEnabled(false);
+            QCOMPARE(manager.getCacheSizeLimit(), qint64(1073741824));
+            QVERIFY(!manager.isCacheEnabled());
+        }
+        CArchiveManager restarted;
+        QCOMPARE(restarted.getCacheSizeLimit(), qint64(1073741824));
+        QVERIFY(!restarted.isCacheEnabled());
+        QCOMPARE(CArchiveManager::getArchiveSizeChoices().first(), qint64(-1));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_CArchiveManager)
