@@ -105,6 +105,10 @@ public:
     // in its normal sync state or downloads no contents.
     void startReDownloadBlob(quint32 spaceID, quint32 fileID, const QString& fileName);
     void startReDownloadBlobByGlobalID(quint32 spaceID, const QString& fileGlobalID, const QString& fileName);
+    // Asks the scanner to compare the directory with the database; handlers
+    // call it after a failure so that the space is brought level again.
+    void generateScanJob(quint32 spaceID, const QByteArray& spaceGlobalID, const QString& spaceRootPath,
+                         const QString& scanDir, bool afterFailure);
 
     // Whether the target name in the folder is free, in the database and on
     // disk; a clash renames either the incoming item (name is changed) or the
