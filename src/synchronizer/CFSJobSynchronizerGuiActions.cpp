@@ -167,11 +167,6 @@ bool CFSJobSynchronizer::processGuiRecoverFileFromTrashEvent(CEventFileRecovered
     });
 }
 
-bool CFSJobSynchronizer::processGuiDeleteVersionFinallyEvent(CEventVersionDeleted* event)
-{
-    return runGuiAction(event,
-                        [this](CEventVersionDeleted* e, quint32*) { return processDeleteVersionFinallyEvent(e); });
-}
 
 bool CFSJobSynchronizer::processGuiVersionMakeCurrent(CEventVersionMakeCurrent* event)
 {
