@@ -1,7 +1,9 @@
 #include "app/CGenerateEvent.h"
 
 #include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
+#include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventVersionConflictIgnored.h"
 #include "dbapi/CDBAPI.h"
 #include "threading/exceptions/CException.h"
 #include "threading/logging/createLogStream.h"
@@ -50,4 +52,29 @@ bool CGenerateEvent::onUserAction(AEvent* event)
     emit newEvent(event);
     IGuardedEmit::releaseConnection(event);
     return true;
+}
+
+void CGenerateEvent::onIgnoreConflict(quint32 spaceID, quint32 fID, QList<quint32> conflictedVersionIDs)
+{
+    auto* event = new CEventVersionConflictIgnored();
+    event->setSpaceID(spaceID);
+    event->setLocalFileID(fID);
+    event->setConflictedVersionIDs(conflictedVersionIDs);
+    // The decision concerns only this device's records: a space unknown to
+    // the controller still gets its event, with an empty global space id.
+    QString globalSpaceID;
+    CExternalSpaceController::instance()->getGlobalIDForSpace(spaceID, globalSpaceID);
+    KL_DEBUG << "globalSpaceID:" << globalSpaceID;
+    event->setGlobalSpaceID(globalSpaceID);
+    try {
+        QByteArray globalFileID;
+        database()->getGlobalFileIDByID(spaceID, fID, globalFileID);
+        event->setFileGlobalID(QString::fromLatin1(globalFileID.constData()));
+    } catch (CException* exception) {
+        KL_CRITICAL << "Failed to " << "onIgnoreConflict failed." << exception->what();
+        delete exception;
+        IGuardedEmit::releaseConnection(event);
+        return;
+    }
+    onUserAction(event);
 }

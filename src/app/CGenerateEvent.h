@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -27,6 +28,9 @@ public slots:
     // Takes over the caller's hold on the event; false when it could not be
     // stored (it is then released and not handed on).
     bool onUserAction(AEvent* event);
+    // The user keeps the file's versions as they are and ignores their
+    // conflict.
+    void onIgnoreConflict(quint32 spaceID, quint32 fID, QList<quint32> conflictedVersionIDs);
 
 signals:
     void doActivateSpace(const quint32 spaceID);

@@ -155,6 +155,18 @@ bool CDBSpaceRowsAPI::getLogPosition(quint32 spaceID, QString& logPosition)
     return count == 1;
 }
 
+bool CDBSpaceRowsAPI::getSpaceVersion(quint32 spaceID, quint32& spaceVersion)
+{
+    spaceVersion = 0;
+    QSqlQuery* query = getPreparedGetSpaceVersionQuery();
+    query->bindValue(QStringLiteral(":sID"), spaceID);
+    executeRead(*query, "getSpaceVersion", __FILE__, __LINE__);
+    const int count = m_Connection.rowCount(*query);
+    if (count >= 1 && query->isValid())
+        spaceVersion = query->value(0).toUInt();
+    return count == 1;
+}
+
 QString CDBSpaceRowsAPI::getGlobalUserIDBySpaceID(quint32 spaceID)
 {
     QSqlQuery* query = getPreparedGlobalUserIDBySpaceIDQuery();

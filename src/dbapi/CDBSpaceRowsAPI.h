@@ -46,6 +46,7 @@ class CDBSpaceMetaEntry;
     X(SpaceExistsForUpdate)                                                                                            \
     X(SpaceExists)                                                                                                     \
     X(GetSpaceLogPositionQuery)                                                                                        \
+    X(GetSpaceVersionQuery)                                                                                            \
     X(GlobalUserIDBySpaceIDQuery)                                                                                      \
     X(InsertSpaceMetaEntryQuery)                                                                                       \
     X(UpdateSpaceMetaEntryQuery)                                                                                       \
@@ -119,6 +120,8 @@ public:
     bool updateSpaceDepotData(quint32 spaceID, const QString& url, quint32 depotType, const QByteArray& depotUserName,
                               const QByteArray& depotPassword, const QByteArray& depotGlobalID);
     bool getLogPosition(quint32 spaceID, QString& logPosition);
+    // False when the space has no row.
+    bool getSpaceVersion(quint32 spaceID, quint32& spaceVersion);
     QString getGlobalUserIDBySpaceID(quint32 spaceID);
     // The space's marker ID; empty when the space has none or no row.
     QString getSpaceDataForTransfer(quint32 spaceID);

@@ -181,6 +181,9 @@ KL_DBAPI_STATEMENT(CDBSpaceRowsAPI, SpaceExists, CDBStatement::select("tbl_space
 KL_DBAPI_STATEMENT(CDBSpaceRowsAPI, GetSpaceLogPositionQuery,
                    CDBStatement::select("tbl_space", "LogPosition", "ID = :sID"))
 
+KL_DBAPI_STATEMENT(CDBSpaceRowsAPI, GetSpaceVersionQuery,
+                   CDBStatement::select("tbl_space", "SpaceVersion", "ID = :sID"))
+
 KL_DBAPI_STATEMENT(CDBSpaceRowsAPI, GlobalUserIDBySpaceIDQuery,
                    CDBStatement::select("tbl_user u, tbl_space s", "u.GlobalID",
                                         "u.SpaceID = :uSpaceID AND s.LocalUser = u.ID"))

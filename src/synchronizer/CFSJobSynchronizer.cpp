@@ -457,7 +457,3 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
 {
     return leaveEventWaiting(event, "processPurgeFile");
 }
-bool CFSJobSynchronizer::processIgnoreVersionConflict(CEventVersionConflictIgnored* event)
-{
-    return leaveEventWaiting(event, "processIgnoreVersionConflict");
-}

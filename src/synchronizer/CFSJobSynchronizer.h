@@ -104,7 +104,20 @@ public:
     // first under the only-current policy); nothing while the space is not
     // in its normal sync state or downloads no contents.
     void startReDownloadBlob(quint32 spaceID, quint32 fileID, const QString& fileName);
+    // Where the space limits the versions kept of a file, its oldest
+    // non-current versions beyond the limit are deleted for good and the
+    // deletions published; true only when the space sets no limit.
+    bool checkAndHandleDownloadContentVersionCount(quint32 spaceID, quint32 fileID);
+    // A stored version deletion made on this device, or null.
+    CEventVersionDeleted* createVersionDeletedEvent(quint32 spaceID, quint32 fileID, quint32 versionID);
+    // Publishes the raise of the space's version to the first one that
+    // knows version deletions.
+    bool forceUpdateSpaceVersion(quint32 spaceID, const QString& globalSpaceID);
     void startReDownloadBlobByGlobalID(quint32 spaceID, const QString& fileGlobalID, const QString& fileName);
+    // Asks the scanner to compare the directory with the database; handlers
+    // call it after a failure so that the space is brought level again.
+    void generateScanJob(quint32 spaceID, const QByteArray& spaceGlobalID, const QString& spaceRootPath,
+                         const QString& scanDir, bool afterFailure);
 
     // Whether the target name in the folder is free, in the database and on
     // disk; a clash renames either the incoming item (name is changed) or the

@@ -78,8 +78,23 @@ bool CFSJobSynchronizer::runGuiAction(TEvent* event, THandler handler)
     bool result = false;
     if (event) {
         quint32 localID = 0;
+        bool applied = false;
+        // A throwing handler has ended the event itself; the dispatcher must
+        // not see the exception a second time.
+        try {
+            applied = handler(event, &localID);
+        } catch (abi::__forced_unwind&) {
+            throw;
+        } catch (std::exception* exception) {
+            KL_CRITICAL << exception->what();
+            delete exception;
+        } catch (std::exception& exception) {
+            KL_CRITICAL << exception.what();
+        } catch (...) {
+            KL_CRITICAL << "unknown exception ...";
+        }
         // On success the handler has deleted the row and kept the hold for us.
-        if (handler(event, &localID))
+        if (applied)
             result = publishUserAction(event, localID);
     }
     KL_DEBUG << " finished processing ...";
@@ -152,11 +167,6 @@ bool CFSJobSynchronizer::processGuiRecoverFileFromTrashEvent(CEventFileRecovered
     });
 }
 
-bool CFSJobSynchronizer::processGuiDeleteVersionFinallyEvent(CEventVersionDeleted* event)
-{
-    return runGuiAction(event,
-                        [this](CEventVersionDeleted* e, quint32*) { return processDeleteVersionFinallyEvent(e); });
-}
 
 bool CFSJobSynchronizer::processGuiVersionMakeCurrent(CEventVersionMakeCurrent* event)
 {

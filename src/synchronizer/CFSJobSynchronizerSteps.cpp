@@ -1,6 +1,8 @@
 #include "synchronizer/CFSJobSynchronizer.h"
 
 #include "IniFile/CGlobalData.h"
+#include "app/spaces/CFSSpaceObserver.h"
+#include "archiver/CFileSystemScanJob.h"
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventBlobError.h"
@@ -17,6 +19,7 @@
 #include "synchronizer/CSynchronizer.h"
 #include "threading/exceptions/CException.h"
 #include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
 
 namespace
 {
@@ -339,4 +342,37 @@ bool CFSJobSynchronizer::processActivateSpace(AEvent* event)
     cleanUpEventIn(event, true, true);
     KL_DEBUG << "finished CEventUserMarker ...";
     return false;
+}
+
+void CFSJobSynchronizer::generateScanJob(quint32 spaceID, const QByteArray& spaceGlobalID,
+                                         const QString& spaceRootPath, const QString& scanDir, bool afterFailure)
+{
+    // A space that is being set up or removed is no place for a compare: it
+    // would read the half-made tree as the user's changes.
+    if (syncStateOf(spaceID) != 0) {
+        KL_WARNING << "SpaceSyncStatus != 0. Skipping scan for space:" << spaceID;
+        return;
+    }
+    if (afterFailure && !m_ScanOnFailure) {
+        KL_WARNING << "skipping scan after failure (scanOnFailure disabled) ...";
+        return;
+    }
+    QString rootPath = spaceRootPath;
+    CFSSpaceObserver* observer = CFSSpaceObserver::instance();
+    if (!observer->spaceRootPathExists(spaceID)) {
+        // A compare on a lost root would read every file as deleted.
+        KL_WARNING << "lost space root path - searching ..." << spaceID << quoted(rootPath);
+        if (!observer->refreshSpaceRootPath(spaceID, rootPath, getDBFileSystemAPI())) {
+            KL_CRITICAL << "failed to find space space root path" << spaceID << quoted(rootPath);
+            return;
+        }
+    }
+    KL_DEBUG << "producing scanjob for Space:" << rootPath << "with ID:" << spaceID << "to scan directory:" << scanDir;
+    auto* job = new CFileSystemScanJob(1, CFileSystemScanJob::eEqualize, CFileSystemScanJob::eSynchronizer, scanDir,
+                                       rootPath, spaceGlobalID, spaceID, afterFailure);
+    CFileSystemScanJob* copy = job->clone();
+    copy->addConnections(receivers(SIGNAL(newFileSystemScanJob(CFileSystemScanJob*))));
+    emit newFileSystemScanJob(copy);
+    IGuardedEmit::releaseConnection(copy);
+    IGuardedEmit::releaseConnection(job);
 }

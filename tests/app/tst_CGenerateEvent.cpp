@@ -9,6 +9,7 @@
 #include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderCreated.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventVersionConflictIgnored.h"
 #include "app/CGenerateEvent.h"
 #include "synchronizer/CSynchronizer.h"
 
@@ -53,6 +54,47 @@ private slots:
         QCOMPARE(queued->getEventID(), fields.at(0).toUInt());
         QCOMPARE(int(queued->getCreatorType()), int(AEvent::eCreatorUserInterface));
         IGuardedEmit::releaseConnection(queued);
+        QCOMPARE(AEvent::liveCount(), 0);
+    }
+
+    void ignoredConflict_data()
+    {
+        QTest::addColumn<quint32>("fileID");
+        QTest::addColumn<QList<quint32>>("versions");
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("versions of a known file") << 10u << QList<quint32>{5, 7} << true;
+        QTest::newRow("empty version list") << 10u << QList<quint32>() << true;
+        QTest::newRow("unknown file") << 11u << QList<quint32>{5} << false;
+    }
+
+    void ignoredConflict()
+    {
+        QFETCH(quint32, fileID);
+        QFETCH(QList<quint32>, versions);
+        QFETCH(bool, queued);
+        QVERIFY(m_Database.runSql(QStringLiteral(
+            "DELETE FROM kl2.tbl_eventin; DELETE FROM kl2.tbl_file WHERE ID = 10;"
+            "INSERT INTO kl2.tbl_file (ID, SpaceID, Path, Name, GlobalID) VALUES (10, 4, '/', 'a.txt', 'FA')")));
+        CGenerateEvent generator;
+        CSynchronizer queue;
+        queue.threadManagement().shutDown();
+        QVERIFY(static_cast<IEventConsumer&>(queue).connectProducer(&generator));
+        generator.onIgnoreConflict(4, fileID, versions);
+
+        AEvent* event = nullptr;
+        QCOMPARE(queue.getNextSynchronizerJob(&event), queued);
+        QString rows;
+        QVERIFY(m_Database.runSql(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin"), &rows));
+        QCOMPARE(rows.trimmed(), queued ? QStringLiteral("1") : QStringLiteral("0"));
+        if (queued) {
+            auto* ignored = dynamic_cast<CEventVersionConflictIgnored*>(event);
+            QVERIFY(ignored);
+            QCOMPARE(int(ignored->getCreatorType()), int(AEvent::eCreatorUserInterface));
+            QCOMPARE(ignored->getLocalFileID(), 10u);
+            QCOMPARE(ignored->getFileGlobalID(), QStringLiteral("FA"));
+            QCOMPARE(ignored->getConflictedVersionIDs(), versions);
+            IGuardedEmit::releaseConnection(event);
+        }
         QCOMPARE(AEvent::liveCount(), 0);
     }
 
