@@ -121,44 +121,34 @@ void CJobManager::onNewTransferCount(qint16 kind, bool add, quint64 jobID)
 {
     QMutexLocker lock(&m_Mutex);
     CJobContainer* jobs = CJobContainer::instance();
-    auto lower = [](quint64& counter) {
-        if (counter)
-            --counter;
+    // A finished transfer leaves the container as an aborted job if it was
+    // aborted, else from the list of its kind; counted kinds also count down.
+    const auto finish = [&](quint64* counter, TTransferCommandPtr (CJobContainer::*take)(quint64)) {
+        if (add) {
+            if (counter)
+                ++*counter;
+            return;
+        }
+        if (counter && *counter)
+            --*counter;
+        if (!jobs->takeAbortedByJobID(jobID))
+            (jobs->*take)(jobID);
     };
     switch (quint16(kind)) {
     case 1:
-        if (add) {
-            ++m_BlobUploadCount;
-        } else {
-            lower(m_BlobUploadCount);
-            if (!jobs->takeAbortedByJobID(jobID))
-                jobs->takeUploadByJobID(jobID);
-        }
+        finish(&m_BlobUploadCount, &CJobContainer::takeUploadByJobID);
         break;
     case 2:
-        if (add) {
-            ++m_DownloadCount;
-        } else {
-            lower(m_DownloadCount);
-            if (!jobs->takeAbortedByJobID(jobID))
-                jobs->takeDownloadByJobID(jobID);
-        }
+        finish(&m_DownloadCount, &CJobContainer::takeDownloadByJobID);
         break;
     case 4:
-        if (add) {
-            ++m_MessageUploadCount;
-        } else {
-            lower(m_MessageUploadCount);
-            if (!jobs->takeAbortedByJobID(jobID))
-                jobs->takeUploadByJobID(jobID);
-        }
+        finish(&m_MessageUploadCount, &CJobContainer::takeUploadByJobID);
         break;
     case 8:
         m_LogRead = add ? 1 : 0;
         break;
     case 16:
-        if (!add && !jobs->takeAbortedByJobID(jobID))
-            jobs->takeDeleteByJobID(jobID);
+        finish(nullptr, &CJobContainer::takeDeleteByJobID);
         break;
     default:
         break;
