@@ -22,6 +22,7 @@
 #include "threading/assertions/assertion.h"
 #include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
 #include "threading/threads/CBasicThread.h"
 
 namespace
@@ -29,11 +30,6 @@ namespace
 constexpr int kEqualizeWalkFilters = 4875;
 constexpr int kEqualizeFilterModule = 2;
 constexpr quint32 kCreator = CModuleTypes::eScanner;
-
-QString quotedText(const QString& text)
-{
-    return QStringLiteral("\"%1\"").arg(text);
-}
 
 QString folderText(const CKLFileInfo& info)
 {
@@ -81,6 +77,49 @@ void sortByPath(TJobList& jobs)
 {
     if (jobs.size() > 1)
         std::stable_sort(jobs.begin(), jobs.end(), CArchiveJob::pathSortLessThan);
+}
+
+// An entry pair of one FSID that neither pairing settled: the side holding
+// duplicates of the FSID gives all of them up first, then the other side's
+// entry; with no duplicates, the row is deleted and the disk entry created.
+// What is left on either side afterwards is new or deleted.
+template <class TDelete, class TCreate>
+void settleUnpaired(bool dupD, bool dupF, int dbEnd, int fsEnd, const TFileInfoList& db, const TFileInfoList& fs,
+                    TDelete&& deleteFirst, TCreate&& createFirst)
+{
+    const auto deleted = [&]() {
+        KL_CRITICAL << "regarding as deleted ..." << quoted(CScanJobWorker::fileInfoToString(db.first()));
+        deleteFirst();
+    };
+    const auto created = [&]() {
+        KL_CRITICAL << "regarding as created ..." << quoted(CScanJobWorker::fileInfoToString(fs.first()));
+        createFirst();
+    };
+    if (dupD && !dupF) {
+        for (int i = 0; i < dbEnd; ++i)
+            deleted();
+        created();
+    } else if (dupF && !dupD) {
+        for (int i = 0; i < fsEnd; ++i)
+            created();
+        deleted();
+    } else {
+        deleted();
+        created();
+    }
+}
+
+template <class TDelete, class TCreate>
+void settleRest(const TFileInfoList& db, const TFileInfoList& fs, TDelete&& deleteFirst, TCreate&& createFirst)
+{
+    while (!fs.isEmpty()) {
+        KL_DEBUG << "found newly created ..." << quoted(CScanJobWorker::fileInfoToString(fs.first()));
+        createFirst();
+    }
+    while (!db.isEmpty()) {
+        KL_DEBUG << "found deleted ..." << quoted(CScanJobWorker::fileInfoToString(db.first()));
+        deleteFirst();
+    }
 }
 } // namespace
 
@@ -142,7 +181,7 @@ bool CScanJobWorker::equalizeRun(CFileSystemScanJob* scanJob)
     // A root that is gone, not mounted or unreadable lists nothing; read as
     // the truth, that would delete every entry of the space for every member.
     if (!spaceRootUsable(spaceID, scanDir)) {
-        KL_CRITICAL << "space root missing or unreadable, not scanning space" << spaceID << quotedText(scanDir);
+        KL_CRITICAL << "space root missing or unreadable, not scanning space" << spaceID << quoted(scanDir);
         return false;
     }
 
@@ -193,7 +232,7 @@ bool CScanJobWorker::equalizeRun(CFileSystemScanJob* scanJob)
     // database, an empty root is not taken as the deletion of everything.
     if (run.m_FSDirs.isEmpty() && run.m_FSFiles.isEmpty() && (!run.m_DBDirs.isEmpty() || !run.m_DBFiles.isEmpty())) {
         KL_CRITICAL << "space root is empty while the database lists" << run.m_DBDirs.size() << "dirs and"
-                    << run.m_DBFiles.size() << "files, not scanning space" << spaceID << quotedText(scanDir);
+                    << run.m_DBFiles.size() << "files, not scanning space" << spaceID << quoted(scanDir);
         return false;
     }
 
@@ -346,12 +385,12 @@ void CScanJobWorker::equalizeDirectories(quint32 spaceID, const QByteArray& /*gl
         const CKLFileInfo& f = fsDirs.first();
         const CKLFileInfo& d = dbDirs.first();
         if (f.m_FSID < d.m_FSID) {
-            KL_DEBUG << "found newly created ..." << quotedText(fileInfoToString(f));
+            KL_DEBUG << "found newly created ..." << quoted(fileInfoToString(f));
             recordCreation(0);
             continue;
         }
         if (f.m_FSID > d.m_FSID) {
-            KL_DEBUG << "found deleted ..." << quotedText(fileInfoToString(d));
+            KL_DEBUG << "found deleted ..." << quoted(fileInfoToString(d));
             recordDeletion(0);
             continue;
         }
@@ -367,16 +406,16 @@ void CScanJobWorker::equalizeDirectories(quint32 spaceID, const QByteArray& /*gl
         if (!dupF && !dupD) {
             CArchiveJob* job = nullptr;
             if (f.m_Name == d.m_Name) {
-                KL_DEBUG << "found move ..." << quotedText(fileInfoToString(f)) << quotedText(fileInfoToString(d));
+                KL_DEBUG << "found move ..." << quoted(fileInfoToString(f)) << quoted(fileInfoToString(d));
                 job = CArchiveJob::createMoveDirectoryJob(spaceID, d.m_FSID, kCreator, d.m_Path, f.m_Path, d.m_Name);
                 moved.append(job);
             } else if (f.m_Path == d.m_Path) {
-                KL_DEBUG << "found rename ..." << quotedText(fileInfoToString(f)) << quotedText(fileInfoToString(d));
+                KL_DEBUG << "found rename ..." << quoted(fileInfoToString(f)) << quoted(fileInfoToString(d));
                 job = CArchiveJob::createRenameDirectoryJob(spaceID, d.m_FSID, kCreator, d.m_Path, d.m_Name,
                                                             f.m_Name);
                 renamed.append(job);
             } else {
-                KL_DEBUG << "found move and rename ..." << quotedText(fileInfoToString(f)) << quotedText(fileInfoToString(d));
+                KL_DEBUG << "found move and rename ..." << quoted(fileInfoToString(f)) << quoted(fileInfoToString(d));
                 job = CArchiveJob::createMoveAndRenameDirectoryJob(spaceID, d.m_FSID, kCreator, d.m_Path, f.m_Path,
                                                                    d.m_Name, f.m_Name);
                 movedAndRenamed.append(job);
@@ -403,35 +442,10 @@ void CScanJobWorker::equalizeDirectories(quint32 spaceID, const QByteArray& /*gl
                 continue;
             }
         }
-        if (dupD && !dupF) {
-            for (int i = 0; i < dbEnd; ++i) {
-                KL_CRITICAL << "regarding as deleted ..." << quotedText(fileInfoToString(dbDirs.first()));
-                recordDeletion(0);
-            }
-            KL_CRITICAL << "regarding as created ..." << quotedText(fileInfoToString(fsDirs.first()));
-            recordCreation(0);
-        } else if (dupF && !dupD) {
-            for (int i = 0; i < fsEnd; ++i) {
-                KL_CRITICAL << "regarding as created ..." << quotedText(fileInfoToString(fsDirs.first()));
-                recordCreation(0);
-            }
-            KL_CRITICAL << "regarding as deleted ..." << quotedText(fileInfoToString(dbDirs.first()));
-            recordDeletion(0);
-        } else {
-            KL_CRITICAL << "regarding as deleted ..." << quotedText(fileInfoToString(dbDirs.first()));
-            recordDeletion(0);
-            KL_CRITICAL << "regarding as created ..." << quotedText(fileInfoToString(fsDirs.first()));
-            recordCreation(0);
-        }
+        settleUnpaired(dupD, dupF, dbEnd, fsEnd, dbDirs, fsDirs, [&] { recordDeletion(0); },
+                       [&] { recordCreation(0); });
     }
-    while (!fsDirs.isEmpty()) {
-        KL_DEBUG << "found newly created ..." << quotedText(fileInfoToString(fsDirs.first()));
-        recordCreation(0);
-    }
-    while (!dbDirs.isEmpty()) {
-        KL_DEBUG << "found deleted ..." << quotedText(fileInfoToString(dbDirs.first()));
-        recordDeletion(0);
-    }
+    settleRest(dbDirs, fsDirs, [&] { recordDeletion(0); }, [&] { recordCreation(0); });
 }
 
 void CScanJobWorker::equalizeFiles(quint32 spaceID, const QByteArray& globalSpaceID, const QString& spaceRoot,
@@ -452,13 +466,13 @@ void CScanJobWorker::equalizeFiles(quint32 spaceID, const QByteArray& globalSpac
     catchAndLog("compareFolder failed.", [&]() {
         if (operations->directoryExists(compareFolder)) {
             if (!operations->cleanDirectory(compareFolder, true)) {
-                KL_WARNING << "could not empty compareFolder:" << quotedText(compareFolder);
+                KL_WARNING << "could not empty compareFolder:" << quoted(compareFolder);
             }
         } else {
             CArchiveManager::getTmpComparePath(true, true);
             if (!operations->createDirectory(compareFolder, QDateTime(), QDateTime(), QDateTime(), nullptr, false)
                 && !operations->directoryExists(compareFolder)) {
-                KL_CRITICAL << "could not create compareFolder:" << quotedText(compareFolder);
+                KL_CRITICAL << "could not create compareFolder:" << quoted(compareFolder);
                 return;
             }
         }
@@ -477,7 +491,7 @@ void CScanJobWorker::equalizeFiles(quint32 spaceID, const QByteArray& globalSpac
         {
             catchAndLog("deleteDirectory failed.", [this]() {
                 if (m_Operations->directoryExists(m_Folder) && !m_Operations->deleteDirectory(m_Folder, true)) {
-                    KL_WARNING << "could not delete compare directory:" << quotedText(m_Folder);
+                    KL_WARNING << "could not delete compare directory:" << quoted(m_Folder);
                 }
             });
         }
@@ -519,7 +533,7 @@ void CScanJobWorker::equalizeFiles(quint32 spaceID, const QByteArray& globalSpac
     auto recordNewVersion = [&](int fsIndex, int dbIndex) {
         const CKLFileInfo r = fsFiles.takeAt(fsIndex);
         const CKLFileInfo s = dbFiles.takeAt(dbIndex);
-        KL_DEBUG << "new file version found ..." << quotedText(fileInfoToString(r)) << quotedText(fileInfoToString(s));
+        KL_DEBUG << "new file version found ..." << quoted(fileInfoToString(r)) << quoted(fileInfoToString(s));
         CArchiveJob* job = CArchiveJob::createModifyFileJob(spaceID, s.m_FSID, kCreator, r.m_Path, r.m_Name, r.m_FSID,
                                                             r.m_Size, r.m_Modified);
         job->setFileID(s.m_FileID);
@@ -531,17 +545,17 @@ void CScanJobWorker::equalizeFiles(quint32 spaceID, const QByteArray& globalSpac
         CArchiveJob* job = nullptr;
         const bool folderMoved = changedPaths.contains(TChangedPath{s.m_Path, r.m_Path});
         if (r.m_Name == s.m_Name) {
-            KL_DEBUG << "found move ..." << quotedText(fileInfoToString(r)) << quotedText(fileInfoToString(s));
+            KL_DEBUG << "found move ..." << quoted(fileInfoToString(r)) << quoted(fileInfoToString(s));
             if (!folderMoved) {
                 job = CArchiveJob::createMoveFileJob(spaceID, s.m_FSID, kCreator, s.m_Path, r.m_Path, s.m_Name);
                 moved.append(job);
             }
         } else if (r.m_Path == s.m_Path) {
-            KL_DEBUG << "found rename ..." << quotedText(fileInfoToString(r)) << quotedText(fileInfoToString(s));
+            KL_DEBUG << "found rename ..." << quoted(fileInfoToString(r)) << quoted(fileInfoToString(s));
             job = CArchiveJob::createRenameFileJob(spaceID, s.m_FSID, kCreator, s.m_Path, s.m_Name, r.m_Name);
             renamed.append(job);
         } else {
-            KL_DEBUG << "found move and rename ..." << quotedText(fileInfoToString(r)) << quotedText(fileInfoToString(s));
+            KL_DEBUG << "found move and rename ..." << quoted(fileInfoToString(r)) << quoted(fileInfoToString(s));
             if (!folderMoved) {
                 job = CArchiveJob::createMoveAndRenameFileJob(spaceID, s.m_FSID, kCreator, s.m_Path, r.m_Path,
                                                               s.m_Name, r.m_Name);
@@ -567,7 +581,7 @@ void CScanJobWorker::equalizeFiles(quint32 spaceID, const QByteArray& globalSpac
     // The same place found among the neighbours: no job when unchanged, else a new version.
     auto pairAtPlace = [&](int fsIndex, int dbIndex, const CKLFileInfo& logged) {
         if (unchanged(fsFiles.at(fsIndex), dbFiles.at(dbIndex))) {
-            KL_DEBUG << "exact match found ..." << quotedText(fileInfoToString(logged));
+            KL_DEBUG << "exact match found ..." << quoted(fileInfoToString(logged));
             fsFiles.removeAt(fsIndex);
             dbFiles.removeAt(dbIndex);
         } else {
@@ -579,12 +593,12 @@ void CScanJobWorker::equalizeFiles(quint32 spaceID, const QByteArray& globalSpac
         const CKLFileInfo f = fsFiles.first();
         const CKLFileInfo d = dbFiles.first();
         if (f.m_FSID < d.m_FSID) {
-            KL_DEBUG << "found newly created ..." << quotedText(fileInfoToString(f));
+            KL_DEBUG << "found newly created ..." << quoted(fileInfoToString(f));
             recordCreation(0);
             continue;
         }
         if (f.m_FSID > d.m_FSID) {
-            KL_DEBUG << "found deleted ..." << quotedText(fileInfoToString(d));
+            KL_DEBUG << "found deleted ..." << quoted(fileInfoToString(d));
             recordDeletion(0);
             continue;
         }
@@ -641,33 +655,8 @@ void CScanJobWorker::equalizeFiles(quint32 spaceID, const QByteArray& globalSpac
                 continue;
             }
         }
-        if (dupD && !dupF) {
-            for (int i = 0; i < dbEnd; ++i) {
-                KL_CRITICAL << "regarding as deleted ..." << quotedText(fileInfoToString(dbFiles.first()));
-                recordDeletion(0);
-            }
-            KL_CRITICAL << "regarding as created ..." << quotedText(fileInfoToString(fsFiles.first()));
-            recordCreation(0);
-        } else if (dupF && !dupD) {
-            for (int i = 0; i < fsEnd; ++i) {
-                KL_CRITICAL << "regarding as created ..." << quotedText(fileInfoToString(fsFiles.first()));
-                recordCreation(0);
-            }
-            KL_CRITICAL << "regarding as deleted ..." << quotedText(fileInfoToString(dbFiles.first()));
-            recordDeletion(0);
-        } else {
-            KL_CRITICAL << "regarding as deleted ..." << quotedText(fileInfoToString(dbFiles.first()));
-            recordDeletion(0);
-            KL_CRITICAL << "regarding as created ..." << quotedText(fileInfoToString(fsFiles.first()));
-            recordCreation(0);
-        }
+        settleUnpaired(dupD, dupF, dbEnd, fsEnd, dbFiles, fsFiles, [&] { recordDeletion(0); },
+                       [&] { recordCreation(0); });
     }
-    while (!fsFiles.isEmpty()) {
-        KL_DEBUG << "found newly created ..." << quotedText(fileInfoToString(fsFiles.first()));
-        recordCreation(0);
-    }
-    while (!dbFiles.isEmpty()) {
-        KL_DEBUG << "found deleted ..." << quotedText(fileInfoToString(dbFiles.first()));
-        recordDeletion(0);
-    }
+    settleRest(dbFiles, fsFiles, [&] { recordDeletion(0); }, [&] { recordCreation(0); });
 }
