@@ -76,14 +76,7 @@ bool CFileSystemArchiver::startDeamon()
 bool CFileSystemArchiver::stopDeamon()
 {
     KL_DEBUG;
-    if (!m_DeamonThread.isRunning())
-        return true;
-    m_DeamonThread.exitThread(0, kDeamonExitWaitMs, true);
-    if (m_DeamonThread.wait(kDeamonExitWaitMs))
-        return true;
-    KL_WARNING;
-    m_DeamonThread.terminateThread(-1, true);
-    return false;
+    return m_DeamonThread.stopWithin(kDeamonExitWaitMs);
 }
 
 void CFileSystemArchiver::activateSpace(quint32 spaceID)

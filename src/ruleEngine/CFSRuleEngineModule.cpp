@@ -81,14 +81,7 @@ bool CFSRuleEngineModule::startDeamon()
 bool CFSRuleEngineModule::stopDeamon()
 {
     KL_DEBUG;
-    if (!m_DeamonThread.isRunning())
-        return true;
-    m_DeamonThread.exitThread(0, kDeamonExitWaitMs, true);
-    if (m_DeamonThread.wait(kDeamonExitWaitMs))
-        return true;
-    KL_WARNING;
-    m_DeamonThread.terminateThread(-1, true);
-    return false;
+    return m_DeamonThread.stopWithin(kDeamonExitWaitMs);
 }
 
 bool CFSRuleEngineModule::registerStatusInfoConsumer(IStatusInfoConsumer* consumer)

@@ -65,14 +65,7 @@ bool CFileSystemScanner::startDeamon()
 
 bool CFileSystemScanner::stopDeamon()
 {
-    if (!m_DeamonThread.isRunning())
-        return true;
-    m_DeamonThread.exitThread(0, kDeamonExitWaitMs, true);
-    if (m_DeamonThread.wait(kDeamonExitWaitMs))
-        return true;
-    KL_WARNING;
-    m_DeamonThread.terminateThread(-1, true);
-    return false;
+    return m_DeamonThread.stopWithin(kDeamonExitWaitMs);
 }
 
 void CFileSystemScanner::activateSpace(quint32 spaceID)

@@ -61,14 +61,7 @@ bool CFileSystemSynchronizer::startDeamon()
 bool CFileSystemSynchronizer::stopDeamon()
 {
     KL_DEBUG;
-    if (!m_DeamonThread.isRunning())
-        return true;
-    m_DeamonThread.exitThread(0, kDeamonExitWaitMs, true);
-    if (m_DeamonThread.wait(kDeamonExitWaitMs))
-        return true;
-    KL_WARNING;
-    m_DeamonThread.terminateThread(-1, true);
-    return false;
+    return m_DeamonThread.stopWithin(kDeamonExitWaitMs);
 }
 
 void CFileSystemSynchronizer::activateSpace(quint32 spaceID)

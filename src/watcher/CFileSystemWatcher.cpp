@@ -68,14 +68,7 @@ bool CFileSystemWatcher::startDeamon()
 bool CFileSystemWatcher::stopDeamon()
 {
     KL_DEBUG;
-    if (!m_DeamonThread.isRunning())
-        return true;
-    m_DeamonThread.exitThread(0, kDeamonExitWaitMs, true);
-    if (m_DeamonThread.wait(kDeamonExitWaitMs))
-        return true;
-    KL_WARNING;
-    m_DeamonThread.terminateThread(-1, true);
-    return false;
+    return m_DeamonThread.stopWithin(kDeamonExitWaitMs);
 }
 
 bool CFileSystemWatcher::addWatcher(quint32 spaceID, const QList<CWatcherSettings>& settings)

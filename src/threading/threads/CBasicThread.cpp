@@ -309,6 +309,18 @@ void CBasicThread::exitThread(int exitCode, unsigned long waitTime, bool kill)
     m_Impl = nullptr;
 }
 
+bool CBasicThread::stopWithin(unsigned long waitTime)
+{
+    if (!isRunning())
+        return true;
+    exitThread(0, waitTime, true);
+    if (wait(waitTime))
+        return true;
+    KL_WARNING << "thread did not end in time, terminated:" << getThreadName();
+    terminateThread(-1, true);
+    return false;
+}
+
 void CBasicThread::terminateThread(int exitCode, bool waitForThread)
 {
     QMutexLocker lock(&m_Mutex);

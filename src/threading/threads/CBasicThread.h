@@ -97,6 +97,11 @@ public:
     // The threads that were left to end with the process.
     static int abandonedThreadCount();
 
+    // The end of a module's deamon thread: asked to exit, waited for, and
+    // terminated when it did not end in time. True when it ended by itself
+    // (or was not running).
+    bool stopWithin(unsigned long waitTime);
+
     static std::terminate_handler installGlobalHandlers();
     [[noreturn]] static void terminateHandler();
     [[noreturn]] static void unexpectedHandler();

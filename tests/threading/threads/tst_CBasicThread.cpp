@@ -229,6 +229,25 @@ private slots:
         QCOMPARE(thread.getExitCode(), 5);
     }
 
+    // The modules' deamon stop: a thread that ends by itself reports it, one
+    // that does not is ended all the same, and a thread never started is no
+    // failure.
+    void stopWithinEndsEveryThread()
+    {
+        CPollingThread idle;
+        QVERIFY(idle.stopWithin(50));
+        CPollingThread polling;
+        QVERIFY(polling.startThread());
+        QTRY_VERIFY_WITH_TIMEOUT(polling.m_Passes.loadAcquire() > 0, 10000);
+        QVERIFY(polling.stopWithin(1000));
+        QVERIFY(polling.isFinished());
+        CStubbornThread stubborn;
+        QVERIFY(stubborn.startThread());
+        QTRY_VERIFY_WITH_TIMEOUT(stubborn.m_Started.loadAcquire(), 10000);
+        stubborn.stopWithin(50);
+        QVERIFY(stubborn.isFinished());
+    }
+
     void exceptionsEndTheRunLogged_data()
     {
         QTest::addColumn<int>("kind");
