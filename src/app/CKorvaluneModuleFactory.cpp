@@ -1,5 +1,8 @@
 #include "app/CKorvaluneModuleFactory.h"
 
+#include "ReaderWriter/ReaderWriter/CReaderWriterMain.h"
+#include "ReaderWriter/ReaderWriter/CReaderWriterThread.h"
+
 #include "app/CGenerateArchiveJob.h"
 #include "app/spaces/CFSSpaceObserver.h"
 #include "archiver/CFileSystemArchiver.h"
@@ -71,4 +74,14 @@ IArchiverModule* CKorvaluneModuleFactory::getArchiver()
 IArchiveJobGenerator* CKorvaluneModuleFactory::getArchiveJobGenerator()
 {
     return CGenerateArchiveJob::instance();
+}
+
+CBasicThread* CKorvaluneModuleFactory::createReaderWriterThread(QObject* parent)
+{
+    return new CReaderWriterThread(parent);
+}
+
+AReaderWriterMain* CKorvaluneModuleFactory::createReaderWriterMain()
+{
+    return new CReaderWriterMain();
 }

@@ -22,4 +22,6 @@ public:
     CBasicThread* createSpaceDeleterThread() override;
     // The periodic rule-engine trigger, its QObject a child of parent.
     IRuleEngineTrigger* createRuleEngineTrigger(QObject* parent) override;
+    CBasicThread* createReaderWriterThread(QObject* parent) override;
+    AReaderWriterMain* createReaderWriterMain() override;
 };
