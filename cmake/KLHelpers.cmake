@@ -1,10 +1,18 @@
 # Build helpers shared by every folder of the project.
 
-# Qt headers are the bulk of every translation unit; one precompiled header per
-# library keeps a full build of several hundred classes affordable.
-set(KL_PCH_HEADERS
-  <QtCore/QtCore>
-)
+# Qt headers are the bulk of every translation unit, and a precompiled header
+# of them weighs over a hundred megabytes: one, made with the fewest
+# definitions (Qt Core's alone), is shared by every library and test. A
+# translation unit may define more (QT_NETWORK_LIB and the like), since Qt
+# Core's headers never test them; one defining fewer could not use it.
+function(kl_shared_pch target)
+  if(NOT TARGET kl_pch)
+    add_library(kl_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
+    target_link_libraries(kl_pch PRIVATE Qt5::Core)
+    target_precompile_headers(kl_pch PRIVATE <QtCore/QtCore>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM kl_pch)
+endfunction()
 
 option(KL_UNITY_BUILD "Compile each library's sources in batches" ON)
 
@@ -62,20 +70,20 @@ function(kl_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_BINARY_DIR}/include/${name})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  target_precompile_headers(${name} PRIVATE ${KL_PCH_HEADERS})
+  kl_shared_pch(${name})
   # A CI machine may have two cores: compiling the small sources of one
   # library in batches parses the Qt headers once per batch, not per class.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${KL_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 12)
 endfunction()
 
-# kl_add_qtests(LIBS <lib>... [GROUP <name> ONLY|EXCLUDE <regex>] [TIMEOUT <s>]
+# kl_add_qtests(LIBS <lib>... [ONLY|EXCLUDE <regex>] [TIMEOUT <s>]
 #               [LABELS <l>...] [FIXTURES <f>...] [ENV <k=v>...])
 # One QtTest executable per tst_*.cpp (and bench_*.cpp, a benchmark that prints
 # its figures) under the calling folder, each registered with CTest. A folder
 # whose tests link different libraries registers them in groups: a group takes
 # the tests whose names match ONLY, or those that do not match EXCLUDE.
 function(kl_add_qtests)
-  cmake_parse_arguments(ARG "" "TIMEOUT;GROUP;ONLY;EXCLUDE" "LIBS;LABELS;FIXTURES;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;ONLY;EXCLUDE" "LIBS;LABELS;FIXTURES;ENV" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -86,21 +94,11 @@ function(kl_add_qtests)
   if(ARG_EXCLUDE)
     list(FILTER tests EXCLUDE REGEX "/(${ARG_EXCLUDE})\\.cpp$")
   endif()
-  # A precompiled header is only used by translation units compiled with the
-  # same definitions, and those follow the linked libraries (QT_NETWORK_LIB and
-  # the like): one header per test folder and group, built with its libraries.
-  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  string(MAKE_C_IDENTIFIER "kl_testpch_${folder}${ARG_GROUP}" pch)
-  if(tests AND NOT TARGET ${pch})
-    add_library(${pch} STATIC ${PROJECT_SOURCE_DIR}/tests/testlib/pch_anchor.cpp)
-    target_link_libraries(${pch} PRIVATE ${ARG_LIBS} kl_testlib Qt5::Test)
-    target_precompile_headers(${pch} PRIVATE <QtCore/QtCore> <QtTest/QtTest>)
-  endif()
   foreach(src IN LISTS tests)
     get_filename_component(test ${src} NAME_WE)
     add_executable(${test} ${src})
     target_link_libraries(${test} PRIVATE ${ARG_LIBS} kl_testlib Qt5::Test)
-    target_precompile_headers(${test} REUSE_FROM ${pch})
+    kl_shared_pch(${test})
     add_test(NAME ${test} COMMAND ${test})
     set_tests_properties(${test} PROPERTIES
       TIMEOUT ${ARG_TIMEOUT}

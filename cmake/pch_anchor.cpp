@@ -1,0 +1,1 @@
+// Anchors the one precompiled Qt header every library and test reuses.

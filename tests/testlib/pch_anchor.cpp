@@ -1,1 +1,0 @@
-// Anchors the precompiled header of a test folder (see kl_add_qtests).
