@@ -4,6 +4,7 @@
 
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "archiver/CArchiveJob.h"
+#include "dbapi/CDBConnection.h"
 #include "dbapi/CDBFileSystemAPI.h"
 #include "fsapi/CPathOperations.h"
 #include "threading/exceptions/exceptionFrame.h"
@@ -29,11 +30,7 @@ QObject* CGenerateArchiveJob::getQObject()
 CDBFileSystemAPI* CGenerateArchiveJob::getDBFileSystemAPI()
 {
     if (!m_DBFileSystemAPI) {
-        const CBasicThread* thread = CBasicThread::currentBasicThread();
-        const QString name = QStringLiteral("%1_%2")
-                                 .arg(thread ? thread->getThreadName() : QStringLiteral("MainThread"))
-                                 .arg(thread ? thread->getThreadID() : -1);
-        m_DBFileSystemAPI = new CDBFileSystemAPI(name);
+        m_DBFileSystemAPI = new CDBFileSystemAPI(CDBConnection::currentThreadConnectionName());
     }
     return m_DBFileSystemAPI;
 }

@@ -18,6 +18,7 @@
 #include "archiver/CFileSystemScanJob.h"
 #include "core/CWatchDogSpaceLocker.h"
 #include "cryptography/CEncryptionSettings.h"
+#include "dbapi/CDBConnection.h"
 #include "dbapi/CDBFileSystemAPI.h"
 #include "fsFilter/CFSFilter.h"
 #include "fsFilter/CFileSystemFilter.h"
@@ -71,11 +72,7 @@ QObject* CFSJobArchiver::getQObject()
 CDBFileSystemAPI* CFSJobArchiver::getDBFileSystemAPI()
 {
     if (!m_DBFileSystemAPI) {
-        const CBasicThread* thread = CBasicThread::currentBasicThread();
-        const QString name = QStringLiteral("%1_%2")
-                                 .arg(thread ? thread->getThreadName() : QStringLiteral("MainThread"))
-                                 .arg(thread ? thread->getThreadID() : -1);
-        m_DBFileSystemAPI = new CDBFileSystemAPI(name);
+        m_DBFileSystemAPI = new CDBFileSystemAPI(CDBConnection::currentThreadConnectionName());
     }
     return m_DBFileSystemAPI;
 }

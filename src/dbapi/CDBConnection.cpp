@@ -55,6 +55,13 @@ QString CDBConnection::currentThreadName()
     return QStringLiteral("MainThread");
 }
 
+QString CDBConnection::currentThreadConnectionName()
+{
+    const CBasicThread* thread = CBasicThread::currentBasicThread();
+    return thread ? QStringLiteral("%1_%2").arg(thread->getThreadName()).arg(thread->getThreadID())
+                  : QStringLiteral("MainThread_-1");
+}
+
 CDBConnection::CDBConnection(const QString& name, const QString& databaseName)
     : m_ConnectionName(name.isNull() ? QStringLiteral("CDBConnection") : name)
     , m_DatabaseName(databaseName.isNull() ? QString(QLatin1String("")) : databaseName)

@@ -114,6 +114,9 @@ public:
 
     // The name of the calling thread: its CBasicThread name, else "MainThread".
     static QString currentThreadName();
+    // A connection name of the calling thread: "name_id" of its CBasicThread,
+    // else "MainThread_-1".
+    static QString currentThreadConnectionName();
 
 private:
     void applySettings(const CDBConnectionSettings& settings, bool keepDatabaseName);

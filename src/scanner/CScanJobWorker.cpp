@@ -14,6 +14,7 @@
 #include "archiver/CFileSystemScanJob.h"
 #include "core/CWatchDogSpaceLocker.h"
 #include "cryptography/CEncryptionSettings.h"
+#include "dbapi/CDBConnection.h"
 #include "dbapi/CDBFileSystemAPI.h"
 #include "fsFilter/CFileSystemFilter.h"
 #include "fsapi/CFSOperations.h"
@@ -89,10 +90,7 @@ QObject* CScanJobWorker::getQObject()
 CDBFileSystemAPI* CScanJobWorker::getDBFileSystemAPI()
 {
     if (!m_DBFileSystemAPI) {
-        const CBasicThread* thread = CBasicThread::currentBasicThread();
-        const QString name = QStringLiteral("%1_%2").arg(thread ? thread->getThreadName() : QStringLiteral("MainThread"))
-                                 .arg(thread ? thread->getThreadID() : -1);
-        m_DBFileSystemAPI = new CDBFileSystemAPI(name);
+        m_DBFileSystemAPI = new CDBFileSystemAPI(CDBConnection::currentThreadConnectionName());
     }
     return m_DBFileSystemAPI;
 }

@@ -35,6 +35,7 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventVersionMakeCurrent.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventVersionNewMeta.h"
 #include "core/CWatchDogSpaceLocker.h"
+#include "dbapi/CDBConnection.h"
 #include "dbapi/CDBFileSystemAPI.h"
 #include "fsapi/CFSOperations.h"
 #include "synchronizer/CSynchronizer.h"
@@ -106,10 +107,7 @@ CFSOperations* CFSJobSynchronizer::getFSOperations()
 CDBFileSystemAPI* CFSJobSynchronizer::getDBFileSystemAPI()
 {
     if (!m_DBFileSystemAPI) {
-        CBasicThread* thread = CBasicThread::currentBasicThread();
-        const QString name = thread ? QStringLiteral("%1_%2").arg(thread->getThreadName()).arg(thread->getThreadID())
-                                    : QStringLiteral("MainThread_-1");
-        m_DBFileSystemAPI = new CDBFileSystemAPI(name);
+        m_DBFileSystemAPI = new CDBFileSystemAPI(CDBConnection::currentThreadConnectionName());
     }
     return m_DBFileSystemAPI;
 }

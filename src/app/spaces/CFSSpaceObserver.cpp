@@ -4,25 +4,14 @@
 #include <QWriteLocker>
 
 #include "dbapi/CDBAPI.h"
+#include "dbapi/CDBConnection.h"
 #include "fsFilter/CFSFilter.h"
 #include "fsFilter/CFileSystemFilter.h"
 #include "fsapi/CFSOperations.h"
 #include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
-#include "threading/threads/CBasicThread.h"
 
-namespace
-{
-// The owner name of a database object: the thread that makes it owns its connection.
-QString currentThreadOwnerName(const QString& pattern)
-{
-    const CBasicThread* thread = CBasicThread::currentBasicThread();
-    const QString name = thread ? thread->getThreadName() : QStringLiteral("MainThread");
-    const int id = thread ? thread->getThreadID() : -1;
-    return pattern.arg(name).arg(id);
-}
-} // namespace
 
 CFSSpaceObserver::CFSSpaceObserver()
     : QObject(nullptr)
@@ -77,7 +66,7 @@ CFSSpaceObserverLinuxPrivate& CFSSpaceObserver::platformPart()
 CDBAPI* CFSSpaceObserver::getDBAPI()
 {
     if (!m_DBAPI)
-        m_DBAPI = new CDBAPI(currentThreadOwnerName(QStringLiteral("%1_%2")), QString());
+        m_DBAPI = new CDBAPI(CDBConnection::currentThreadConnectionName(), QString());
     return m_DBAPI;
 }
 
