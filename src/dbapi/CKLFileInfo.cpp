@@ -1,6 +1,7 @@
 #include "dbapi/CKLFileInfo.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "fsapi/CFSOperations.h"
 #include "fsapi/CPathOperations.h"
@@ -30,17 +31,11 @@ enum TFailure
 
 // The steps shared by the single entry and the list: the record of an entry
 // whose information is current, or the reason it cannot be compared.
-TFailure convert(const QFileInfo& info, const QString& spaceRootPath, bool fromList, CKLFileInfo& record)
+TFailure convert(const QFileInfo& info, const QString& spaceRootPath, bool fromList, CFSOperations& operations,
+                 CKLFileInfo& record)
 {
-    if (!info.exists()) {
-        KL_CRITICAL << "file or dir no longer exists" << quoted(info.filePath());
-        return eVanished;
-    }
-    const bool isDir = info.isDir();
     const QString fileName = info.fileName();
     const QString path = info.path();
-    const qint64 size = info.size();
-    const QDateTime modified = info.lastModified().toUTC();
     if (fileName.isEmpty()) {
         KL_CRITICAL << "empty fileName ...";
         return eOtherFailure;
@@ -49,7 +44,25 @@ TFailure convert(const QFileInfo& info, const QString& spaceRootPath, bool fromL
         KL_CRITICAL << "empty path ...";
         return eOtherFailure;
     }
-    if (!modified.isValid()) {
+    const QString fullPath = path + QLatin1Char('/') + fileName;
+    const bool isDir = info.isDir();
+    quint64 fsID = 0;
+    qint64 size = 0;
+    QDateTime modified;
+    bool entryIsDir = false;
+    // One read of the entry gives its identity, size and time. A link is
+    // described by what it points to, its identity still its own.
+    const bool read = info.isSymLink() ? operations.getFSID(fullPath, fsID)
+                                       : operations.getEntryStatus(fullPath, fsID, size, modified, entryIsDir);
+    if (!read && !QFileInfo::exists(fullPath)) {
+        KL_CRITICAL << "file or dir no longer exists" << quoted(info.filePath());
+        return eVanished;
+    }
+    if (info.isSymLink()) {
+        size = info.size();
+        modified = info.lastModified().toUTC();
+    }
+    if (read && !modified.isValid()) {
         if (!fromList) {
             KL_CRITICAL << "invalid modification timestamp ...";
         } else {
@@ -64,10 +77,7 @@ TFailure convert(const QFileInfo& info, const QString& spaceRootPath, bool fromL
         }
         return eOtherFailure;
     }
-    const QString fullPath = path + QLatin1Char('/') + fileName;
-    quint64 fsID = 0;
-    CFSOperations operations;
-    if (!operations.getFSID(fullPath, fsID) || fsID == 0) {
+    if (!read || fsID == 0) {
         if (fromList)
             KL_CRITICAL << "invalid fsid ...";
         else
@@ -144,7 +154,8 @@ CKLFileInfo CKLFileInfo::fromQFileInfo(const QFileInfo& info, const QString& spa
     QFileInfo current(info);
     current.refresh();
     CKLFileInfo record;
-    if (convert(current, spaceRootPath, false, record) != eNoFailure) {
+    CFSOperations operations;
+    if (convert(current, spaceRootPath, false, operations, record) != eNoFailure) {
         if (ok)
             *ok = false;
         return CKLFileInfo();
@@ -157,9 +168,10 @@ QList<CKLFileInfo> CKLFileInfo::fromQFileInfoList(const QFileInfoList& infos, co
 {
     QList<CKLFileInfo> records;
     records.reserve(infos.size());
+    CFSOperations operations;
     for (const QFileInfo& info : infos) {
         CKLFileInfo record;
-        if (convert(info, spaceRootPath, true, record) != eNoFailure) {
+        if (convert(info, spaceRootPath, true, operations, record) != eNoFailure) {
             if (ok)
                 *ok = false;
             return QList<CKLFileInfo>();
@@ -175,20 +187,32 @@ void CKLFileInfo::sortList(QList<CKLFileInfo>& list, const TSortMode& mode)
 {
     if (list.isEmpty())
         return;
+    bool (*less)(const CKLFileInfo&, const CKLFileInfo&) = lessCreatedNamePath;
     switch (mode) {
     case eSortCreatedPathName:
-        std::sort(list.begin(), list.end(), lessCreatedPathName);
+        less = lessCreatedPathName;
         break;
     case eSortPathName:
-        std::sort(list.begin(), list.end(), lessPathName);
+        less = lessPathName;
         break;
     case eSortFSIDNamePath:
-        std::sort(list.begin(), list.end(), lessFSIDNamePath);
+        less = lessFSIDNamePath;
         break;
     default:
-        std::sort(list.begin(), list.end(), lessCreatedNamePath);
         break;
     }
+    // Records are large: the sort moves pointers, the list is rebuilt once.
+    std::vector<const CKLFileInfo*> order;
+    order.reserve(size_t(list.size()));
+    for (const CKLFileInfo& record : qAsConst(list))
+        order.push_back(&record);
+    std::sort(order.begin(), order.end(),
+              [less](const CKLFileInfo* a, const CKLFileInfo* b) { return less(*a, *b); });
+    QList<CKLFileInfo> sorted;
+    sorted.reserve(list.size());
+    for (const CKLFileInfo* record : order)
+        sorted.append(*record);
+    list.swap(sorted);
 }
 
 void sortFileInfoList(QList<CKLFileInfo>& list, int kind)

@@ -52,7 +52,119 @@ int quantifierLength(const QString& pattern, int i)
         return 0;
     return j - i + 1;
 }
+// The characters every text the expression at position i matches must
+// contain, up to the ')' that closes its group or the end; false when the
+// expression is not understood, which drops the pre-check. Only ASCII
+// characters other than letters are collected: they have no case variants, so
+// a case-blind match cannot find them written otherwise.
+bool requiredInAlternatives(const QString& pattern, int& i, QString& required)
+{
+    QList<QString> alternatives;
+    QString current;
+    while (i < pattern.size()) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('|')) {
+            alternatives.append(current);
+            current.clear();
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char(')'))
+            break;
+        QString atom;
+        switch (c.toLatin1()) {
+        case '(': {
+            ++i;
+            bool lookAround = false;
+            if (i < pattern.size() && pattern.at(i) == QLatin1Char('?')) {
+                lookAround = i + 1 < pattern.size() && pattern.at(i + 1) != QLatin1Char(':');
+                i += 2;
+            }
+            if (!requiredInAlternatives(pattern, i, atom) || i >= pattern.size())
+                return false;
+            ++i;
+            if (lookAround)
+                atom.clear();
+            break;
+        }
+        case '[':
+            ++i;
+            if (i < pattern.size() && pattern.at(i) == QLatin1Char('^'))
+                ++i;
+            while (i < pattern.size() && pattern.at(i) != QLatin1Char(']'))
+                i += pattern.at(i) == QLatin1Char('\\') ? 2 : 1;
+            if (i >= pattern.size())
+                return false;
+            ++i;
+            break;
+        case '\\': {
+            if (i + 1 >= pattern.size())
+                return false;
+            const QChar escaped = pattern.at(i + 1);
+            if (escaped.unicode() < 128 && !escaped.isLetterOrNumber())
+                atom = escaped;
+            i += 2;
+            break;
+        }
+        case '*':
+        case '+':
+        case '?':
+        case '{':
+        case '}':
+            return false;
+        default:
+            if (c.unicode() < 128 && !c.isLetter() && c != QLatin1Char('.') && c != QLatin1Char('^') &&
+                c != QLatin1Char('$'))
+                atom = c;
+            ++i;
+            break;
+        }
+        bool optional = false;
+        if (i < pattern.size()) {
+            const QChar q = pattern.at(i);
+            if (q == QLatin1Char('*') || q == QLatin1Char('?')) {
+                optional = true;
+                ++i;
+            } else if (q == QLatin1Char('+')) {
+                ++i;
+            } else if (q == QLatin1Char('{')) {
+                const int length = quantifierLength(pattern, i);
+                if (length == 0)
+                    return false;
+                int j = i + 1;
+                int least = 0;
+                while (isAsciiDigit(pattern.at(j)))
+                    least = least * 10 + (pattern.at(j++).unicode() - '0');
+                optional = least == 0;
+                i += length;
+            }
+            if (i < pattern.size() && pattern.at(i) == QLatin1Char('?') && q != QLatin1Char('?'))
+                ++i;
+        }
+        if (!optional)
+            current += atom;
+    }
+    alternatives.append(current);
+    required.clear();
+    for (const QChar c : qAsConst(alternatives.first())) {
+        bool everywhere = true;
+        for (const QString& other : qAsConst(alternatives))
+            everywhere = everywhere && other.contains(c);
+        if (everywhere && !required.contains(c))
+            required += c;
+    }
+    return true;
+}
 } // namespace
+
+QString CFilterPattern::requiredCharacters(const QString& pattern)
+{
+    int i = 0;
+    QString required;
+    if (!requiredInAlternatives(pattern, i, required) || i != pattern.size())
+        return QString();
+    return required;
+}
 
 QString CFilterPattern::compiledForm(const QString& pattern, bool& needsUnicodeClasses)
 {
@@ -153,13 +265,22 @@ CFilterPattern::CFilterPattern(const QString& pattern)
         options |= QRegularExpression::UseUnicodePropertiesOption;
     m_Compiled = QRegularExpression(compiled, options);
     m_UseCompiled = m_Compiled.isValid();
+    if (m_UseCompiled)
+        m_Required = requiredCharacters(pattern);
 }
 
 bool CFilterPattern::exactMatch(const QString& text) const
 {
     if (!m_Valid)
         return false;
-    if (m_UseCompiled)
+    if (m_UseCompiled) {
+        // Most names lack a character the pattern needs: a scan over the
+        // text is far cheaper than running the expression.
+        for (const QChar c : m_Required) {
+            if (!text.contains(c))
+                return false;
+        }
         return m_Compiled.match(text).hasMatch();
+    }
     return m_Fallback.exactMatch(text);
 }

@@ -26,11 +26,15 @@ public:
     // The pattern for the compiled engine, empty when some construct may be
     // read otherwise there.
     static QString compiledForm(const QString& pattern, bool& needsUnicodeClasses);
+    // Characters (ASCII, no letters) that every text the pattern matches
+    // contains; empty when there are none or the pattern is not understood.
+    static QString requiredCharacters(const QString& pattern);
 
 private:
     bool m_Valid = false;
     bool m_UseCompiled = false;
     QRegularExpression m_Compiled;
+    QString m_Required;
     // exactMatch keeps match state: a fallback pattern is not shared between
     // threads (see the per-thread caches of the callers).
     mutable QRegExp m_Fallback;

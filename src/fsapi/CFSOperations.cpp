@@ -211,6 +211,12 @@ bool CFSOperations::getFSID(const QString& path, quint64& id)
     return m_Implementation && m_Implementation->getFSID(nativePath(path), id);
 }
 
+bool CFSOperations::getEntryStatus(const QString& path, quint64& id, qint64& size, QDateTime& modified,
+                                   bool& isDirectory)
+{
+    return m_Implementation && m_Implementation->getEntryStatus(nativePath(path), id, size, modified, isDirectory);
+}
+
 bool CFSOperations::isSymbolicLink(const QString& path)
 {
     return m_Implementation && m_Implementation->isSymbolicLink(path);

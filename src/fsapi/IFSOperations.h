@@ -83,6 +83,11 @@ public:
     // The identity of the entry itself (the inode number on Linux); id is left
     // unchanged on failure.
     virtual bool getFSID(const QString& path, quint64& id) = 0;
+    // The entry itself as one read of the disk gives it: its identity, size,
+    // modification time (UTC) and whether it is a folder; the outputs are
+    // left unchanged on failure.
+    virtual bool getEntryStatus(const QString& path, quint64& id, qint64& size, QDateTime& modified,
+                                bool& isDirectory) = 0;
     virtual bool isSymbolicLink(const QString& path) = 0;
 
     virtual ~IFSOperations() = default;

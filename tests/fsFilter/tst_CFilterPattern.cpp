@@ -67,6 +67,11 @@ private slots:
         QTest::newRow("lone brace") << "a{b" << "a{b" << false;
         QTest::newRow("unclosed group") << "(abc" << "abc" << false;
         QTest::newRow("unclosed class") << "[abc" << "[abc" << false;
+        QTest::newRow("optional group without its dot") << "a(\\.b)?c" << "ac" << true;
+        QTest::newRow("dot in one alternative only") << "(x|\\.)y" << "xy" << true;
+        QTest::newRow("dots repeated from zero") << "a\\.{0,2}b" << "ab" << true;
+        QTest::newRow("dot required, text without") << "a\\.b" << "axb" << true;
+        QTest::newRow("slash in both alternatives") << "(a/b)|(c/d)" << "c/d" << true;
         QTest::newRow("empty pattern, empty text") << "" << "" << true;
         QTest::newRow("empty pattern, some text") << "" << "a" << true;
     }
@@ -85,6 +90,30 @@ private slots:
         QCOMPARE(filterPattern.exactMatch(text), expected);
         // Asked twice, a pattern answers alike (the fallback keeps match state).
         QCOMPARE(filterPattern.exactMatch(text), expected);
+    }
+
+    // What a name must contain before the expression is run at all; a
+    // character missing from the answer only costs time, one too many
+    // loses a match.
+    void requiredCharacters_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("required");
+        QTest::newRow("short name") << QString::fromLatin1(kShortName) << "/~";
+        QTest::newRow("temp file") << "^qt_temp\\.(.+)$" << "_.";
+        QTest::newRow("letters never") << "abc" << "";
+        QTest::newRow("optional parts") << "a(\\.b)?c-*d\\${0,1}" << "";
+        QTest::newRow("repeated at least once") << "a(-)+b~{2}" << "-~";
+        QTest::newRow("alternatives share only one") << "(_x.|_y)|_z," << "_";
+        QTest::newRow("class and look-ahead count nothing") << "[-~](?=_)" << "";
+        QTest::newRow("not understood") << "a{b" << "";
+    }
+
+    void requiredCharacters()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, required);
+        QCOMPARE(CFilterPattern::requiredCharacters(pattern), required);
     }
 
     void neverMatchesWhenUnset()

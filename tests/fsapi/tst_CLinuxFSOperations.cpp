@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -447,6 +448,43 @@ private slots:
         QVERIFY(!operations.getFSID(path("missing"), untouched));
         QCOMPARE(untouched, quint64(42));
         QVERIFY(capture.contains(QStringLiteral("\"%1\" No such file or directory").arg(path("missing"))));
+    }
+
+    // One read of an entry tells what a walk needs of it; a link is
+    // described as itself, never as what it points to.
+    void entryStatus_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("isDirectory");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("file") << "file" << false << qint64(7);
+        QTest::newRow("folder") << "folder" << true << qint64(-1);
+        QTest::newRow("link to a folder") << "folderLink" << false << qint64(path("folder").toUtf8().size());
+    }
+
+    void entryStatus()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, isDirectory);
+        QFETCH(qint64, size);
+        const struct timespec times[2] = {{1600000000, 123000000}, {1600000000, 123000000}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path(name)).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+        CLinuxFSOperations operations;
+        quint64 id = 0;
+        qint64 readSize = -1;
+        QDateTime modified;
+        bool directory = !isDirectory;
+        QVERIFY(operations.getEntryStatus(path(name), id, readSize, modified, directory));
+        QCOMPARE(id, inode(path(name)));
+        QCOMPARE(directory, isDirectory);
+        QCOMPARE(modified, QDateTime::fromMSecsSinceEpoch(1600000000123, Qt::UTC));
+        QCOMPARE(modified.timeSpec(), Qt::UTC);
+        if (size >= 0)
+            QCOMPARE(readSize, size);
+        quint64 untouched = 7;
+        CMessageCapture capture;
+        QVERIFY(!operations.getEntryStatus(path("missing"), untouched, readSize, modified, directory));
+        QCOMPARE(untouched, quint64(7));
     }
 };
 

@@ -98,6 +98,27 @@ bool CLinuxFSOperations::getFSID(const QString& path, quint64& id)
     return true;
 }
 
+bool CLinuxFSOperations::getEntryStatus(const QString& path, quint64& id, qint64& size, QDateTime& modified,
+                                        bool& isDirectory)
+{
+    if (path.isEmpty()) {
+        KL_CRITICAL << "Empty path ...";
+        return false;
+    }
+    struct stat status;
+    if (::lstat(path.toLocal8Bit().constData(), &status) != 0) {
+        const int error = errno;
+        KL_CRITICAL << quoted(path) << fsErrorText(error);
+        return false;
+    }
+    id = quint64(status.st_ino);
+    size = qint64(status.st_size);
+    modified = QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000,
+                                              Qt::UTC);
+    isDirectory = S_ISDIR(status.st_mode);
+    return true;
+}
+
 bool CLinuxFSOperations::safeExchangeFile(const QString& /*exchangeInFolder*/, const QString& /*exchangeOutFolder*/,
                                           const QString& /*targetFolder*/, const QString& /*exchangeSourceName*/,
                                           const QString& /*targetName*/, const QDateTime& /*created*/,

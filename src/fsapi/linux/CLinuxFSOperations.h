@@ -60,6 +60,8 @@ public:
     bool setAttributes(const QString& path, const quint32* attributes) override;
     bool removeAttributes(const QString& path, const quint32* attributes) override;
     bool getFSID(const QString& path, quint64& id) override;
+    bool getEntryStatus(const QString& path, quint64& id, qint64& size, QDateTime& modified,
+                        bool& isDirectory) override;
     bool isSymbolicLink(const QString& path) override;
 
     // Copies one regular file (a link is followed) and gives the copy the
