@@ -187,6 +187,14 @@ bool CExternalSpaceController::getActiveSpaces(QList<quint32>& spaceIDs, QString
     return true;
 }
 
+QList<quint32> CExternalSpaceController::getAllSpaceIDs() const
+{
+    QMutexLocker locker(&m_Mutex);
+    QList<quint32> ids = m_Spaces.keys();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
 bool CExternalSpaceController::getTransferEnabledForSpace(quint32 spaceID, bool& transferEnabled) const
 {
     QMutexLocker locker(&m_Mutex);

@@ -68,6 +68,8 @@ public:
     // Appends the spaces that are neither deleted nor disabled nor in space
     // error 5 or 6, in id order, as three lists of one order.
     bool getActiveSpaces(QList<quint32>& spaceIDs, QStringList& rootPaths, QStringList& globalIDs) const;
+    // Every space known, in ascending order of id.
+    QList<quint32> getAllSpaceIDs() const;
     // Whether the space's changes are sent to its depot.
     bool getTransferEnabledForSpace(quint32 spaceID, bool& transferEnabled) const;
     bool getSpaceStatusForSpace(quint32 spaceID, int& status) const;

@@ -16,6 +16,7 @@
 #include "archiveManager/CArchiveManager.h"
 #include "app/CGUIFileEventBuffer.h"
 #include "app/CGenerateEvent.h"
+#include "KL2DataModules/CSpaceController.h"
 #include "app/CKorvaluneModuleFactory.h"
 #include "app/CRevisionUpdates.h"
 #include "app/CSigTermRelay.h"
@@ -574,9 +575,14 @@ bool CStartUp::initDataModels()
     // The space keys and passwords in the database are sealed for the
     // registered user: from here on the space rows can be read and written.
     CDBSpaceSecrets::setAccountName(CGlobalData::instance()->getUserName());
-    // The model controllers of the user interface are not part of this
-    // build; the core and the modules do without them.
-    KL_DEBUG << "no data models in this build";
+    // The modules learn the spaces through the space controller's load;
+    // the other model controllers belong to the user interface's views.
+    if (!m_SpaceController) {
+        m_SpaceController = new CSpaceController();
+        connect(m_SpaceController, &CSpaceController::doSetReadOnlySpace, CWatchDog::instance(),
+                &CWatchDog::onSetReadOnlySpace);
+    }
+    m_SpaceController->onInitModel();
     return true;
 }
 
@@ -584,8 +590,10 @@ void CStartUp::checkSpaceFolders(bool interactive)
 {
     CRevisionUpdates updates;
     updates.checkSpacesPathAndResetTraffic(interactive);
-    // The space model, once it exists, is loaded again here so that it shows
-    // the folders and states as the check left them.
+    // Loaded again, so that the spaces are known with the folders and states
+    // as the check left them.
+    if (m_SpaceController)
+        m_SpaceController->onInitModel();
 }
 
 bool CStartUp::initApplication()
