@@ -119,6 +119,16 @@ bool CExternalSpaceController::getSpaceSyncStateForSpace(quint32 spaceID, quint3
     return true;
 }
 
+bool CExternalSpaceController::getDeletedForSpace(quint32 spaceID, quint32& deleted) const
+{
+    QMutexLocker locker(&m_Mutex);
+    const auto it = m_Spaces.constFind(spaceID);
+    if (it == m_Spaces.constEnd())
+        return false;
+    deleted = it->deleted ? 1 : 0;
+    return true;
+}
+
 bool CExternalSpaceController::getSpaceStatusForSpace(quint32 spaceID, int& value) const
 {
     QMutexLocker locker(&m_Mutex);

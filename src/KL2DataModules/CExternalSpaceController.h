@@ -64,6 +64,8 @@ public:
     bool getSpaceKeyForSpace(quint32 spaceID, QByteArray& spaceKey) const;
     bool getDownloadContentForSpace(quint32 spaceID, quint32& downloadContent) const;
     bool getSpaceSyncStateForSpace(quint32 spaceID, quint32& syncState) const;
+    // 1 for a space marked deleted, else 0.
+    bool getDeletedForSpace(quint32 spaceID, quint32& deleted) const;
     bool getRightsForSpace(quint32 spaceID, quint32& rights) const;
     // Appends the spaces that are neither deleted nor disabled nor in space
     // error 5 or 6, in id order, as three lists of one order.

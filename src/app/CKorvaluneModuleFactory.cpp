@@ -4,6 +4,7 @@
 #include "ReaderWriter/ReaderWriter/CReaderWriterThread.h"
 
 #include "app/CGenerateArchiveJob.h"
+#include "app/CSpaceQuery.h"
 #include "app/spaces/CFSSpaceObserver.h"
 #include "archiver/CFileSystemArchiver.h"
 #include "app/spaces/CSpaceDeleter.h"
@@ -84,4 +85,10 @@ CBasicThread* CKorvaluneModuleFactory::createReaderWriterThread(QObject* parent)
 AReaderWriterMain* CKorvaluneModuleFactory::createReaderWriterMain()
 {
     return new CReaderWriterMain();
+}
+
+ISpaceQuery* CKorvaluneModuleFactory::getSpaceQuery()
+{
+    static CSpaceQuery query;
+    return &query;
 }

@@ -24,4 +24,5 @@ public:
     IRuleEngineTrigger* createRuleEngineTrigger(QObject* parent) override;
     CBasicThread* createReaderWriterThread(QObject* parent) override;
     AReaderWriterMain* createReaderWriterMain() override;
+    ISpaceQuery* getSpaceQuery() override;
 };

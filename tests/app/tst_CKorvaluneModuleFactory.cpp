@@ -17,6 +17,8 @@
 #include "core/IArchiveJobGenerator.h"
 #include "core/IArchiverModule.h"
 #include "KL2Interfaces/IArchiveJobProducer.h"
+#include "KL2DataModules/CExternalSpaceController.h"
+#include "core/ISpaceQuery.h"
 
 // The program's module factory hands the supervisor the modules that exist.
 class tst_CKorvaluneModuleFactory : public QObject
@@ -38,6 +40,47 @@ private slots:
         QCOMPARE(factory.getFileSystemFilter(), filter);
         QVERIFY(filter->loadSpaceFilter(1, m_Program.path()));
         QVERIFY(filter->getFSFilterInfoProducer());
+    }
+
+    // The supervisor starts its watchers on the spaces the space list holds;
+    // a disabled or deleted one is not active.
+    void spaceQuery()
+    {
+        CExternalSpaceController* spaces = CExternalSpaceController::instance();
+        CExternalSpaceController::TSpaceData usable;
+        usable.globalID = QStringLiteral("G5");
+        usable.rootPath = QStringLiteral("/s/five/");
+        usable.rights = 1024;
+        CExternalSpaceController::TSpaceData deleted = usable;
+        deleted.deleted = true;
+        CExternalSpaceController::TSpaceData disabled = usable;
+        disabled.disabled = true;
+        disabled.syncState = 1;
+        spaces->setSpace(5, usable);
+        spaces->setSpace(6, deleted);
+        spaces->setSpace(7, disabled);
+
+        CKorvaluneModuleFactory factory;
+        ISpaceQuery* query = factory.getSpaceQuery();
+        QVERIFY(query);
+        QList<quint32> ids;
+        QStringList roots;
+        QStringList globalIDs;
+        QVERIFY(query->getActiveSpaces(ids, roots, globalIDs));
+        QCOMPARE(ids, QList<quint32>{5});
+        QCOMPARE(roots, QStringList{"/s/five/"});
+        QCOMPARE(query->getAllSpaceIDs(), (QList<quint32>{5, 6, 7}));
+        CRightMap::ERightFlags rights = CRightMap::ERightFlags(0);
+        QVERIFY(query->getRightsForSpace(5, rights));
+        QCOMPARE(quint32(rights), 1024u);
+        quint32 value = 0;
+        QVERIFY(query->getDeletedForSpace(6, value));
+        QCOMPARE(value, 1u);
+        QVERIFY(query->getSpaceSyncStateForSpace(7, value));
+        QCOMPARE(value, 1u);
+        QVERIFY(!query->getDeletedForSpace(8, value));
+        for (quint32 id : {5u, 6u, 7u})
+            spaces->removeSpace(id);
     }
 
     // The supervisor observes the space roots through the one observer, and
