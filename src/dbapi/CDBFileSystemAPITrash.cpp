@@ -180,7 +180,7 @@ bool CDBFileSystemAPI::untrashFile(const CEventFileUndeleted* event)
     });
 }
 
-bool CDBFileSystemAPI::recoverFile(const CEventFileRecoveredFromTrash* event)
+bool CDBFileSystemAPI::recoverFile(const CEventFileRecoveredFromTrash* event, const QStringList& foldersOffDisk)
 {
     if (!event)
         klThrowAssert("event", __FILE__, __LINE__);
@@ -199,9 +199,12 @@ bool CDBFileSystemAPI::recoverFile(const CEventFileRecoveredFromTrash* event)
         }
         for (int i = directories.size() - 1; i >= 0; --i) {
             const TGlobalRow directory = incomingDirectory("recoverFile", spaceID, directories.at(i), targetPath);
-            if (directory.isTrashed)
+            if (directory.isTrashed) {
+                const bool onDisk = !foldersOffDisk.contains(directories.at(i));
                 result = untrashFileEntry(directory.id)
-                         && setCurrentVersionInFS(spaceID, directory.id, kDirectoryOnDisk);
+                         && (onDisk ? setCurrentVersionInFS(spaceID, directory.id, kDirectoryOnDisk)
+                                    : unsetCurrentVersionInFS(spaceID, directory.id));
+            }
             targetPath = directory.fullPath();
         }
         TGlobalRow file;
