@@ -211,6 +211,16 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
             return true;
         }
 
+        // The database keeps no name this disk could not hold: refused before
+        // anything changes, the event cannot succeed later either.
+        const auto nameTooLong = [&]() {
+            return kind != eRelocateMove && CPathOperations::isPathTooLong(rootPath, newPath, newName, false);
+        };
+        if (nameTooLong()) {
+            refuseEvent(event, QStringLiteral("new name is longer than this disk allows"));
+            return false;
+        }
+
         // A change of letter case alone finds the file itself under the new name.
         const bool clashCheck =
             !trashed && (kind != eRelocateRename || oldName.compare(newName, Qt::CaseInsensitive) != 0);
@@ -246,6 +256,10 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
                     return false;
                 }
                 newName = name;
+                if (nameTooLong()) {
+                    refuseEvent(event, QStringLiteral("conflict name is longer than this disk allows"));
+                    return false;
+                }
                 if (rename)
                     rename->setNewFileName(name);
                 else

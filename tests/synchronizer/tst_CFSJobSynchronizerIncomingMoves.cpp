@@ -113,8 +113,8 @@ private slots:
         const QString n255 = longName(255);
         QTest::newRow("content on disk, both fit")
             << "a.txt" << "b.txt" << true << 0u << true << QStringList{"/b.txt 5"} << "b.txt|110" << QStringList();
-        QTest::newRow("content on disk, new name too long: removed, not on disk")
-            << "a.txt" << n255 << true << 0u << true << QStringList() << (n255 + "|0") << QStringList();
+        QTest::newRow("new name longer than the disk allows: refused, nothing changes")
+            << "a.txt" << n255 << true << 0u << false << QStringList{"/a.txt 5"} << "a.txt|110" << QStringList();
         QTest::newRow("content on disk, old name too long: inconsistent, row waits")
             << n255 << "b.txt" << true << 0u << false << QStringList{"/" + n255 + " 5"} << (n255 + "|110")
             << QStringList();
@@ -122,7 +122,7 @@ private slots:
             << "a.txt" << "b.txt" << false << 0u << true << QStringList{"/b.txt.korvalune 0"} << "b.txt|NULL"
             << QStringList();
         QTest::newRow("placeholder, new placeholder too long: removed")
-            << "a.txt" << n250 << false << 0u << true << QStringList() << (n250 + "|0") << QStringList();
+            << "a.txt" << n250 << false << 0u << true << QStringList() << (n250 + "|NULL") << QStringList();
         QTest::newRow("no placeholder possible before, new one fits: made and content put in place")
             << n250 << "b.txt" << false << 0u << true << QStringList{"/b.txt 7"} << "b.txt|NULL"
             << QStringList{"/|b.txt|VF"};
@@ -227,6 +227,7 @@ private slots:
     {
         QVERIFY(m_Tree.addFile(10, "/", "a.txt", "F", false, true));
         auto* event = m_Tree.event<CEventFileRenamed>("F", "/", "a.txt");
+        event->setParentId("ROOT1");
         event->setNewFileName("b.txt");
         QVERIFY(m_Job->processRenameFileEvent(event));
         QCOMPARE(m_Tree.row("F"), QString("/|b.txt|T|NULL|0"));
@@ -289,20 +290,24 @@ private slots:
         QCOMPARE(m_Tree.row("F"), QString("/docs/|a.txt|-|110|0"));
     }
 
-    // Changes made here since the last sync exist nowhere else: a rename
-    // that takes the file off the disk leaves such a file where it is.
+    // Changes made here since the last sync exist nowhere else: a move that
+    // takes the file off the disk leaves such a file where it is, for the
+    // scan to take up as a new file.
     void localWorkSurvivesARemoval()
     {
-        QVERIFY(m_Tree.addFile(10, "/", "a.txt", "F", true));
-        QFile file(m_Tree.root() + "a.txt");
+        QVERIFY(m_Tree.addFolder(2, "/", "docs", "D"));
+        QVERIFY(m_Tree.addFolder(3, "/", "bin", "T", true));
+        QVERIFY(m_Tree.addFile(10, "/docs/", "a.txt", "F", true));
+        QFile file(m_Tree.root() + "docs/a.txt");
         QVERIFY(file.open(QIODevice::Append));
         file.write(" local edit");
         file.close();
-        auto* event = m_Tree.event<CEventFileRenamed>("F", "/", "a.txt");
-        event->setNewFileName(longName(255));
-        QVERIFY(m_Job->processRenameFileEvent(event));
-        QCOMPARE(m_Tree.disk(), QStringList{"/a.txt 16"});
-        QCOMPARE(m_Tree.row("F"), "/|" + longName(255) + "|-|0|0");
+        auto* event = m_Tree.event<CEventFileMoved>("F", "/docs/", "a.txt");
+        event->setParentId("D");
+        event->setTargetParentFileId("T");
+        QVERIFY(m_Job->processMoveFileEvent(event));
+        QCOMPARE(m_Tree.disk(), (QStringList{"/docs/", "/docs/a.txt 16"}));
+        QCOMPARE(m_Tree.row("F"), QString("/bin/|a.txt|T|NULL|0"));
         QVERIFY(m_Signals.contains("scan"));
     }
 
@@ -324,7 +329,7 @@ private slots:
             << false << false << false << true << QStringList{"/a.txt.korvalune 0", "/docs/"}
             << "/archive/|a.txt|-|NULL|0" << QStringList() << QStringList{"refresh:/docs/", "refresh:/archive/"};
         QTest::newRow("live file into a trashed folder: off the disk, row trashed")
-            << false << true << true << false << QStringList{"/docs/"} << "/archive/|a.txt|T|0|0" << QStringList()
+            << false << true << true << false << QStringList{"/docs/"} << "/archive/|a.txt|T|NULL|0" << QStringList()
             << QStringList{"refresh:/docs/", "refresh:/archive/"};
         QTest::newRow("trashed file into a live folder: back with its content")
             << true << false << false << true << QStringList{"/a.txt 7", "/docs/"} << "/archive/|a.txt|-|NULL|0"
@@ -384,7 +389,9 @@ private slots:
         const QString name = m_Tree.row("F").split('|').value(1);
         QVERIFY2(name != "a.txt", qPrintable(name));
         QCOMPARE(m_Tree.row("F"), "/archive/|" + name + "|-|110|0");
-        QCOMPARE(m_Tree.disk(), (QStringList{"/archive/", "/archive/" + name + " 5", "/archive/a.txt 5", "/docs/"}));
+        QStringList disk{"/archive/", "/archive/" + name + " 5", "/archive/a.txt 5", "/docs/"};
+        disk.sort();
+        QCOMPARE(m_Tree.disk(), disk);
         QCOMPARE(signalsLike("history"), QStringList{"history:7"});
         // The converted event took the move's row and has been applied.
         QCOMPARE(m_Fixture.rowStatus(eventID), -1);
@@ -435,7 +442,7 @@ private slots:
         QTest::newRow("within its folder: a rename")
             << "D" << "b.txt" << QStringList{"/archive/", "/docs/", "/docs/b.txt 5"} << "/docs/|b.txt|-|110|0";
         QTest::newRow("into a trashed folder") << "T" << "b.txt" << QStringList{"/archive/", "/docs/"}
-                                                << "/trash/|b.txt|T|0|0";
+                                                << "/trash/|b.txt|T|NULL|0";
     }
 
     void moveAndRename()
