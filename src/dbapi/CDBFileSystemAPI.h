@@ -139,9 +139,7 @@ public:
     // trashed ancestors come back with it. A live entry at that place makes
     // either fail as a move onto it would.
     bool untrashFile(const CEventFileUndeleted* event);
-    // foldersOffDisk: global ids of listed folders that stay off the disk
-    // (their paths are too long); they leave the trash not recorded as on disk.
-    bool recoverFile(const CEventFileRecoveredFromTrash* event, const QStringList& foldersOffDisk = QStringList());
+    bool recoverFile(const CEventFileRecoveredFromTrash* event);
 
     // ---- final deletion ---------------------------------------------------------------------------
     // The named versions go for good, the file row with them when nothing

@@ -180,7 +180,7 @@ bool CDBFileSystemAPI::untrashFile(const CEventFileUndeleted* event)
     });
 }
 
-bool CDBFileSystemAPI::recoverFile(const CEventFileRecoveredFromTrash* event, const QStringList& foldersOffDisk)
+bool CDBFileSystemAPI::recoverFile(const CEventFileRecoveredFromTrash* event)
 {
     if (!event)
         klThrowAssert("event", __FILE__, __LINE__);
@@ -199,12 +199,9 @@ bool CDBFileSystemAPI::recoverFile(const CEventFileRecoveredFromTrash* event, co
         }
         for (int i = directories.size() - 1; i >= 0; --i) {
             const TGlobalRow directory = incomingDirectory("recoverFile", spaceID, directories.at(i), targetPath);
-            if (directory.isTrashed) {
-                const bool onDisk = !foldersOffDisk.contains(directories.at(i));
+            if (directory.isTrashed)
                 result = untrashFileEntry(directory.id)
-                         && (onDisk ? setCurrentVersionInFS(spaceID, directory.id, kDirectoryOnDisk)
-                                    : unsetCurrentVersionInFS(spaceID, directory.id));
-            }
+                         && setCurrentVersionInFS(spaceID, directory.id, kDirectoryOnDisk);
             targetPath = directory.fullPath();
         }
         TGlobalRow file;

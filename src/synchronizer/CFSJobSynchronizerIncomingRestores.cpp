@@ -407,7 +407,6 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
         }
 
         QStringList forcedFolders;
-        QStringList foldersOffDisk;
         TFileRow folder;
         CFSOperations* fs = getFSOperations();
         for (int i = folders.size() - 1; i >= 0; --i) {
@@ -447,10 +446,8 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
             }
             const QString folderInSpace = CPathOperations::buildPath(folder.path, folder.name, QString(), false, true);
             const QString absoluteFolder = CPathOperations::combineDirPath(rootPath, folderInSpace, false);
-            if (CPathOperations::isPathTooLong(rootPath, folder.path, folder.name, true)) {
-                foldersOffDisk << folderGlobalID;
+            if (CPathOperations::isPathTooLong(rootPath, folder.path, folder.name, true))
                 continue;
-            }
             if (fs->directoryExists(absoluteFolder))
                 continue;
             if (!forceParentDirInFS(spaceID, folder.id, rootPath, absoluteFolder)) {
@@ -524,7 +521,7 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
                 placeholderMade = targetPlaceholder;
         }
 
-        if (!db->recoverFile(event, foldersOffDisk)) {
+        if (!db->recoverFile(event)) {
             KL_CRITICAL << "failed to recover file in db" << quoted(sourcePlaceholder);
             dropPlaceholder();
             cleanUp();
