@@ -47,6 +47,10 @@ private:
             m_Signals << QStringLiteral("history:%1").arg(event->getClassType());
             IGuardedEmit::releaseConnection(event);
         });
+        connect(m_Job.get(), &CFSJobSynchronizer::newEvent, this, [this](AEvent* event) {
+            m_Signals << QStringLiteral("newEvent:%1").arg(event->getClassType());
+            IGuardedEmit::releaseConnection(event);
+        });
         connect(m_Job.get(), &CFSJobSynchronizer::refreshDBPathInfo, this,
                 [this](quint32, const QString& path) { m_Signals << QStringLiteral("refresh:") + path; });
         connect(m_Job.get(), &CFSJobSynchronizer::newFileSystemScanJob, this, [this](CFileSystemScanJob* job) {
@@ -221,6 +225,37 @@ private slots:
         QCOMPARE(m_Tree.disk(), QStringList{"/b.txt 5"});
         QCOMPARE(signalsLike("history").size(), history);
         QCOMPARE(m_Fixture.rowStatus(eventID), -1);
+    }
+
+    // The user's own rename is applied first and then published once.
+    void usersRenameIsAppliedAndPublished()
+    {
+        QVERIFY(m_Tree.addFile(10, "/", "a.txt", "F", true));
+        auto* event = m_Tree.event<CEventFileRenamed>("F", "/", "a.txt", 6, CSyncFileTree::kThisDevice);
+        event->setNewFileName("b.txt");
+        const quint32 eventID = event->getEventID();
+        QVERIFY(m_Job->processGuiRenameFileEvent(event));
+        QCOMPARE(m_Tree.disk(), QStringList{"/b.txt 5"});
+        QCOMPARE(m_Tree.row("F"), QString("/|b.txt|-|110|1"));
+        QCOMPARE(m_Fixture.outgoingRowCount(1), 1);
+        QCOMPARE(m_Fixture.rowStatus(eventID), -1);
+        QCOMPARE(signalsLike("history"), QStringList());
+        QCOMPARE(signalsLike("refresh"), QStringList{"refresh:/"});
+    }
+
+    // A user's move onto a taken name is published as the move-and-rename
+    // it became, never as the move.
+    void usersMoveOntoATakenNameIsPublishedAsAMoveAndRename()
+    {
+        QVERIFY(m_Tree.addFolder(2, "/", "docs", "D"));
+        QVERIFY(m_Tree.addFile(10, "/", "a.txt", "F", true));
+        QVERIFY(m_Tree.addFile(11, "/docs/", "a.txt", "B", true));
+        auto* event = m_Tree.event<CEventFileMoved>("F", "/", "a.txt", 6, CSyncFileTree::kThisDevice);
+        event->setTargetParentFileId("D");
+        QVERIFY(!m_Job->processGuiMoveFileEvent(event));
+        QCOMPARE(signalsLike("newEvent"), QStringList{"newEvent:7"});
+        QCOMPARE(m_Fixture.outgoingRowCount(1), 1);
+        QCOMPARE(m_Tree.row("F").section('|', 0, 0), QString("/docs/"));
     }
 
     void renameOfATrashedFileChangesTheRowOnly()

@@ -276,6 +276,20 @@ private slots:
         QCOMPARE(signalsLike("history"), QStringList());
     }
 
+    // What happens here is a move, and that is what the others learn of.
+    void usersRestoreOfALiveFileElsewhereIsPublishedAsAMove()
+    {
+        QVERIFY(m_Tree.addFolder(2, "/", "docs", "D"));
+        QVERIFY(m_Tree.addFolder(3, "/", "bin", "B"));
+        QVERIFY(m_Tree.addFile(10, "/bin/", "a.txt", "F", true));
+        auto* event = undelete("D", "a.txt", 6, CSyncFileTree::kThisDevice);
+        QVERIFY(!m_Job->processGuiUndeleteFileEvent(event));
+        QCOMPARE(m_Tree.row("F"), QString("/docs/|a.txt|-|110|1"));
+        QCOMPARE(m_Tree.disk(), (QStringList{"/bin/", "/docs/", "/docs/a.txt 5"}));
+        QCOMPARE(signalsLike("newEvent"), QStringList{"newEvent:6"});
+        QCOMPARE(m_Fixture.outgoingRowCount(1), 1);
+    }
+
     // From the top down: the trashed folders are made, the live one is left
     // as it is, and the views of the folders above the file's are refreshed.
     void recoveryBelowTrashedFolders()
