@@ -11,6 +11,7 @@
 #include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileMoved.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileMovedAndRenamed.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileRecoveredFromTrash.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileRenamed.h"
 #include "app/spaces/CFSSpaceObserver.h"
 #include "archiver/CFileSystemScanJob.h"
@@ -464,6 +465,33 @@ private slots:
         QCOMPARE(m_Fixture.rowStatus(eventID), -1);
         QCOMPARE(m_Tree.disk(), before);
         QCOMPARE(m_Tree.row("F"), QString("/docs/|a.txt|-|110|0"));
+    }
+
+    // Queued events of one space reach their handlers through the dispatcher
+    // in the order they came, each on the state the one before left.
+    void dispatchedInOrder()
+    {
+        QVERIFY(m_Tree.addFolder(2, "/", "docs", "D"));
+        QVERIFY(m_Tree.addFolder(3, "/", "bin", "B", true));
+        QVERIFY(m_Tree.addFile(10, "/", "a.txt", "F", true));
+        QVERIFY(m_Tree.addFile(11, "/bin/", "x.txt", "X", false, true));
+        auto* rename = m_Tree.event<CEventFileRenamed>("F", "/", "a.txt");
+        rename->setNewFileName("b.txt");
+        auto* move = m_Tree.event<CEventFileMoved>("F", "/", "b.txt");
+        move->setTargetParentFileId("D");
+        auto* moveAndRename = m_Tree.event<CEventFileMovedAndRenamed>("F", "/docs/", "b.txt");
+        moveAndRename->setTargetParentFileId("ROOT1");
+        moveAndRename->setNewName("c.txt");
+        auto* recovery = m_Tree.event<CEventFileRecoveredFromTrash>("X", "/bin/", "x.txt");
+        recovery->addGlobalFileIDs({"B"});
+        for (AEvent* event : QList<AEvent*>{rename, move, moveAndRename, recovery})
+            m_Queue->onNewEvent(event);
+        m_Job->startProcessing();
+        QCOMPARE(m_Tree.disk(), (QStringList{"/bin/", "/bin/x.txt 7", "/c.txt 5", "/docs/"}));
+        QCOMPARE(m_Tree.rows(), (QStringList{"/|docs|-|4294967295|0", "/|bin|-|4294967295|0", "/|c.txt|-|110|0",
+                                             "/bin/|x.txt|-|NULL|0"}));
+        QCOMPARE(signalsLike("history"), (QStringList{"history:4", "history:6", "history:7", "history:69"}));
+        QCOMPARE(m_Fixture.outgoingRowCount(1), 0);
     }
 
     void moveAndRename_data()
