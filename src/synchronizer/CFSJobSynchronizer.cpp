@@ -382,18 +382,6 @@ bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
 {
     return leaveEventWaiting(event, "processDeleteFileEvent");
 }
-bool CFSJobSynchronizer::processRenameFileEvent(CEventFileRenamed* event)
-{
-    return leaveEventWaiting(event, "processRenameFileEvent");
-}
-bool CFSJobSynchronizer::processMoveFileEvent(CEventFileMoved* event)
-{
-    return leaveEventWaiting(event, "processMoveFileEvent");
-}
-bool CFSJobSynchronizer::processMoveAndRenameFileEvent(CEventFileMovedAndRenamed* event)
-{
-    return leaveEventWaiting(event, "processMoveAndRenameFileEvent");
-}
 bool CFSJobSynchronizer::processCreateDirectoryEvent(CEventFolderCreated* event)
 {
     return leaveEventWaiting(event, "processCreateDirectoryEvent");
@@ -422,10 +410,6 @@ bool CFSJobSynchronizer::processCreateVersionEvent(CEventVersionCreated* event)
 {
     return leaveEventWaiting(event, "processCreateVersionEvent");
 }
-bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
-{
-    return leaveEventWaiting(event, "processUndeleteFileEvent");
-}
 bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally* event)
 {
     return leaveEventWaiting(event, "processDeleteFileFinallyEvent");
@@ -433,10 +417,6 @@ bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally*
 bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* event)
 {
     return leaveEventWaiting(event, "processDeleteVersionFinallyEvent");
-}
-bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFromTrash* event)
-{
-    return leaveEventWaiting(event, "processRecoverFileFromTrashEvent");
 }
 bool CFSJobSynchronizer::processCreateVersionMeta(CEventVersionNewMeta* event)
 {

@@ -289,6 +289,29 @@ private:
     void emitNewEventCopy(AEvent* event);
     void forgetEvent(const AEvent* event);
 
+    // ---- incoming file renames, moves, undeletes and recoveries ------------
+    enum TFileRelocation
+    {
+        eRelocateRename,
+        eRelocateMove,
+        eRelocateMoveAndRename
+    };
+    // The one walk of a file rename, move or move-and-rename (event of the
+    // kind's class).
+    bool relocateFile(AEvent* event, TFileRelocation kind);
+    // A restore whose file is live here: an echo at its place, otherwise the
+    // rename, move or move-and-rename that brings it to the event's place.
+    bool restoreLiveFile(AEvent* event, const char* className, quint32 fileID, const QString& rowPath,
+                         const QString& rowName, const QString& targetPath, const QString& targetName);
+    // A zero-byte placeholder already there counts as made (made stays false).
+    bool createPlaceholderFile(const QString& path, const QDateTime& created, const QDateTime& modified, bool& made);
+    // Whether the file on disk holds work its version on disk does not.
+    bool holdsLocalWork(quint32 spaceID, quint32 fileID, const QString& diskPath);
+    // The history copy of an applied event; the caller keeps its hold.
+    void emitAppliedHistory(AEvent* event);
+    // The row stays for a later start; the event leaves memory.
+    void leaveRowWaiting(AEvent* event);
+
     CSynchronizer* m_Synchronizer;
     CBlobConverter m_BlobConverter;
     CDBFileSystemAPI* m_DBFileSystemAPI;

@@ -1,0 +1,594 @@
+#include "synchronizer/CFSJobSynchronizer.h"
+
+#include <QFileInfo>
+#include <cxxabi.h>
+#include <exception>
+
+#include "IniFile/CGlobalData.h"
+#include "KL2DataModules/CExternalSpaceController.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileMoved.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileMovedAndRenamed.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileRecoveredFromTrash.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileRenamed.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileUndeleted.h"
+#include "dbapi/CDBFileEntryInfo.h"
+#include "dbapi/CDBFileSystemAPI.h"
+#include "dbapi/CDBVersionEntry.h"
+#include "fsapi/CFSOperations.h"
+#include "fsapi/CPathOperations.h"
+#include "fsapi/FileSystemExceptions.h"
+#include "misc/dateTimeFromMSecs.h"
+#include "synchronizer/CSyncFilePlacement.h"
+#include "threading/assertions/assertion.h"
+#include "threading/exceptions/CException.h"
+#include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
+
+namespace
+{
+// What a restore reads of the file's row.
+struct TFileRow
+{
+    quint32 id = 0;
+    QString path;
+    QString name;
+    QString creatorID;
+    QDateTime created;
+    quint32 currentVersionID = 0;
+    quint32 currentVersionInFSID = 0;
+    bool isDirectory = false;
+    bool trashed = false;
+};
+
+TFileRow fileRowOf(const CDBFileEntryInfo& entry)
+{
+    TFileRow row;
+    row.id = entry.m_ID.toUInt();
+    row.path = entry.m_Path.toString();
+    row.name = entry.m_Name.toString();
+    row.creatorID = QString::fromLatin1(entry.m_CreatorID.toByteArray());
+    row.created = dateTimeFromMSecs(entry.m_Created.toDouble());
+    row.currentVersionID = entry.m_CurrentVersionID.toUInt();
+    row.currentVersionInFSID = entry.m_CurrentVersionInFSID.toUInt();
+    const quint32 flags = entry.m_Flags.toUInt();
+    row.isDirectory = (flags & 1u) != 0;
+    row.trashed = (flags & 2u) != 0;
+    return row;
+}
+} // namespace
+
+bool CFSJobSynchronizer::restoreLiveFile(AEvent* event, const char* className, quint32 fileID,
+                                         const QString& rowPath, const QString& rowName, const QString& targetPath,
+                                         const QString& targetName)
+{
+    const bool gui = event->getCreatorType() == AEvent::eCreatorUserInterface;
+    const quint32 spaceID = event->getSpaceID();
+    if (!gui)
+        emitAppliedHistory(event);
+    auto* undelete = dynamic_cast<CEventFileUndeleted*>(event);
+    auto* recovery = dynamic_cast<CEventFileRecoveredFromTrash*>(event);
+    const CSyncFilePlacement::TRestoreKind kind =
+        CSyncFilePlacement::restoreKind(rowPath, rowName, targetPath, targetName);
+    if (kind == CSyncFilePlacement::eInPlace) {
+        CDBFileSystemAPI* db = getDBFileSystemAPI();
+        bool kept = false;
+        if (gui)
+            kept = db->incNameConfirmed(spaceID, fileID);
+        else if (event->getCreatorDeviceId() == CGlobalData::instance()->getGlobalDeviceID())
+            db->decNameConfirmed(spaceID, fileID);
+        // The user's action is published only with its hold kept for that.
+        cleanUpEventIn(event, true, !kept);
+        return gui ? kept : true;
+    }
+
+    const QString source = undelete ? QStringLiteral("CEventUndeleteFile") : QLatin1String(className);
+    bool result = false;
+    switch (kind) {
+    case CSyncFilePlacement::eRename: {
+        CEventFileRenamed* converted = undelete ? createFileRenamedEvent(undelete) : createFileRenamedEvent(recovery);
+        if (!converted) {
+            KL_CRITICAL << "failed to convert" << source << "to CEventFileRenamed.";
+            cleanUpEventIn(event, true, true);
+            return false;
+        }
+        result = gui ? processGuiRenameFileEvent(converted) : processRenameFileEvent(converted);
+        break;
+    }
+    case CSyncFilePlacement::eMove: {
+        CEventFileMoved* converted = undelete ? createFileMovedEvent(undelete) : createFileMovedEvent(recovery);
+        if (!converted) {
+            KL_CRITICAL << "failed to convert" << source << "to CEventFileMoved.";
+            cleanUpEventIn(event, true, true);
+            return false;
+        }
+        result = gui ? processGuiMoveFileEvent(converted) : processMoveFileEvent(converted);
+        break;
+    }
+    default: {
+        CEventFileMovedAndRenamed* converted =
+            undelete ? createFileMovedAndRenamedEvent(undelete) : createFileMovedAndRenamedEvent(recovery);
+        if (!converted) {
+            KL_CRITICAL << "failed to convert" << source << "to CEventFileMovedAndRenamed.";
+            cleanUpEventIn(event, true, true);
+            return false;
+        }
+        result = gui ? processGuiMoveAndRenameFileEvent(converted) : processMoveAndRenameFileEvent(converted);
+        break;
+    }
+    }
+    // The row holds the converted event now and its handler has dealt with
+    // it; a user's action was published in its converted form.
+    cleanUpEventIn(event, false, true);
+    return gui ? false : result;
+}
+
+bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
+{
+    KL_DEBUG << "processing CEventFileUndeleted ...";
+    if (!event) {
+        KL_DEBUG << "finished CEventFileUndeleted ...";
+        return false;
+    }
+    if (!acceptEvent(event))
+        return false;
+
+    const bool gui = event->getCreatorType() == AEvent::eCreatorUserInterface;
+    const quint32 spaceID = event->getSpaceID();
+    const QString globalSpaceID = event->getGlobalSpaceID();
+    const QString fileGlobalID = event->getFileId();
+    const QString rootPath = spaceRootPath(spaceID);
+    QByteArray spaceKey;
+    CExternalSpaceController::instance()->getSpaceKeyForSpace(spaceID, spaceKey);
+    CEventFileInfo* info = event->getFileInfo();
+    auto cleanUp = [&]() { cleanUpEventIn(event, true, true); };
+
+    QString placeholderMade;
+    // A placeholder of a restore that did not happen would block the next try.
+    auto dropPlaceholder = [&]() {
+        if (placeholderMade.isEmpty())
+            return;
+        QFileInfo left(placeholderMade);
+        left.setCaching(false);
+        if (left.exists() && left.size() == 0 && !QFile::remove(placeholderMade)) {
+            KL_CRITICAL << "could not remove placeholder" << quoted(placeholderMade);
+        }
+    };
+
+    try {
+        KL_DEBUG << "SpaceID:" << spaceID << "GlobalFileID:" << quoted(fileGlobalID);
+        KL_DEBUG << "Path:" << quoted(info->getFilePath()) << "Name:" << quoted(info->getFileName())
+                 << "NewPath:" << quoted(event->getNewPath()) << "NewName:" << quoted(event->getNewName());
+        CDBFileSystemAPI* db = getDBFileSystemAPI();
+        CDBFileEntryInfo entry;
+        if (!db->getFileEntryByGlobalID(spaceID, fileGlobalID.toLatin1(), entry)) {
+            KL_CRITICAL << "no file information found in db -> SKIP!!";
+            cleanUp();
+            return false;
+        }
+        const TFileRow file = fileRowOf(entry);
+        if (file.isDirectory) {
+            KL_CRITICAL << "file is directory?";
+            cleanUp();
+            return false;
+        }
+        event->setLocalID(file.id);
+        // One target name for every step: without a new name the file keeps its own.
+        QString targetName = event->getNewName().isEmpty() ? file.name : event->getNewName();
+        event->setNewName(targetName);
+
+        if (!file.trashed)
+            return restoreLiveFile(event, "CEventFileUndeleted", file.id, file.path, file.name, event->getNewPath(),
+                                   targetName);
+
+        CDBVersionEntry version;
+        if (!db->getVersionEntryByLocalID(spaceID, file.currentVersionID, version)) {
+            KL_CRITICAL << "no version information found" << quoted(fileGlobalID);
+            cleanUp();
+            return false;
+        }
+        const quint32 versionFlags = version.m_Flags.toUInt();
+        const QString versionGlobalID = version.m_GlobalID.toString();
+        if (versionFlags & 2u) {
+            KL_CRITICAL << "Version is deleted!" << quoted(versionGlobalID);
+            cleanUp();
+            return false;
+        }
+
+        quint32 targetID = 0;
+        bool isFolder = false;
+        bool targetTrashed = false;
+        QString folderPath;
+        QString folderName;
+        db->globalFileIDExistsEx(spaceID, event->getTargetParentFileId().toLatin1(), targetID, isFolder,
+                                 targetTrashed, folderPath, folderName, false);
+        if (!isFolder) {
+            KL_CRITICAL << "directory is file?";
+            cleanUp();
+            return false;
+        }
+        event->setTargetParentLocalID(targetID);
+        // Wherever the receiving folder stands now, the file follows it there.
+        const QString targetPath = CPathOperations::buildPath(folderPath, folderName, QString(), false, true);
+        const QString sourceFolder = CPathOperations::combineDirPath(rootPath, file.path, false);
+        const QString targetFolder = CPathOperations::combineDirPath(rootPath, targetPath, false);
+        KL_DEBUG << "absoluteSourcePath:" << quoted(sourceFolder) << "absoluteTargetPath:" << quoted(targetFolder);
+
+        bool handled = false;
+        if (!checkAndHandleNameClash(spaceID, rootPath, file.creatorID, file.created, targetPath, targetName, handled,
+                                     gui)) {
+            KL_CRITICAL << "error handling name clash ..." << quoted(targetPath) << quoted(file.name);
+            cleanUp();
+            return false;
+        }
+        if (handled)
+            KL_DEBUG << "found and handled name clash ..." << quoted(targetPath) << quoted(targetName);
+
+        info->setFileName(file.name);
+        info->setFilePath(file.path);
+        info->setFileTimeStamp(file.created);
+        event->setNewPath(targetPath);
+        event->setNewName(targetName);
+
+        const CSyncFilePlacement::TLengths lengths =
+            CSyncFilePlacement::measure(rootPath, file.path, file.name, targetPath, targetName);
+        bool sourceTooLong = lengths.sourceTooLong;
+        bool targetTooLong = lengths.targetTooLong;
+        CSyncMoveOptions::TFileActions actions;
+        if (!checkFileMoveAndRenameOptions(spaceID, file.currentVersionInFSID, lengths.comparison,
+                                           lengths.sourcePlaceholderTooLong, lengths.targetPlaceholderTooLong,
+                                           sourceTooLong, targetTooLong, true, targetTrashed, actions)) {
+            KL_CRITICAL << "failed to checkFileMoveAndRenameOptions";
+            leaveRowWaiting(event);
+            return false;
+        }
+        KL_THROW_ASSERT(!actions.renameInFS);
+        KL_THROW_ASSERT(!actions.deleteInFS);
+        KL_THROW_ASSERT(!actions.resetCurrentVersionInFS);
+        const CSyncFilePlacement::TDiskSteps steps = CSyncFilePlacement::diskSteps(
+            actions, targetTooLong, lengths.targetPlaceholderTooLong, true, targetTrashed);
+        const QString targetPlaceholder = CSyncFilePlacement::placeholderName(targetFolder + targetName);
+        const QString sourcePlaceholder = CSyncFilePlacement::placeholderName(sourceFolder + file.name);
+
+        bool forced = false;
+        CFSOperations* fs = getFSOperations();
+        if (!targetTrashed && !targetTooLong && !fs->directoryExists(targetFolder)) {
+            KL_CRITICAL << "target parent path does not exist in fs";
+            KL_WARNING << "try to force target parent dir in fs ...";
+            if (!forceParentDirInFS(spaceID, targetID, rootPath, targetFolder)) {
+                KL_CRITICAL << "failed to force parent dir in fs";
+                if (gui)
+                    emit refreshDBPathInfo(spaceID, file.path);
+                generateScanJob(spaceID, globalSpaceID.toLatin1(), rootPath, rootPath, true);
+                cleanUp();
+                return false;
+            }
+            forced = true;
+        }
+
+        const QDateTime versionCreated = dateTimeFromMSecs(version.m_Created.toDouble());
+        if (steps.createPlaceholder) {
+            QDateTime fileTime;
+            QDateTime versionTime;
+            if (!db->getTimeStampsForFile(spaceID, file.id, file.currentVersionID, fileTime, versionTime)) {
+                KL_CRITICAL << "failed to get timestamps for file ..." << quoted(fileGlobalID);
+                fileTime = file.created;
+                versionTime = file.created;
+            }
+            bool made = false;
+            if (!createPlaceholderFile(targetPlaceholder, fileTime, versionTime, made)) {
+                KL_CRITICAL << "failed to create .korvalune 0byte file" << quoted(targetPlaceholder);
+                cleanUp();
+                return false;
+            }
+            if (made)
+                placeholderMade = targetPlaceholder;
+        }
+
+        if (steps.exchange) {
+            if ((versionFlags & 8u) == 0) {
+                startReDownloadBlob(spaceID, file.id, targetName);
+            } else {
+                bool delay = false;
+                CBlobConverter::TConvertError error = CBlobConverter::TConvertError(0);
+                quint32 exchangeSpaceID = spaceID;
+                const bool compressed = (versionFlags & 4u) != 0;
+                if (!exchangeCurrentVersionInFS(exchangeSpaceID, globalSpaceID, fileGlobalID, versionGlobalID,
+                                                event->getCreatorDeviceId(), delay, error, rootPath, targetPath,
+                                                targetName, spaceKey, compressed, file.created, versionCreated,
+                                                QDateTime(), 0, true)) {
+                    KL_CRITICAL << "failed to exchange" << quoted(versionGlobalID);
+                    if (delay) {
+                        delayBlobExchange(event, file.path, file.name, error, true);
+                    } else {
+                        dropPlaceholder();
+                        leaveRowWaiting(event);
+                    }
+                    return false;
+                }
+            }
+        }
+
+        if (!db->untrashFile(event)) {
+            KL_CRITICAL << "failed to untrash file in db" << quoted(sourcePlaceholder);
+            dropPlaceholder();
+            cleanUp();
+            return false;
+        }
+
+        if (!gui) {
+            emitAppliedHistory(event);
+            quint32 count = 0;
+            quint64 size = 0;
+            if (db->getSpaceTrashDetails(spaceID, count, size))
+                emit refreshTrash(spaceID, int(count), size);
+            if (forced)
+                emit refreshDBPathInfo(spaceID, CPathOperations::parentPath(targetPath, false, true));
+            emit refreshDBPathInfo(spaceID, targetPath);
+        }
+        cleanUpEventIn(event, true, !gui);
+        KL_DEBUG << "finished CEventFileUndeleted ...";
+        return true;
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (CException* exception) {
+        KL_CRITICAL << (exception ? exception->what() : "");
+        dropPlaceholder();
+        cleanUp();
+        if (dynamic_cast<Exceptions::FileSystemException*>(exception) || !exception) {
+            delete exception;
+            KL_DEBUG << "finished CEventFileUndeleted ...";
+            return false;
+        }
+        throw;
+    }
+}
+
+bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFromTrash* event)
+{
+    KL_DEBUG << "processing CEventFileRecoveredFromTrash ...";
+    if (!event) {
+        KL_DEBUG << "finished CEventFileRecoveredFromTrash ...";
+        return false;
+    }
+    if (!acceptEvent(event))
+        return false;
+
+    const bool gui = event->getCreatorType() == AEvent::eCreatorUserInterface;
+    const quint32 spaceID = event->getSpaceID();
+    const QString globalSpaceID = event->getGlobalSpaceID();
+    const QString fileGlobalID = event->getFileId();
+    const QString rootPath = spaceRootPath(spaceID);
+    QByteArray spaceKey;
+    CExternalSpaceController::instance()->getSpaceKeyForSpace(spaceID, spaceKey);
+    CEventFileInfo* info = event->getFileInfo();
+    auto cleanUp = [&]() { cleanUpEventIn(event, true, true); };
+
+    QString placeholderMade;
+    auto dropPlaceholder = [&]() {
+        if (placeholderMade.isEmpty())
+            return;
+        QFileInfo left(placeholderMade);
+        left.setCaching(false);
+        if (left.exists() && left.size() == 0 && !QFile::remove(placeholderMade)) {
+            KL_CRITICAL << "could not remove placeholder" << quoted(placeholderMade);
+        }
+    };
+
+    try {
+        KL_DEBUG << "SpaceID:" << spaceID << "GlobalFileID:" << quoted(fileGlobalID);
+        KL_DEBUG << "Path:" << quoted(info->getFilePath()) << "Name:" << quoted(info->getFileName());
+        CDBFileSystemAPI* db = getDBFileSystemAPI();
+        CDBFileEntryInfo entry;
+        if (!db->getFileEntryByGlobalID(spaceID, fileGlobalID.toLatin1(), entry)) {
+            KL_CRITICAL << "no file information found in db -> SKIP!!";
+            cleanUp();
+            return false;
+        }
+        const TFileRow file = fileRowOf(entry);
+        if (file.isDirectory) {
+            KL_CRITICAL << "file is directory?";
+            cleanUp();
+            return false;
+        }
+        event->setLocalID(file.id);
+        if (!file.trashed)
+            return restoreLiveFile(event, "CEventFileRecoveredFromTrash", file.id, file.path, file.name,
+                                   info->getFilePath(), info->getFileName());
+
+        const QStringList folders = event->getGlobalFileIDs();
+        KL_DEBUG << "parents:" << folders.join(QStringLiteral(", "));
+        // Without its folders the recovery names no place to go back to; the
+        // file stays in the trash, where an undelete can still reach it.
+        if (folders.isEmpty()) {
+            KL_CRITICAL << "recovery without its folder list";
+            refuseEvent(event, QStringLiteral("recovery names no folder to go back to"));
+            return false;
+        }
+
+        QStringList forcedFolders;
+        TFileRow folder;
+        CFSOperations* fs = getFSOperations();
+        for (int i = folders.size() - 1; i >= 0; --i) {
+            const QString& folderGlobalID = folders.at(i);
+            CDBFileEntryInfo folderEntry;
+            if (!db->getFileEntryByGlobalID(spaceID, folderGlobalID.toLatin1(), folderEntry)) {
+                KL_CRITICAL << "no file information found in db -> SKIP!!";
+                cleanUp();
+                return false;
+            }
+            folder = fileRowOf(folderEntry);
+            if (!folder.isDirectory) {
+                KL_CRITICAL << "directory is file:" << quoted(folderGlobalID) << quoted(folder.path)
+                            << quoted(folder.name);
+                cleanUp();
+                return false;
+            }
+            if (!folder.trashed)
+                continue;
+            QString name = folder.name;
+            bool clashHandled = false;
+            if (!checkAndHandleNameClash(spaceID, rootPath, folder.creatorID, folder.created, folder.path, name,
+                                         clashHandled, gui)) {
+                KL_CRITICAL << "error handling name clash ..." << quoted(folder.path) << quoted(name);
+                cleanUp();
+                return false;
+            }
+            if (clashHandled)
+                KL_DEBUG << "found and handled name clash ..." << quoted(folder.path) << quoted(name);
+            // The database brings the folder back under its own name; made on
+            // disk under another, the two would part for good.
+            if (name != folder.name) {
+                KL_CRITICAL << "a live entry holds the name of a trashed folder to recover:" << quoted(folder.path)
+                            << quoted(folder.name);
+                refuseEvent(event, QStringLiteral("a live entry holds the name of a folder to recover"));
+                return false;
+            }
+            const QString folderInSpace = CPathOperations::buildPath(folder.path, folder.name, QString(), false, true);
+            const QString absoluteFolder = CPathOperations::combineDirPath(rootPath, folderInSpace, false);
+            if (CPathOperations::isPathTooLong(rootPath, folder.path, folder.name, true))
+                continue;
+            if (fs->directoryExists(absoluteFolder))
+                continue;
+            if (!forceParentDirInFS(spaceID, folder.id, rootPath, absoluteFolder)) {
+                KL_CRITICAL << "failed to force parent dir in fs ..." << spaceID << folder.id << quoted(absoluteFolder);
+                cleanUp();
+                return false;
+            }
+            forcedFolders << folderGlobalID;
+        }
+        KL_DEBUG << "forced:" << forcedFolders.join(QStringLiteral(", "));
+
+        CDBVersionEntry version;
+        if (!db->getVersionEntryByLocalID(spaceID, file.currentVersionID, version)) {
+            KL_CRITICAL << "no version information found" << quoted(fileGlobalID);
+            cleanUp();
+            return false;
+        }
+        const quint32 versionFlags = version.m_Flags.toUInt();
+        const QString versionGlobalID = version.m_GlobalID.toString();
+        const QDateTime versionCreated = dateTimeFromMSecs(version.m_Created.toDouble());
+
+        // The file's own folder, the one listed first, is where it goes.
+        const QString targetPath = CPathOperations::buildPath(folder.path, folder.name, QString(), false, true);
+        const bool targetTrashed = false;
+        const QString sourceFolder = CPathOperations::combineDirPath(rootPath, file.path, false);
+        const QString targetFolder = CPathOperations::combineDirPath(rootPath, targetPath, false);
+        KL_DEBUG << "absoluteSourcePath:" << quoted(sourceFolder) << "absoluteTargetPath:" << quoted(targetFolder);
+
+        QString targetName = info->getFileName();
+        bool handled = false;
+        if (!checkAndHandleNameClash(spaceID, rootPath, file.creatorID, file.created, targetPath, targetName, handled,
+                                     gui)) {
+            KL_CRITICAL << "error handling name clash ..." << quoted(targetPath) << quoted(targetName);
+            cleanUp();
+            return false;
+        }
+        if (handled)
+            KL_DEBUG << "found and handled name clash ..." << quoted(targetPath) << quoted(targetName);
+
+        info->setFileName(targetName);
+        info->setFilePath(targetPath);
+        info->setFileTimeStamp(file.created);
+        const CSyncFilePlacement::TLengths lengths =
+            CSyncFilePlacement::measure(rootPath, file.path, file.name, targetPath, targetName);
+        bool sourceTooLong = lengths.sourceTooLong;
+        bool targetTooLong = lengths.targetTooLong;
+        CSyncMoveOptions::TFileActions actions;
+        if (!checkFileMoveAndRenameOptions(spaceID, file.currentVersionInFSID, lengths.comparison,
+                                           lengths.sourcePlaceholderTooLong, lengths.targetPlaceholderTooLong,
+                                           sourceTooLong, targetTooLong, true, targetTrashed, actions)) {
+            KL_CRITICAL << "failed to checkFileMoveAndRenameOptions";
+            leaveRowWaiting(event);
+            return false;
+        }
+        KL_THROW_ASSERT(!actions.renameInFS);
+        KL_THROW_ASSERT(!actions.deleteInFS);
+        KL_THROW_ASSERT(!actions.resetCurrentVersionInFS);
+        const CSyncFilePlacement::TDiskSteps steps = CSyncFilePlacement::diskSteps(
+            actions, targetTooLong, lengths.targetPlaceholderTooLong, true, targetTrashed);
+        const QString targetPlaceholder = CSyncFilePlacement::placeholderName(targetFolder + targetName);
+        const QString sourcePlaceholder = CSyncFilePlacement::placeholderName(sourceFolder + file.name);
+
+        if (steps.createPlaceholder) {
+            bool made = false;
+            if (!createPlaceholderFile(targetPlaceholder, file.created, versionCreated, made)) {
+                KL_CRITICAL << "failed to create .korvalune 0byte file" << quoted(targetPlaceholder);
+                cleanUp();
+                return false;
+            }
+            if (made)
+                placeholderMade = targetPlaceholder;
+        }
+
+        if (!db->recoverFile(event)) {
+            KL_CRITICAL << "failed to recover file in db" << quoted(sourcePlaceholder);
+            dropPlaceholder();
+            cleanUp();
+            return false;
+        }
+        placeholderMade.clear();
+
+        if (steps.exchange) {
+            if ((versionFlags & 8u) == 0) {
+                startReDownloadBlob(spaceID, file.id, targetName);
+            } else {
+                bool delay = false;
+                CBlobConverter::TConvertError error = CBlobConverter::TConvertError(0);
+                quint32 exchangeSpaceID = spaceID;
+                const bool compressed = (versionFlags & 4u) != 0;
+                if (!exchangeCurrentVersionInFS(exchangeSpaceID, globalSpaceID, fileGlobalID, versionGlobalID,
+                                                event->getCreatorDeviceId(), delay, error, rootPath, targetPath,
+                                                targetName, spaceKey, compressed, file.created, versionCreated,
+                                                QDateTime(), 0, true)) {
+                    KL_CRITICAL << "failed to exchange" << quoted(versionGlobalID);
+                    if (!gui) {
+                        if (delay)
+                            delayBlobExchange(event, file.path, file.name, error, true);
+                        else
+                            leaveRowWaiting(event);
+                        return false;
+                    }
+                    // The recovery is committed here: the user's action is
+                    // published all the same and the content follows later.
+                    createDownloadFinishedEventAndDelay(globalSpaceID, versionGlobalID, spaceID);
+                }
+            }
+        }
+
+        if (!gui) {
+            emitAppliedHistory(event);
+            quint32 count = 0;
+            quint64 size = 0;
+            if (db->getSpaceTrashDetails(spaceID, count, size))
+                emit refreshTrash(spaceID, int(count), size);
+            if (forcedFolders.isEmpty()) {
+                emit refreshDBPathInfo(spaceID, targetPath);
+            } else {
+                QStringList parentPaths;
+                QStringList names;
+                if (CPathOperations::generateScatteredPathHierarchy(targetPath, parentPaths, names, false, true)) {
+                    // The paths that hold each folder of the chain, from the root
+                    // down; the first entry is the root's own (empty) parent.
+                    for (int i = 1; i < parentPaths.size(); ++i)
+                        emit refreshDBPathInfo(spaceID, parentPaths.at(i));
+                }
+            }
+        }
+        cleanUpEventIn(event, true, !gui);
+        KL_DEBUG << "finished CEventFileRecoveredFromTrash ...";
+        return true;
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (CException* exception) {
+        KL_CRITICAL << (exception ? exception->what() : "");
+        dropPlaceholder();
+        cleanUp();
+        if (dynamic_cast<Exceptions::FileSystemException*>(exception) || !exception) {
+            delete exception;
+            KL_DEBUG << "finished CEventFileRecoveredFromTrash ...";
+            return false;
+        }
+        throw;
+    }
+}
