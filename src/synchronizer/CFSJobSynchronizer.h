@@ -289,6 +289,31 @@ private:
     void emitNewEventCopy(AEvent* event);
     void forgetEvent(const AEvent* event);
 
+    // ---- folder handlers: creation, rename, move, move-and-rename ---------
+    // (CFSJobSynchronizerIncomingFolders.cpp)
+    struct TFolderWalk;
+    // The disk and database steps a rename, move or move-and-rename shares
+    // once its own preamble has found the folder and its new place.
+    bool runFolderWalk(TFolderWalk& walk);
+    // The change is in place already: the echo of this device's own one, or
+    // a repeat.
+    bool folderAlreadyInPlace(TFolderWalk& walk);
+    bool findFolderMoveTarget(TFolderWalk& walk, const QString& targetParentGlobalID);
+    bool applyFolderChangeInDB(TFolderWalk& walk);
+    bool putBackFolderContent(TFolderWalk& walk, bool& keepRow);
+    bool finishFolderWalk(TFolderWalk& walk, bool result);
+    bool failFolderOnDisk(TFolderWalk& walk, CBlobConverter::TConvertError error);
+    // The preamble and walk run inside one guard of the disk and database
+    // exceptions; the event is ended on every way out.
+    template <class TBody>
+    bool guardFolderChange(TFolderWalk& walk, TBody&& body);
+    // Files below the folder on disk that the database does not know, or
+    // whose size differs from the version recorded there.
+    void findUnrecordedLocalWork(quint32 spaceID, const QString& rootPath, const QString& folderPath,
+                                 QStringList& found);
+    // The hold ends, the row stays waiting for a later hand-over.
+    void releaseKeepingRow(AEvent* event);
+
     CSynchronizer* m_Synchronizer;
     CBlobConverter m_BlobConverter;
     CDBFileSystemAPI* m_DBFileSystemAPI;
