@@ -313,6 +313,9 @@ private:
                                  QStringList& found);
     // The hold ends, the row stays waiting for a later hand-over.
     void releaseKeepingRow(AEvent* event);
+    // False, with the event refused, for a new name the database would not
+    // take from another member.
+    bool nameFitsTheDatabase(AEvent* event, const QString& rootPath, const QString& path, const QString& name);
 
     CSynchronizer* m_Synchronizer;
     CBlobConverter m_BlobConverter;

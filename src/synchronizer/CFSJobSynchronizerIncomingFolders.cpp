@@ -99,6 +99,9 @@ struct CFSJobSynchronizer::TFolderWalk
     // set once the folder stands at its new place on disk, so that a failed
     // database step can put it back
     bool changedOnDisk = false;
+    // set once the database holds the change: a later failure is no reason
+    // to apply the event again
+    bool appliedInDB = false;
 
     QString safePath(bool in) const { return exchangePath(root, in, globalID); }
 
@@ -132,6 +135,18 @@ void CFSJobSynchronizer::releaseKeepingRow(AEvent* event)
     // read as a repeat then.
     forgetEvent(event);
     cleanUpEventIn(event, false, true);
+}
+
+bool CFSJobSynchronizer::nameFitsTheDatabase(AEvent* event, const QString& rootPath, const QString& path,
+                                             const QString& name)
+{
+    // The database takes no new name from another member beyond the
+    // path-length rule, for folders neither. Refused here, before the disk
+    // is touched, the change cannot leave the disk ahead of the database.
+    if (!CPathOperations::isPathTooLong(rootPath, path, name, false))
+        return true;
+    refuseEvent(event, QStringLiteral("name too long for this device: %1 bytes").arg(name.toLocal8Bit().size()));
+    return false;
 }
 
 // ---- folder creation -------------------------------------------------------------------------
@@ -235,6 +250,8 @@ bool CFSJobSynchronizer::processCreateDirectoryEvent(CEventFolderCreated* event)
             info->setFileName(name);
         }
 
+        if (!nameFitsTheDatabase(event, root, path, name))
+            return false;
         const bool tooLong = CPathOperations::isPathTooLong(root, path, name, true);
         if (CSyncFolderDecisions::makesFolderOnDisk(tooLong, parentTrashed)) {
             if (!getFSOperations()->safeCreateDirectory(absolute, exchangePath(root, true, globalID), timeStamp,
@@ -320,7 +337,7 @@ bool CFSJobSynchronizer::guardFolderChange(TFolderWalk& walk, TBody&& body)
         // A disk step that could not be carried out is retried later, as
         // one that reported failure: dropping it would lose the member's
         // change for this device.
-        if (!walk.changedOnDisk)
+        if (!walk.changedOnDisk && !walk.appliedInDB)
             return failFolderOnDisk(walk, CBlobConverter::TConvertError(17));
     } catch (CException* exception) {
         KL_CRITICAL << (exception ? exception->what() : "catched exception with null pointer");
@@ -556,6 +573,7 @@ bool CFSJobSynchronizer::runFolderWalk(TFolderWalk& walk)
         cleanUp();
         return false;
     }
+    walk.appliedInDB = true;
     if (CSyncFolderDecisions::putsBackContent(walk.trashed, actions, walk.targetTooLong, walk.lengthChange)) {
         bool keepRow = false;
         if (!putBackFolderContent(walk, keepRow)) {
@@ -756,6 +774,8 @@ bool CFSJobSynchronizer::processRenameDirectoryEvent(CEventFolderRenamed* event)
                 event->setNewFileName(walk.newName);
             }
         }
+        if (!nameFitsTheDatabase(event, walk.root, walk.path, walk.newName))
+            return false;
         event->getFileInfo()->setFilePath(walk.path);
         event->getFileInfo()->setFileName(walk.name);
         walk.sourceTooLong = CPathOperations::isPathTooLong(walk.root, walk.path, walk.name, true);
@@ -927,6 +947,8 @@ bool CFSJobSynchronizer::processMoveAndRenameDirectoryEvent(CEventFolderMovedAnd
                 event->setNewName(walk.newName);
             }
         }
+        if (!nameFitsTheDatabase(event, walk.root, walk.newPath, walk.newName))
+            return false;
         event->getFileInfo()->setFilePath(walk.path);
         event->getFileInfo()->setFileName(walk.name);
         event->setTargetParentLocalID(walk.targetParentID);
