@@ -254,8 +254,18 @@ bool CFSJobSynchronizer::processCreateDirectoryEvent(CEventFolderCreated* event)
             return false;
         const bool tooLong = CPathOperations::isPathTooLong(root, path, name, true);
         if (CSyncFolderDecisions::makesFolderOnDisk(tooLong, parentTrashed)) {
-            if (!getFSOperations()->safeCreateDirectory(absolute, exchangePath(root, true, globalID), timeStamp,
-                                                        QDateTime(), QDateTime(), nullptr, false)) {
+            bool made = false;
+            try {
+                made = getFSOperations()->safeCreateDirectory(absolute, exchangePath(root, true, globalID), timeStamp,
+                                                              QDateTime(), QDateTime(), nullptr, false);
+            } catch (Exceptions::FileSystemException* exception) {
+                // The disk says why in an exception where it could not make
+                // the folder; either way the member's folder must come later,
+                // not be lost.
+                KL_CRITICAL << exception->what();
+                delete exception;
+            }
+            if (!made) {
                 KL_CRITICAL << "failed to create directory/path in filesystem" << absolute;
                 delayFileEvent(event, path, name, CBlobConverter::TConvertError(10), true, false);
                 return false;

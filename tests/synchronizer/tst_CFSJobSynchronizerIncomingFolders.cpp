@@ -314,18 +314,14 @@ private slots:
                                                     QStringLiteral("new"));
         event->setParentId(QStringLiteral("P"));
         const quint32 rowID = m_Fixture.storeRow(event);
-        bool thrown = false;
-        try {
-            QVERIFY(!m_Job->processCreateDirectoryEvent(event));
-        } catch (CException* exception) {
-            thrown = true;
-            delete exception;
-        }
-        Q_UNUSED(thrown);
+        QVERIFY(!m_Job->processCreateDirectoryEvent(event));
         QCOMPARE(rows(), sorted(QStringList{"/|p|1|0|D"}));
         QCOMPARE(tree(), sorted(QStringList{"p"}));
-        // Skipped or gone, never waiting as if applied.
-        QVERIFY(m_Fixture.rowStatus(rowID) == 7 || m_Fixture.rowStatus(rowID) == -1);
+        // Not lost: skipped (or, where the preferences say so, delayed) for
+        // a later attempt, with the reason.
+        QCOMPARE(m_Fixture.rowStatus(rowID), 7);
+        QCOMPARE(m_Recorder->entries(QStringLiteral("skipped:")),
+                 QStringList{QStringLiteral("skipped:1:%1:8:10").arg(rowID)});
     }
 
     // ---- rename ------------------------------------------------------------------------------
@@ -339,24 +335,29 @@ private slots:
         QTest::addColumn<QStringList>("tree");
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<int>("rowStatus");
+        QTest::addColumn<int>("skipCode"); // -1: not skipped
 
         const QString member = QLatin1String(CSyncTestEvents::kMemberDevice);
         QTest::newRow("plain") << "a with file" << "b" << member << true << QStringList{"b/", "b/f.txt"}
-                               << QStringList{"/b/|f.txt|0|0|V", "/|b|1|0|D"} << -1;
+                               << QStringList{"/b/|f.txt|0|0|V", "/|b|1|0|D"} << -1 << -1;
         QTest::newRow("letter case only") << "a with file" << "A" << member << true << QStringList{"A/", "A/f.txt"}
-                                          << QStringList{"/A/|f.txt|0|0|V", "/|A|1|0|D"} << -1;
+                                          << QStringList{"/A/|f.txt|0|0|V", "/|A|1|0|D"} << -1 << -1;
         QTest::newRow("echo of this device's rename") << "b awaiting confirmation" << "b" << QString(kThisDevice)
-                                                      << true << QStringList{"b/"} << QStringList{"/|b|1|0|D"} << -1;
+                                                      << true << QStringList{"b/"} << QStringList{"/|b|1|0|D"} << -1 << -1;
         QTest::newRow("trashed: database only") << "trashed a" << "b" << member << true << QStringList{}
-                                                << QStringList{"/|b|3|0|-"} << -1;
+                                                << QStringList{"/|b|3|0|-"} << -1 << -1;
         QTest::newRow("new name beyond the limit: refused") << "a with file" << kTooLongName << member << false
                                                            << QStringList{"a/", "a/f.txt"}
-                                                           << QStringList{"/a/|f.txt|0|0|V", "/|a|1|0|D"} << 7;
+                                                           << QStringList{"/a/|f.txt|0|0|V", "/|a|1|0|D"} << 7 << 0;
         QTest::newRow("not on disk though it fits: stays waiting") << "a not on disk" << "b" << member << false
-                                                                   << QStringList{} << QStringList{"/|a|1|0|-"} << 1;
+                                                                   << QStringList{} << QStringList{"/|a|1|0|-"} << 1 << -1;
         QTest::newRow("target taken on disk by a letter-case twin: skipped")
             << "a and unrecorded A with content" << "A" << member << false << QStringList{"A/", "A/x", "a/"}
-            << QStringList{"/|a|1|0|D"} << 7;
+            << QStringList{"/|a|1|0|D"} << 7 << 17;
+        // The disk reports by exception that the folder could not be put aside.
+        QTest::newRow("safe name taken on disk: skipped") << "a and a full ~" << "b" << member << false
+                                                          << QStringList{"a/", "~/", "~/x"} << QStringList{"/|a|1|0|D"}
+                                                          << 7 << 17;
     }
 
     void renameFolder()
@@ -368,6 +369,7 @@ private slots:
         QFETCH(QStringList, tree);
         QFETCH(QStringList, rows);
         QFETCH(int, rowStatus);
+        QFETCH(int, skipCode);
         QString name = QStringLiteral("a");
         if (setup.startsWith(QLatin1String("a with"))) {
             folder(QStringLiteral("/"), name, QStringLiteral("A"));
@@ -383,6 +385,10 @@ private slots:
             folder(QStringLiteral("/"), name, QStringLiteral("A"));
             QDir(root()).mkpath(QStringLiteral("A"));
             touch(root() + QStringLiteral("A/x"), "unrecorded");
+        } else if (setup == QLatin1String("a and a full ~")) {
+            folder(QStringLiteral("/"), name, QStringLiteral("A"));
+            QDir(root()).mkpath(QStringLiteral("~"));
+            touch(root() + QStringLiteral("~/x"), "unrecorded");
         }
         auto* event = incoming<CEventFolderRenamed>(QStringLiteral("A"), QStringLiteral("/sender/"), name, 3, device);
         event->setParentId(QStringLiteral("ROOT1"));
@@ -400,6 +406,10 @@ private slots:
         if (result)
             QCOMPARE(refreshes.size(), 1);
         QCOMPARE(collisions.size(), 0);
+        if (skipCode >= 0) {
+            QCOMPARE(m_Recorder->entries(QStringLiteral("skipped:")),
+                     QStringList{QStringLiteral("skipped:1:%1:10:%2").arg(rowID).arg(skipCode)});
+        }
     }
 
     void renameBackPutsTheContentBack()
