@@ -19,6 +19,8 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderMoved.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderMovedAndRenamed.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderRenamed.h"
+#include "dbapi/CDBConnection.h"
+#include "dbapi/CDBFileSystemAPI.h"
 #include "fsapi/CPathOperations.h"
 #include "synchronizer/CFSJobSynchronizer.h"
 #include "synchronizer/CSynchronizer.h"
@@ -460,6 +462,46 @@ private slots:
                                                                                    "SELECT MAX(ID) FROM "
                                                                                    "kl2.tbl_eventout")))});
         QVERIFY(history().isEmpty());
+    }
+
+    // Whichever statement fails, disk and database tell the same story: the
+    // folder has its old name in both or its new name in both.
+    void renameAgreesWhateverStatementFails()
+    {
+        bool failureLeft = true;
+        for (int n = 1; failureLeft && n < 80; ++n) {
+            QVERIFY(sql(QStringLiteral("DELETE FROM kl2.tbl_file WHERE GlobalID <> 'ROOT1'; "
+                                       "DELETE FROM kl2.tbl_eventin;")));
+            QDir(root() + QStringLiteral("a")).removeRecursively();
+            QDir(root() + QStringLiteral("b")).removeRecursively();
+            folder(QStringLiteral("/"), QStringLiteral("a"), QStringLiteral("A"));
+            file(QStringLiteral("/a/"), QStringLiteral("f.txt"), QStringLiteral("F"), "content", true);
+            auto* event = incoming<CEventFolderRenamed>(QStringLiteral("A"), QStringLiteral("/"),
+                                                        QStringLiteral("a"));
+            event->setParentId(QStringLiteral("ROOT1"));
+            event->setNewFileName(QStringLiteral("b"));
+            m_Fixture.storeRow(event);
+            CDBConnection& connection = m_Job->getDBFileSystemAPI()->getConnection();
+            connection.failStatement(n);
+            try {
+                m_Job->processRenameDirectoryEvent(event);
+            } catch (CException* exception) {
+                delete exception;
+            }
+            failureLeft = connection.failedByInjection();
+            connection.failStatement(0);
+            const QStringList names = rows();
+            const QStringList entries = tree();
+            if (entries.contains(QStringLiteral("b/"))) {
+                QVERIFY2(names.contains(QStringLiteral("/|b|1|0|D")), qPrintable(QString::number(n)));
+                QCOMPARE(entries, sorted(QStringList{"b/", "b/f.txt"}));
+            } else {
+                QVERIFY2(names.contains(QStringLiteral("/|a|1|0|D")), qPrintable(QString::number(n)));
+                QCOMPARE(entries, sorted(QStringList{"a/", "a/f.txt"}));
+            }
+            QCOMPARE(AEvent::liveCount(), 0);
+        }
+        QVERIFY(!failureLeft);
     }
 
     // ---- move and move-and-rename -------------------------------------------------------------
