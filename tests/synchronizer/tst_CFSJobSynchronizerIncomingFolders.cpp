@@ -326,6 +326,23 @@ private slots:
                  QStringList{QStringLiteral("skipped:1:%1:8:10").arg(rowID)});
     }
 
+    void usersFolderIsMadeBelowItsParentAndPublished()
+    {
+        const quint32 parentID = folder(QStringLiteral("/"), QStringLiteral("p"), QStringLiteral("P"));
+        auto* event = incoming<CEventFolderCreated>(QStringLiteral("NEW"), QStringLiteral("/sender/"),
+                                                    QStringLiteral("new"), 6, QLatin1String(kThisDevice));
+        event->setParentLocalID(parentID);
+        const quint32 rowID = m_Fixture.storeRow(event);
+        QVERIFY(m_Job->processGuiCreateDirectoryEvent(event));
+        QCOMPARE(tree(), sorted(QStringList{"p/", "p/new/"}));
+        QCOMPARE(rows(), sorted(QStringList{"/|p|1|0|D", "/p/|new|1|0|D"}));
+        QCOMPARE(m_Fixture.rowStatus(rowID), -1);
+        QCOMPARE(m_Fixture.outgoingRowCount(1), 1);
+        QCOMPARE(m_Recorder->entries(QStringLiteral("newEvent:")).size(), 1);
+        QVERIFY(m_Recorder->entries(QStringLiteral("newEvent:")).at(0).startsWith(QLatin1String("newEvent:8:3:")));
+        QVERIFY(history().isEmpty());
+    }
+
     // ---- rename ------------------------------------------------------------------------------
 
     void renameFolder_data()
@@ -619,6 +636,32 @@ private slots:
         // One row held both events; the move-and-rename settled it.
         QCOMPARE(m_Fixture.rowStatus(rowID), -1);
         QCOMPARE(history(), QStringList{QStringLiteral("history:12:")});
+    }
+
+    void usersMoveOntoTakenNameIsPublishedAsMoveAndRename()
+    {
+        folder(QStringLiteral("/"), QStringLiteral("b"), QStringLiteral("B"));
+        folder(QStringLiteral("/b/"), QStringLiteral("x"), QStringLiteral("BX"), true, 1, 1);
+        folder(QStringLiteral("/"), QStringLiteral("c"), QStringLiteral("C"));
+        folder(QStringLiteral("/c/"), QStringLiteral("x"), QStringLiteral("X"));
+        auto* event = incoming<CEventFolderMoved>(QStringLiteral("X"), QStringLiteral("/c/"), QStringLiteral("x"), 6,
+                                                  QLatin1String(kThisDevice));
+        event->setParentId(QStringLiteral("C"));
+        event->setTargetParentFileId(QStringLiteral("B"));
+        const quint32 rowID = m_Fixture.storeRow(event);
+
+        // The move is not published; the move-and-rename that replaced it is.
+        QVERIFY(!m_Job->processGuiMoveDirectoryEvent(event));
+        // The user's own folder takes the new name, even where the local one
+        // still waits for its confirmation.
+        const QString clashName =
+            CPathOperations::createConflictName(QStringLiteral("x"), kCreated, QStringLiteral("member1"));
+        QCOMPARE(tree(), sorted(QStringList{"b/", "b/x/", "b/" + clashName + "/", "c/"}));
+        QCOMPARE(rows(), sorted(QStringList{"/b/|x|1|1|D", "/b/|" + clashName + "|1|1|D", "/|b|1|0|D", "/|c|1|0|D"}));
+        QCOMPARE(m_Fixture.rowStatus(rowID), -1);
+        QCOMPARE(m_Fixture.outgoingRowCount(1), 1);
+        QCOMPARE(m_Recorder->entries(QStringLiteral("newEvent:")).size(), 1);
+        QVERIFY(m_Recorder->entries(QStringLiteral("newEvent:")).at(0).startsWith(QLatin1String("newEvent:12:3:")));
     }
 };
 
