@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "IniFile/CGlobalData.h"
+#include "KL2Interfaces/CModuleTypes.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderCreated.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderMoved.h"
@@ -12,6 +13,8 @@
 #include "dbapi/CDBFileEntryInfo.h"
 #include "dbapi/CDBFileSystemAPI.h"
 #include "dbapi/CDBVersionEntry.h"
+#include "fsFilter/CFSFilter.h"
+#include "fsFilter/CFileSystemFilter.h"
 #include "fsapi/CFSOperations.h"
 #include "fsapi/CPathOperations.h"
 #include "fsapi/FileSystemExceptions.h"
@@ -371,7 +374,12 @@ bool CFSJobSynchronizer::failFolderOnDisk(TFolderWalk& walk, CBlobConverter::TCo
 void CFSJobSynchronizer::findUnrecordedLocalWork(quint32 spaceID, const QString& rootPath, const QString& folderPath,
                                                  QStringList& found)
 {
+    // The same local work as the content check counts, for every file and
+    // not only for those that would be too long.
+    if (m_Synchronizer && m_Synchronizer->isReadOnlySpace(spaceID))
+        return;
     CDBFileSystemAPI* db = getDBFileSystemAPI();
+    CFSFilter* filter = CFileSystemFilter::instance()->getSpaceFilter(spaceID);
     // Links are not followed: what lies behind one is not the space's.
     QDirIterator it(folderPath, QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
@@ -379,6 +387,10 @@ void CFSJobSynchronizer::findUnrecordedLocalWork(quint32 spaceID, const QString&
         it.next();
         QFileInfo entry = it.fileInfo();
         entry.setCaching(false);
+        qint32 type = 0;
+        if (filter && filter->isExcludedInSpace(CModuleTypes::eWatcher, rootPath, entry.absolutePath(),
+                                                entry.fileName(), false, type))
+            continue;
         const QString parent = CPathOperations::makeSpaceRelativePath(rootPath, entry.absolutePath(), false, true);
         quint32 fileID = 0;
         if (!db->fileExists(spaceID, parent, entry.fileName(), fileID, false)) {
