@@ -25,7 +25,9 @@
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
 
-namespace
+// Named, not anonymous: the library is compiled in batches, where the
+// helpers of every file would meet.
+namespace IncomingFolders
 {
 constexpr quint32 kDirectoryOnDisk = 4294967295u;
 constexpr quint32 kVersionArchived = 8u;
@@ -55,7 +57,7 @@ QString fullPath(const QString& path, const QString& name)
 {
     return CPathOperations::buildPath(path, name, QString(), false, true);
 }
-} // namespace
+} // namespace IncomingFolders
 
 // What the preamble of a folder rename, move or move-and-rename has found
 // out, and what the shared walk needs of it.
@@ -125,8 +127,8 @@ struct CFSJobSynchronizer::TFolderWalk
         folderID = row.m_ID.toUInt();
         path = row.m_Path.toString();
         name = row.m_Name.toString();
-        trashed = isTrashedRow(row);
-        created = createdOf(row);
+        trashed = IncomingFolders::isTrashedRow(row);
+        created = IncomingFolders::createdOf(row);
         creatorID = QString::fromLatin1(row.m_CreatorID.toByteArray());
         currentVersionInFSID = row.m_CurrentVersionInFSID.toUInt();
     }
@@ -184,27 +186,28 @@ bool CFSJobSynchronizer::processCreateDirectoryEvent(CEventFolderCreated* event)
     if (gui) {
         KL_DEBUG << "SpaceID:" << spaceID << "localParentFileID:" << event->getParentLocalID();
         KL_DEBUG << "Path:" << quoted(path) << "Name:" << quoted(name);
-        if (!db->getFileEntryByLocalID(spaceID, event->getParentLocalID(), parent) || !isDirectoryRow(parent)) {
+        if (!db->getFileEntryByLocalID(spaceID, event->getParentLocalID(), parent)
+            || !IncomingFolders::isDirectoryRow(parent)) {
             KL_CRITICAL << "parent not found in db, unable to force dir ...";
             cleanUp(true);
             return false;
         }
         event->setParentId(QString::fromLatin1(parent.m_GlobalID.toByteArray()));
-        path = fullPath(parent.m_Path.toString(), parent.m_Name.toString());
+        path = IncomingFolders::fullPath(parent.m_Path.toString(), parent.m_Name.toString());
         info->setFilePath(path);
-        parentTrashed = isTrashedRow(parent);
+        parentTrashed = IncomingFolders::isTrashedRow(parent);
     } else {
         KL_DEBUG << "SpaceID:" << spaceID << "GlobalFileID:" << quoted(globalID);
         KL_DEBUG << "Path:" << quoted(path) << "Name:" << quoted(name);
         if (db->getFileEntryByGlobalID(spaceID, parentGlobalID.toLatin1(), parent)) {
-            if (!isDirectoryRow(parent)) {
+            if (!IncomingFolders::isDirectoryRow(parent)) {
                 KL_CRITICAL << "parent is no directory" << quoted(parentGlobalID);
                 cleanUp(true);
                 return false;
             }
-            path = fullPath(parent.m_Path.toString(), parent.m_Name.toString());
+            path = IncomingFolders::fullPath(parent.m_Path.toString(), parent.m_Name.toString());
             info->setFilePath(path);
-            parentTrashed = isTrashedRow(parent);
+            parentTrashed = IncomingFolders::isTrashedRow(parent);
         } else {
             KL_WARNING << "trying to force parent directory" << quoted(parentGlobalID);
             if (!forceCreateDirectory(spaceID, globalSpaceID, path, parentGlobalID.toLatin1())) {
@@ -395,7 +398,7 @@ void CFSJobSynchronizer::findUnrecordedLocalWork(quint32 spaceID, const QString&
         quint32 fileID = 0;
         if (!db->fileExists(spaceID, parent, entry.fileName(), fileID, false)) {
             // A placeholder stands for a recorded file.
-            if (entry.fileName().endsWith(kPlaceholderSuffix) && entry.size() == 0)
+            if (entry.fileName().endsWith(IncomingFolders::kPlaceholderSuffix) && entry.size() == 0)
                 continue;
             found << entry.absoluteFilePath();
             continue;
@@ -531,7 +534,7 @@ bool CFSJobSynchronizer::runFolderWalk(TFolderWalk& walk)
             cleanUp();
             return false;
         }
-        if (!db->setCurrentVersionInFS(walk.spaceID, walk.folderID, kDirectoryOnDisk)) {
+        if (!db->setCurrentVersionInFS(walk.spaceID, walk.folderID, IncomingFolders::kDirectoryOnDisk)) {
             KL_CRITICAL << "failed to reset currentVersionInFS flag in db for file" << walk.targetAbsolute;
             cleanUp();
             return false;
@@ -663,7 +666,8 @@ bool CFSJobSynchronizer::putBackFolderContent(TFolderWalk& walk, bool& keepRow)
     CFSOperations* fs = getFSOperations();
     QList<CKLFileInfo> folders;
     QList<CKLFileInfo> files;
-    if (!db->getNonCurrentDirContentInFS(walk.spaceID, fullPath(walk.newPath, walk.newName), folders, files)) {
+    if (!db->getNonCurrentDirContentInFS(walk.spaceID, IncomingFolders::fullPath(walk.newPath, walk.newName), folders,
+                                         files)) {
         KL_CRITICAL << "could not read the content kept off the disk" << walk.targetAbsolute;
         // The folder has its new place; what is still off the disk stays so.
         keepRow = false;
@@ -682,7 +686,7 @@ bool CFSJobSynchronizer::putBackFolderContent(TFolderWalk& walk, bool& keepRow)
             KL_CRITICAL << "failed to create directory/path in filesystem" << absolute;
             return false;
         }
-        if (!db->setCurrentVersionInFS(walk.spaceID, folder.m_FileID, kDirectoryOnDisk)) {
+        if (!db->setCurrentVersionInFS(walk.spaceID, folder.m_FileID, IncomingFolders::kDirectoryOnDisk)) {
             KL_CRITICAL << "failed to reset currentVersionInFS flag in db for file" << absolute;
             return false;
         }
@@ -702,8 +706,9 @@ bool CFSJobSynchronizer::putBackFolderContent(TFolderWalk& walk, bool& keepRow)
         if (CPathOperations::isPathTooLong(walk.root, file.m_Path, file.m_Name, false))
             continue;
         const QString absolute = CPathOperations::combineDirPath(walk.root, file.m_Path, false) + file.m_Name;
-        if (!CPathOperations::isPathTooLong(walk.root, file.m_Path, file.m_Name + kPlaceholderSuffix, false)) {
-            const QString placeholder = absolute + kPlaceholderSuffix;
+        if (!CPathOperations::isPathTooLong(walk.root, file.m_Path, file.m_Name + IncomingFolders::kPlaceholderSuffix,
+                                            false)) {
+            const QString placeholder = absolute + IncomingFolders::kPlaceholderSuffix;
             const QFileInfo existing(placeholder);
             // A placeholder left by an earlier attempt is the one to keep.
             if (!(existing.isFile() && existing.size() == 0)
@@ -714,7 +719,7 @@ bool CFSJobSynchronizer::putBackFolderContent(TFolderWalk& walk, bool& keepRow)
         }
         CDBVersionEntry version;
         const bool archived = db->getVersionEntryByLocalID(walk.spaceID, file.m_VersionID, version)
-                              && (version.m_Flags.toUInt() & kVersionArchived) != 0;
+                              && (version.m_Flags.toUInt() & IncomingFolders::kVersionArchived) != 0;
         if (archived)
             createDownloadFinishedEventAndDelay(walk.globalSpaceID, file.m_VersionID, walk.spaceID);
         else
@@ -736,7 +741,7 @@ bool CFSJobSynchronizer::finishFolderWalk(TFolderWalk& walk, bool result)
 
 // ---- the three preambles ---------------------------------------------------------------------
 
-namespace
+namespace IncomingFolders
 {
 // The folder's row as the walk needs it; false (with the log line) when the
 // event names no folder of this space.
@@ -752,7 +757,7 @@ bool readFolderRow(CDBFileSystemAPI* db, quint32 spaceID, const QString& globalI
     }
     return true;
 }
-} // namespace
+} // namespace IncomingFolders
 
 bool CFSJobSynchronizer::processRenameDirectoryEvent(CEventFolderRenamed* event)
 {
@@ -774,7 +779,7 @@ bool CFSJobSynchronizer::processRenameDirectoryEvent(CEventFolderRenamed* event)
     return guardFolderChange(walk, [&]() {
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         CDBFileEntryInfo row;
-        if (!readFolderRow(db, walk.spaceID, walk.globalID, row)) {
+        if (!IncomingFolders::readFolderRow(db, walk.spaceID, walk.globalID, row)) {
             cleanUpEventIn(event, true, true);
             return false;
         }
@@ -814,7 +819,7 @@ bool CFSJobSynchronizer::folderAlreadyInPlace(TFolderWalk& walk)
         cleanUpEventIn(walk.event, true, true);
         return false;
     }
-    if (isThisDeviceID(walk.event->getCreatorDeviceId()))
+    if (IncomingFolders::isThisDeviceID(walk.event->getCreatorDeviceId()))
         getDBFileSystemAPI()->decNameConfirmed(walk.spaceID, walk.folderID);
     if (!walk.trashed)
         emitHistoryCopy(walk.event->clone());
@@ -833,15 +838,15 @@ bool CFSJobSynchronizer::findFolderMoveTarget(TFolderWalk& walk, const QString& 
         cleanUpEventIn(walk.event, true, true);
         return false;
     }
-    if (!isDirectoryRow(target)) {
+    if (!IncomingFolders::isDirectoryRow(target)) {
         KL_CRITICAL << "directory is file?";
         cleanUpEventIn(walk.event, true, true);
         return false;
     }
-    walk.newPath = fullPath(target.m_Path.toString(), target.m_Name.toString());
-    walk.targetParentTrashed = isTrashedRow(target);
+    walk.newPath = IncomingFolders::fullPath(target.m_Path.toString(), target.m_Name.toString());
+    walk.targetParentTrashed = IncomingFolders::isTrashedRow(target);
     walk.targetParentID = target.m_ID.toUInt();
-    if (CSyncFolderDecisions::isInsideOwnSubtree(fullPath(walk.path, walk.name), walk.newPath)) {
+    if (CSyncFolderDecisions::isInsideOwnSubtree(IncomingFolders::fullPath(walk.path, walk.name), walk.newPath)) {
         // Neither disk nor database can hold a folder inside itself; the row
         // stays, marked skipped, for the user to see what was refused.
         refuseEvent(walk.event, QStringLiteral("folder cannot be moved into its own subfolder %1").arg(walk.newPath));
@@ -870,7 +875,7 @@ bool CFSJobSynchronizer::processMoveDirectoryEvent(CEventFolderMoved* event)
 
     return guardFolderChange(walk, [&]() {
         CDBFileEntryInfo row;
-        if (!readFolderRow(getDBFileSystemAPI(), walk.spaceID, walk.globalID, row)) {
+        if (!IncomingFolders::readFolderRow(getDBFileSystemAPI(), walk.spaceID, walk.globalID, row)) {
             cleanUpEventIn(event, true, true);
             return false;
         }
@@ -944,7 +949,7 @@ bool CFSJobSynchronizer::processMoveAndRenameDirectoryEvent(CEventFolderMovedAnd
 
     return guardFolderChange(walk, [&]() {
         CDBFileEntryInfo row;
-        if (!readFolderRow(getDBFileSystemAPI(), walk.spaceID, walk.globalID, row)) {
+        if (!IncomingFolders::readFolderRow(getDBFileSystemAPI(), walk.spaceID, walk.globalID, row)) {
             cleanUpEventIn(event, true, true);
             return false;
         }

@@ -361,15 +361,16 @@ private slots:
                                << QStringList{"/b/|f.txt|0|0|V", "/|b|1|0|D"} << -1 << -1;
         QTest::newRow("letter case only") << "a with file" << "A" << member << true << QStringList{"A/", "A/f.txt"}
                                           << QStringList{"/A/|f.txt|0|0|V", "/|A|1|0|D"} << -1 << -1;
-        QTest::newRow("echo of this device's rename") << "b awaiting confirmation" << "b" << QString(kThisDevice)
-                                                      << true << QStringList{"b/"} << QStringList{"/|b|1|0|D"} << -1 << -1;
+        QTest::newRow("echo of this device's rename")
+            << "b awaiting confirmation" << "b" << QString(kThisDevice) << true << QStringList{"b/"}
+            << QStringList{"/|b|1|0|D"} << -1 << -1;
         QTest::newRow("trashed: database only") << "trashed a" << "b" << member << true << QStringList{}
                                                 << QStringList{"/|b|3|0|-"} << -1 << -1;
         QTest::newRow("new name beyond the limit: refused") << "a with file" << kTooLongName << member << false
                                                            << QStringList{"a/", "a/f.txt"}
                                                            << QStringList{"/a/|f.txt|0|0|V", "/|a|1|0|D"} << 7 << 0;
-        QTest::newRow("not on disk though it fits: stays waiting") << "a not on disk" << "b" << member << false
-                                                                   << QStringList{} << QStringList{"/|a|1|0|-"} << 1 << -1;
+        QTest::newRow("not on disk though it fits: stays waiting")
+            << "a not on disk" << "b" << member << false << QStringList{} << QStringList{"/|a|1|0|-"} << 1 << -1;
         QTest::newRow("target taken on disk by a letter-case twin: skipped")
             << "a and unrecorded A with content" << "A" << member << false << QStringList{"A/", "A/x", "a/"}
             << QStringList{"/|a|1|0|D"} << 7 << 17;
