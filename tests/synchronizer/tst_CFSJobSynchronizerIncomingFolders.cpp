@@ -482,6 +482,28 @@ private slots:
         QVERIFY(history().isEmpty());
     }
 
+    void usersRenameFailingOnDiskIsDroppedAndShownAsItIs()
+    {
+        folder(QStringLiteral("/"), QStringLiteral("a"), QStringLiteral("A"));
+        QDir(root()).mkpath(QStringLiteral("A"));
+        touch(root() + QStringLiteral("A/x"), "unrecorded");
+        auto* event = incoming<CEventFolderRenamed>(QStringLiteral("A"), QStringLiteral("/"), QStringLiteral("a"), 6,
+                                                    QLatin1String(kThisDevice));
+        event->setNewFileName(QStringLiteral("A"));
+        const quint32 rowID = m_Fixture.storeRow(event);
+        QSignalSpy refreshes(m_Job.get(), &CFSJobSynchronizer::refreshDBPathInfo);
+        QVERIFY(!m_Job->processGuiRenameDirectoryEvent(event));
+        QCOMPARE(tree(), sorted(QStringList{"A/", "A/x", "a/"}));
+        QCOMPARE(rows(), QStringList{"/|a|1|0|D"});
+        // The user's action is not kept for a retry nor published; the views
+        // are refreshed to show the folder as it stands.
+        QCOMPARE(m_Fixture.rowStatus(rowID), -1);
+        QCOMPARE(m_Fixture.outgoingRowCount(1), 0);
+        QCOMPARE(refreshes.size(), 1);
+        QCOMPARE(refreshes.at(0).at(1).toString(), QStringLiteral("/"));
+        QVERIFY(m_Recorder->entries(QStringLiteral("skipped:")).isEmpty());
+    }
+
     // Whichever statement fails, disk and database tell the same story: the
     // folder has its old name in both or its new name in both.
     void renameAgreesWhateverStatementFails()
