@@ -382,25 +382,9 @@ bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
 {
     return leaveEventWaiting(event, "processDeleteFileEvent");
 }
-bool CFSJobSynchronizer::processCreateDirectoryEvent(CEventFolderCreated* event)
-{
-    return leaveEventWaiting(event, "processCreateDirectoryEvent");
-}
 bool CFSJobSynchronizer::processDeleteDirectoryEvent(CEventFolderDeleted* event)
 {
     return leaveEventWaiting(event, "processDeleteDirectoryEvent");
-}
-bool CFSJobSynchronizer::processRenameDirectoryEvent(CEventFolderRenamed* event)
-{
-    return leaveEventWaiting(event, "processRenameDirectoryEvent");
-}
-bool CFSJobSynchronizer::processMoveDirectoryEvent(CEventFolderMoved* event)
-{
-    return leaveEventWaiting(event, "processMoveDirectoryEvent");
-}
-bool CFSJobSynchronizer::processMoveAndRenameDirectoryEvent(CEventFolderMovedAndRenamed* event)
-{
-    return leaveEventWaiting(event, "processMoveAndRenameDirectoryEvent");
 }
 bool CFSJobSynchronizer::processDownloadFinishedEvent(CEventDownloadFinished* event)
 {

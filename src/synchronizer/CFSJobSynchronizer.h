@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -283,8 +285,10 @@ private:
     // ends the hold on the user's event. localID, when not 0, becomes the
     // copy's local id.
     bool publishUserAction(AEvent* event, quint32 localID);
-    template <class TEvent, class THandler>
-    bool runGuiAction(TEvent* event, THandler handler);
+    // The frame of every action of this device's user: the handler applies
+    // the event (and may name the local id it made), the action is then
+    // published.
+    bool runGuiAction(AEvent* event, const std::function<bool(quint32* localID)>& handler);
     void emitHistoryCopy(AEvent* event);
     void emitNewEventCopy(AEvent* event);
     void forgetEvent(const AEvent* event);
@@ -311,6 +315,34 @@ private:
     void emitAppliedHistory(AEvent* event);
     // The row stays for a later start; the event leaves memory.
     void leaveRowWaiting(AEvent* event);
+
+    // ---- folder handlers: creation, rename, move, move-and-rename ---------
+    // (CFSJobSynchronizerIncomingFolders.cpp)
+    struct TFolderWalk;
+    // The disk and database steps a rename, move or move-and-rename shares
+    // once its own preamble has found the folder and its new place.
+    bool runFolderWalk(TFolderWalk& walk);
+    // The change is in place already: the echo of this device's own one, or
+    // a repeat.
+    bool folderAlreadyInPlace(TFolderWalk& walk);
+    bool findFolderMoveTarget(TFolderWalk& walk, const QString& targetParentGlobalID);
+    bool applyFolderChangeInDB(TFolderWalk& walk);
+    bool putBackFolderContent(TFolderWalk& walk, bool& keepRow);
+    bool finishFolderWalk(TFolderWalk& walk, bool result);
+    bool failFolderOnDisk(TFolderWalk& walk, CBlobConverter::TConvertError error);
+    // The preamble and walk run inside one guard of the disk and database
+    // exceptions; the event is ended on every way out.
+    template <class TBody>
+    bool guardFolderChange(TFolderWalk& walk, TBody&& body);
+    // Files below the folder on disk that the database does not know, or
+    // whose size differs from the version recorded there.
+    void findUnrecordedLocalWork(quint32 spaceID, const QString& rootPath, const QString& folderPath,
+                                 QStringList& found);
+    // The hold ends, the row stays waiting for a later hand-over.
+    void releaseKeepingRow(AEvent* event);
+    // False, with the event refused, for a new name the database would not
+    // take from another member.
+    bool nameFitsTheDatabase(AEvent* event, const QString& rootPath, const QString& path, const QString& name);
 
     CSynchronizer* m_Synchronizer;
     CBlobConverter m_BlobConverter;

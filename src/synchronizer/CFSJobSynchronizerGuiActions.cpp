@@ -71,8 +71,7 @@ bool CFSJobSynchronizer::publishUserAction(AEvent* event, quint32 localID)
     return false;
 }
 
-template <class TEvent, class THandler>
-bool CFSJobSynchronizer::runGuiAction(TEvent* event, THandler handler)
+bool CFSJobSynchronizer::runGuiAction(AEvent* event, const std::function<bool(quint32* localID)>& handler)
 {
     KL_DEBUG << "start processing ...";
     bool result = false;
@@ -82,7 +81,7 @@ bool CFSJobSynchronizer::runGuiAction(TEvent* event, THandler handler)
         // A throwing handler has ended the event itself; the dispatcher must
         // not see the exception a second time.
         try {
-            applied = handler(event, &localID);
+            applied = handler(&localID);
         } catch (abi::__forced_unwind&) {
             throw;
         } catch (std::exception* exception) {
@@ -103,67 +102,67 @@ bool CFSJobSynchronizer::runGuiAction(TEvent* event, THandler handler)
 
 bool CFSJobSynchronizer::processGuiDeleteFileEvent(CEventFileDeleted* event)
 {
-    return runGuiAction(event, [this](CEventFileDeleted* e, quint32*) { return processDeleteFileEvent(e); });
+    return runGuiAction(event, [this, event](quint32*) { return processDeleteFileEvent(event); });
 }
 
 bool CFSJobSynchronizer::processGuiRenameFileEvent(CEventFileRenamed* event)
 {
-    return runGuiAction(event, [this](CEventFileRenamed* e, quint32*) { return processRenameFileEvent(e); });
+    return runGuiAction(event, [this, event](quint32*) { return processRenameFileEvent(event); });
 }
 
 bool CFSJobSynchronizer::processGuiUndeleteFileEvent(CEventFileUndeleted* event)
 {
-    return runGuiAction(event, [this](CEventFileUndeleted* e, quint32*) { return processUndeleteFileEvent(e); });
+    return runGuiAction(event, [this, event](quint32*) { return processUndeleteFileEvent(event); });
 }
 
 bool CFSJobSynchronizer::processGuiMoveFileEvent(CEventFileMoved* event)
 {
-    return runGuiAction(event, [this](CEventFileMoved* e, quint32*) { return processMoveFileEvent(e); });
+    return runGuiAction(event, [this, event](quint32*) { return processMoveFileEvent(event); });
 }
 
 bool CFSJobSynchronizer::processGuiMoveAndRenameFileEvent(CEventFileMovedAndRenamed* event)
 {
     return runGuiAction(event,
-                        [this](CEventFileMovedAndRenamed* e, quint32*) { return processMoveAndRenameFileEvent(e); });
+                        [this, event](quint32*) { return processMoveAndRenameFileEvent(event); });
 }
 
 bool CFSJobSynchronizer::processGuiCreateDirectoryEvent(CEventFolderCreated* event)
 {
-    return runGuiAction(event, [this](CEventFolderCreated* e, quint32*) { return processCreateDirectoryEvent(e); });
+    return runGuiAction(event, [this, event](quint32*) { return processCreateDirectoryEvent(event); });
 }
 
 bool CFSJobSynchronizer::processGuiDeleteDirectoryEvent(CEventFolderDeleted* event)
 {
-    return runGuiAction(event, [this](CEventFolderDeleted* e, quint32*) { return processDeleteDirectoryEvent(e); });
+    return runGuiAction(event, [this, event](quint32*) { return processDeleteDirectoryEvent(event); });
 }
 
 bool CFSJobSynchronizer::processGuiRenameDirectoryEvent(CEventFolderRenamed* event)
 {
-    return runGuiAction(event, [this](CEventFolderRenamed* e, quint32*) { return processRenameDirectoryEvent(e); });
+    return runGuiAction(event, [this, event](quint32*) { return processRenameDirectoryEvent(event); });
 }
 
 bool CFSJobSynchronizer::processGuiMoveDirectoryEvent(CEventFolderMoved* event)
 {
-    return runGuiAction(event, [this](CEventFolderMoved* e, quint32*) { return processMoveDirectoryEvent(e); });
+    return runGuiAction(event, [this, event](quint32*) { return processMoveDirectoryEvent(event); });
 }
 
 bool CFSJobSynchronizer::processGuiMoveAndRenameDirectoryEvent(CEventFolderMovedAndRenamed* event)
 {
-    return runGuiAction(event, [this](CEventFolderMovedAndRenamed* e, quint32*) {
-        return processMoveAndRenameDirectoryEvent(e);
+    return runGuiAction(event, [this, event](quint32*) {
+        return processMoveAndRenameDirectoryEvent(event);
     });
 }
 
 bool CFSJobSynchronizer::processGuiDeleteFileFinallyEvent(CEventFileDeletedFinally* event)
 {
     return runGuiAction(event,
-                        [this](CEventFileDeletedFinally* e, quint32*) { return processDeleteFileFinallyEvent(e); });
+                        [this, event](quint32*) { return processDeleteFileFinallyEvent(event); });
 }
 
 bool CFSJobSynchronizer::processGuiRecoverFileFromTrashEvent(CEventFileRecoveredFromTrash* event)
 {
-    return runGuiAction(event, [this](CEventFileRecoveredFromTrash* e, quint32*) {
-        return processRecoverFileFromTrashEvent(e);
+    return runGuiAction(event, [this, event](quint32*) {
+        return processRecoverFileFromTrashEvent(event);
     });
 }
 
@@ -171,18 +170,18 @@ bool CFSJobSynchronizer::processGuiRecoverFileFromTrashEvent(CEventFileRecovered
 bool CFSJobSynchronizer::processGuiVersionMakeCurrent(CEventVersionMakeCurrent* event)
 {
     return runGuiAction(event,
-                        [this](CEventVersionMakeCurrent* e, quint32* id) { return processVersionMakeCurrent(e, id); });
+                        [this, event](quint32* id) { return processVersionMakeCurrent(event, id); });
 }
 
 bool CFSJobSynchronizer::processGuiCreateVersionResolvingConflict(CEventVersionCreatedResolvingConflict* event)
 {
-    return runGuiAction(event, [this](CEventVersionCreatedResolvingConflict* e, quint32* id) {
-        return processCreateVersionResolvingConflict(e, id);
+    return runGuiAction(event, [this, event](quint32* id) {
+        return processCreateVersionResolvingConflict(event, id);
     });
 }
 
 bool CFSJobSynchronizer::processGuiIgnoreVersionConflict(CEventVersionConflictIgnored* event)
 {
     return runGuiAction(event,
-                        [this](CEventVersionConflictIgnored* e, quint32*) { return processIgnoreVersionConflict(e); });
+                        [this, event](quint32*) { return processIgnoreVersionConflict(event); });
 }

@@ -199,5 +199,5 @@ bool CFSJobSynchronizer::processGuiDeleteVersionFinallyEvent(CEventVersionDelete
         return false;
     }
     return runGuiAction(event,
-                        [this](CEventVersionDeleted* e, quint32*) { return processDeleteVersionFinallyEvent(e); });
+                        [this, event](quint32*) { return processDeleteVersionFinallyEvent(event); });
 }
