@@ -380,10 +380,6 @@ bool CFSJobSynchronizer::processCreateFileEvent(CEventFirstFileCreated* event)
 {
     return leaveEventWaiting(event, "processCreateFileEvent");
 }
-bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
-{
-    return leaveEventWaiting(event, "processDeleteFileEvent");
-}
 bool CFSJobSynchronizer::processRenameFileEvent(CEventFileRenamed* event)
 {
     return leaveEventWaiting(event, "processRenameFileEvent");
@@ -399,10 +395,6 @@ bool CFSJobSynchronizer::processMoveAndRenameFileEvent(CEventFileMovedAndRenamed
 bool CFSJobSynchronizer::processCreateDirectoryEvent(CEventFolderCreated* event)
 {
     return leaveEventWaiting(event, "processCreateDirectoryEvent");
-}
-bool CFSJobSynchronizer::processDeleteDirectoryEvent(CEventFolderDeleted* event)
-{
-    return leaveEventWaiting(event, "processDeleteDirectoryEvent");
 }
 bool CFSJobSynchronizer::processRenameDirectoryEvent(CEventFolderRenamed* event)
 {
@@ -428,14 +420,6 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
 {
     return leaveEventWaiting(event, "processUndeleteFileEvent");
 }
-bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally* event)
-{
-    return leaveEventWaiting(event, "processDeleteFileFinallyEvent");
-}
-bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* event)
-{
-    return leaveEventWaiting(event, "processDeleteVersionFinallyEvent");
-}
 bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFromTrash* event)
 {
     return leaveEventWaiting(event, "processRecoverFileFromTrashEvent");
@@ -452,8 +436,4 @@ bool CFSJobSynchronizer::processCreateVersionResolvingConflict(CEventVersionCrea
                                                                quint32* /*localVersionID*/)
 {
     return leaveEventWaiting(event, "processCreateVersionResolvingConflict");
-}
-bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
-{
-    return leaveEventWaiting(event, "processPurgeFile");
 }
