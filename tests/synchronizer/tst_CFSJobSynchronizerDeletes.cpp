@@ -593,6 +593,36 @@ private slots:
         QFile::remove(blobPath(QStringLiteral("V2")));
     }
 
+    // Through the dispatcher and its entry check: a member's version deletion
+    // names no file (the receiver knows it), and the user's own deletion is
+    // applied, then published once.
+    void deletionsThroughTheDispatcher()
+    {
+        insertFile(10, QStringLiteral("/docs/"), QStringLiteral("a.txt"), QStringLiteral("FA"), 0, 101, 101);
+        insertVersion(101, 10, QStringLiteral("V1"), 1, 0, 3, kVersion1Time);
+        insertVersion(102, 10, QStringLiteral("V2"), 2, 0, 3, kVersion2Time);
+        writeFile(root() + QStringLiteral("docs/a.txt"), "abc");
+        auto* version = makeEvent<CEventVersionDeleted>(QStringLiteral("V2"), 0, QString(), QString());
+        const quint32 versionRow = m_Fixture.storeRow(version);
+        auto* own = makeEvent<CEventFileDeleted>(QStringLiteral("FA"), AEvent::eCreatorUserInterface);
+        const quint32 ownRow = m_Fixture.storeRow(own);
+        m_Queue->onNewEvent(version);
+        m_Queue->onNewEvent(own);
+        m_Job->startProcessing();
+
+        QVERIFY(m_Recorder.entries(QStringLiteral("skipped:")).isEmpty());
+        QCOMPARE(m_Fixture.rowStatus(versionRow), -1);
+        QCOMPARE(m_Fixture.rowStatus(ownRow), -1);
+        QCOMPARE(spaceTree(), QStringList{"docs/"});
+        QCOMPARE(query(QStringLiteral("SELECT CONCAT(f.Flags, ' ', v.Flags) FROM kl2.tbl_file f JOIN "
+                                      "kl2.tbl_version v ON v.FileID = f.ID WHERE v.ID = 102")),
+                 QStringLiteral("2 2"));
+        QCOMPARE(m_Fixture.outgoingRowCount(1), 1);
+        const QStringList published = m_Recorder.entries(QStringLiteral("newEvent:"));
+        QCOMPARE(published.size(), 1);
+        QVERIFY2(published.first().startsWith(QStringLiteral("newEvent:2:3:")), qPrintable(published.first()));
+    }
+
     // ---- a local copy given up -------------------------------------------------------------
 
     void purge_data()
