@@ -38,33 +38,33 @@
 
 namespace
 {
-constexpr quint32 kFolderFlag = 1;
-constexpr quint32 kTrashedFlag = 2;
-constexpr quint32 kVersionArchivedFlag = 8;
+constexpr quint32 kDeletionFolderFlag = 1;
+constexpr quint32 kDeletionTrashedFlag = 2;
+constexpr quint32 kDeletionArchivedFlag = 8;
 
-constexpr int kErrorDeleteFailed = 2;
-constexpr int kErrorPurgeParentMissing = 9;
-constexpr int kErrorParentMissing = 12;
+constexpr int kDeletionFailedOnDisk = 2;
+constexpr int kPurgeParentMissing = 9;
+constexpr int kDeletionParentMissing = 12;
 
-bool isOwnAction(const AEvent* event)
+bool isUsersOwnDeletion(const AEvent* event)
 {
     return event->getCreatorType() == AEvent::eCreatorUserInterface;
 }
 
 // The absolute folder of a path inside the space, with its trailing "/".
-QString absoluteFolder(const QString& rootPath, const QString& path)
+QString deletionFolderOnDisk(const QString& rootPath, const QString& path)
 {
     return CPathOperations::toSlashSeparators(CPathOperations::combineDirPath(rootPath, path, false), true);
 }
 
 // A folder of the space that a link leads out of is no place to delete in.
-bool folderInsideSpace(const QString& rootPath, const QString& folder)
+bool isDeletionFolderInSpace(const QString& rootPath, const QString& folder)
 {
     return QDir::cleanPath(folder) == QDir::cleanPath(rootPath)
            || CSafePathComponent::isInside(rootPath, QDir::cleanPath(folder));
 }
 
-QString globalSpaceIDOf(const AEvent* event)
+QString deletionGlobalSpaceID(const AEvent* event)
 {
     QString globalID;
     if (CExternalSpaceController::instance()->getGlobalIDForSpace(event->getSpaceID(), globalID)
@@ -91,7 +91,7 @@ void CFSJobSynchronizer::emitHistoryOf(AEvent* event)
 void CFSJobSynchronizer::giveUpOnDisk(AEvent* event, const QString& path, const QString& name, int error,
                                       bool refreshVersions)
 {
-    if (isOwnAction(event)) {
+    if (isUsersOwnDeletion(event)) {
         if (refreshVersions)
             emit doUpdateVersionsByPath(event->getSpaceID(), path);
         else
@@ -135,6 +135,9 @@ bool CFSJobSynchronizer::parentFolderOnDisk(quint32 spaceID, const QString& root
 bool CFSJobSynchronizer::holdsLocalWork(quint32 spaceID, const QString& rootPath, const QString& parentOnDisk,
                                         const QString& name, qint64 diskSize)
 {
+    // A zero-byte placeholder is this device's own stand-in, never work.
+    if (diskSize == 0 && name.endsWith(CSyncDeletionPlan::placeholderName(QString())))
+        return false;
     const bool readOnly = m_Synchronizer && m_Synchronizer->isReadOnlySpace(spaceID);
     CFSFilter* filter = CFileSystemFilter::instance()->getSpaceFilter(spaceID);
     qint32 reason = 0;
@@ -177,13 +180,13 @@ CFSJobSynchronizer::TDiskStep CFSJobSynchronizer::removeFileFromDisk(quint32 spa
                                                                      quint32 currentVersionInFSID, bool keepLocalWork,
                                                                      bool reserved, QString& diskPath)
 {
-    const QString parent = absoluteFolder(rootPath, path);
+    const QString parent = deletionFolderOnDisk(rootPath, path);
     const bool placeholderTooLong =
         CPathOperations::isPathTooLong(rootPath, parent, CSyncDeletionPlan::placeholderName(name), false);
     diskPath = parent + CSyncDeletionPlan::diskName(name, currentVersionInFSID, placeholderTooLong);
     if (currentVersionInFSID == 0)
         KL_WARNING << "no version in FS information found in DB" << quoted(diskPath);
-    if (!folderInsideSpace(rootPath, parent)) {
+    if (!isDeletionFolderInSpace(rootPath, parent)) {
         KL_CRITICAL << "folder leads out of the space, nothing deleted:" << quoted(parent);
         return eDiskFailed;
     }
@@ -207,7 +210,7 @@ bool CFSJobSynchronizer::removeFolderFromDisk(quint32 spaceID, const QString& ro
                                               const QString& safePath, bool keepLocalWork)
 {
     const QString base = QDir::cleanPath(folder);
-    if (!folderInsideSpace(rootPath, base)) {
+    if (!isDeletionFolderInSpace(rootPath, base)) {
         KL_CRITICAL << "folder leads out of the space, nothing deleted:" << quoted(base);
         return false;
     }
@@ -294,7 +297,7 @@ bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
     }
     if (!acceptEvent(event))
         return false;
-    const bool ownAction = isOwnAction(event);
+    const bool ownAction = isUsersOwnDeletion(event);
     const quint32 spaceID = event->getSpaceID();
     const QString rootPath = spaceRootPath(spaceID);
     QString path;
@@ -339,22 +342,22 @@ bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
         event->setParentLocalID(parentID);
         info->setFilePath(path);
         info->setFileName(name);
-        const QString parent = absoluteFolder(rootPath, path);
+        const QString parent = deletionFolderOnDisk(rootPath, path);
         KL_DEBUG << "absoluteParentPathAndName:" << quoted(parent);
         if (!parentFolderOnDisk(spaceID, rootPath, parentPath, parentName, parent)) {
-            giveUpOnDisk(event, path, name, kErrorParentMissing, false);
+            giveUpOnDisk(event, path, name, kDeletionParentMissing, false);
             return false;
         }
         if (removeFileFromDisk(spaceID, rootPath, event->getFileId(), path, name, currentVersionInFSID,
                                !ownAction, true, diskPath)
             != eDiskDone) {
             KL_CRITICAL << "could not delete file in fs -> delay!" << quoted(diskPath);
-            giveUpOnDisk(event, path, name, kErrorDeleteFailed, false);
+            giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, false);
             return false;
         }
         if (!db->trashFile(event)) {
             KL_CRITICAL << "could not set file trashed in db!" << quoted(diskPath);
-            generateScanJob(spaceID, globalSpaceIDOf(event).toLatin1(), rootPath, rootPath, true);
+            generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
             cleanUpEventIn(event, true, true);
             return false;
         }
@@ -375,14 +378,14 @@ bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
         KL_CRITICAL << exception->what();
         KL_CRITICAL << "file/dir not found in fs!";
         delete exception;
-        generateScanJob(spaceID, globalSpaceIDOf(event).toLatin1(), rootPath, rootPath, true);
+        generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
         cleanUpEventIn(event, true, true);
     } catch (Exceptions::FileSystemException* exception) {
         // The file is still on disk and its row live: dropping the event
         // would lose the member's deletion here for good.
         KL_CRITICAL << quoted(diskPath) << exception->what();
         delete exception;
-        giveUpOnDisk(event, path, name, kErrorDeleteFailed, false);
+        giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, false);
     } catch (CException* exception) {
         KL_CRITICAL << exception->what();
         delete exception;
@@ -400,7 +403,7 @@ bool CFSJobSynchronizer::processDeleteDirectoryEvent(CEventFolderDeleted* event)
     }
     if (!acceptEvent(event))
         return false;
-    const bool ownAction = isOwnAction(event);
+    const bool ownAction = isUsersOwnDeletion(event);
     const quint32 spaceID = event->getSpaceID();
     const QString rootPath = spaceRootPath(spaceID);
     QString path;
@@ -417,12 +420,12 @@ bool CFSJobSynchronizer::processDeleteDirectoryEvent(CEventFolderDeleted* event)
             return false;
         }
         const quint32 flags = folder.m_Flags.toUInt();
-        if ((flags & kFolderFlag) == 0) {
+        if ((flags & kDeletionFolderFlag) == 0) {
             KL_CRITICAL << "directory is file?";
             cleanUpEventIn(event, true, true);
             return false;
         }
-        if ((flags & kTrashedFlag) != 0) {
+        if ((flags & kDeletionTrashedFlag) != 0) {
             if (!ownAction)
                 emitHistoryOf(event);
             cleanUpEventIn(event, true, true);
@@ -442,10 +445,10 @@ bool CFSJobSynchronizer::processDeleteDirectoryEvent(CEventFolderDeleted* event)
         event->setParentLocalID(parentID);
         info->setFilePath(path);
         info->setFileName(name);
-        const QString parent = absoluteFolder(rootPath, path);
+        const QString parent = deletionFolderOnDisk(rootPath, path);
         KL_DEBUG << "absoluteParentPathAndName:" << quoted(parent);
         if (!parentFolderOnDisk(spaceID, rootPath, parentPath, parentName, parent)) {
-            giveUpOnDisk(event, path, name, kErrorParentMissing, false);
+            giveUpOnDisk(event, path, name, kDeletionParentMissing, false);
             return false;
         }
         const QString folderPath = parent + name;
@@ -453,12 +456,12 @@ bool CFSJobSynchronizer::processDeleteDirectoryEvent(CEventFolderDeleted* event)
             && !removeFolderFromDisk(spaceID, rootPath, folderPath, exchangePath(rootPath, false, event->getFileId()),
                                      !ownAction)) {
             KL_CRITICAL << "could not delete directory in fs!";
-            giveUpOnDisk(event, path, name, kErrorDeleteFailed, false);
+            giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, false);
             return false;
         }
         if (!db->trashDirectory(event)) {
             KL_CRITICAL << "could not set file trashed in db!" << quoted(folderPath);
-            generateScanJob(spaceID, globalSpaceIDOf(event).toLatin1(), rootPath, rootPath, true);
+            generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
             cleanUpEventIn(event, true, true);
             return false;
         }
@@ -479,14 +482,14 @@ bool CFSJobSynchronizer::processDeleteDirectoryEvent(CEventFolderDeleted* event)
         KL_CRITICAL << exception->what();
         KL_CRITICAL << "file/dir not found in fs!";
         delete exception;
-        generateScanJob(spaceID, globalSpaceIDOf(event).toLatin1(), rootPath, rootPath, true);
+        generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
         cleanUpEventIn(event, true, true);
     } catch (Exceptions::FileSystemException* exception) {
         // What was removed so far stays removed; the rows stay live until
         // the deletion can be finished.
         KL_CRITICAL << exception->what();
         delete exception;
-        giveUpOnDisk(event, path, name, kErrorDeleteFailed, false);
+        giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, false);
     } catch (CException* exception) {
         KL_CRITICAL << exception->what();
         delete exception;
@@ -504,7 +507,7 @@ bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally*
     }
     if (!acceptEvent(event))
         return false;
-    const bool ownAction = isOwnAction(event);
+    const bool ownAction = isUsersOwnDeletion(event);
     const quint32 spaceID = event->getSpaceID();
     const QString rootPath = spaceRootPath(spaceID);
     QString path;
@@ -545,17 +548,17 @@ bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally*
             }
             event->setParentId(QString::fromLatin1(parentGlobalID));
             event->setParentLocalID(parentID);
-            const QString parent = absoluteFolder(rootPath, path);
+            const QString parent = deletionFolderOnDisk(rootPath, path);
             KL_DEBUG << "absoluteParentPathAndName:" << quoted(parent);
             if (!parentFolderOnDisk(spaceID, rootPath, parentPath, parentName, parent)) {
-                giveUpOnDisk(event, path, name, kErrorParentMissing, false);
+                giveUpOnDisk(event, path, name, kDeletionParentMissing, false);
                 return false;
             }
             if (removeFileFromDisk(spaceID, rootPath, event->getFileId(), path, name, currentVersionInFSID,
                                    !ownAction, false, diskPath)
                 != eDiskDone) {
                 KL_CRITICAL << "could not delete file in fs!";
-                giveUpOnDisk(event, path, name, kErrorDeleteFailed, false);
+                giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, false);
                 return false;
             }
         }
@@ -576,7 +579,7 @@ bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally*
         QStringList serverDeletes;
         if (!db->deleteFileFinally(event, serverDeletes)) {
             KL_CRITICAL << "could not delete file finally db!";
-            generateScanJob(spaceID, globalSpaceIDOf(event).toLatin1(), rootPath, rootPath, true);
+            generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
             cleanUpEventIn(event, true, true);
             return false;
         }
@@ -601,7 +604,7 @@ bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally*
         else
             KL_CRITICAL << "catched FileSystemException with null pointer" << quoted(diskPath);
         delete exception;
-        giveUpOnDisk(event, path, name, kErrorDeleteFailed, false);
+        giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, false);
         KL_DEBUG << "finished CEventDeleteFileFinally ...";
         return false;
     } catch (CException* exception) {
@@ -623,7 +626,7 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
     }
     if (!acceptEvent(event))
         return false;
-    const bool ownAction = isOwnAction(event);
+    const bool ownAction = isUsersOwnDeletion(event);
     const quint32 spaceID = event->getSpaceID();
     const QString rootPath = spaceRootPath(spaceID);
     const QString versionGlobalID = event->getFileId();
@@ -656,7 +659,7 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
         const quint32 fileID = file.m_ID.toUInt();
         const quint32 currentVersionID = file.m_CurrentVersionID.toUInt();
         const quint32 currentVersionInFSID = file.m_CurrentVersionInFSID.toUInt();
-        const bool trashed = (file.m_Flags.toUInt() & kTrashedFlag) != 0;
+        const bool trashed = (file.m_Flags.toUInt() & kDeletionTrashedFlag) != 0;
         path = file.m_Path.toString();
         name = file.m_Name.toString();
         if (currentVersionID == versionID) {
@@ -682,25 +685,25 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
         event->setParentLocalID(fileID);
         info->setFilePath(path);
         info->setFileName(name);
-        const QString parent = absoluteFolder(rootPath, path);
+        const QString parent = deletionFolderOnDisk(rootPath, path);
         KL_DEBUG << "absoluteParentPathAndName:" << quoted(parent);
 
         const CSyncDeletionPlan::TVersionSteps steps = CSyncDeletionPlan::planVersionDeletion(
             versionID, currentVersionInFSID, trashed, CPathOperations::isPathTooLong(rootPath, path, name, false),
             CPathOperations::isPathTooLong(rootPath, path, CSyncDeletionPlan::placeholderName(name), false));
         if (steps.touchDisk && !parentFolderOnDisk(spaceID, rootPath, parentPath, parentName, parent)) {
-            giveUpOnDisk(event, path, name, kErrorParentMissing, true);
+            giveUpOnDisk(event, path, name, kDeletionParentMissing, true);
             return false;
         }
         if (steps.replaceByPlaceholder) {
             IFSOperations* fs = getFSOperations();
             diskPath = parent + name;
-            if (!folderInsideSpace(rootPath, parent)
+            if (!isDeletionFolderInSpace(rootPath, parent)
                 || (fs->fileExists(diskPath)
                     && !fs->safeDeleteFile(diskPath, exchangePath(rootPath, false, QString::fromLatin1(fileGlobalID)),
                                            false))) {
                 KL_CRITICAL << "could not delete file in fs!";
-                giveUpOnDisk(event, path, name, kErrorDeleteFailed, true);
+                giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, true);
                 return false;
             }
             if (steps.createPlaceholder) {
@@ -746,7 +749,7 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
     } catch (Exceptions::FileSystemException* exception) {
         KL_CRITICAL << quoted(diskPath) << exception->what();
         delete exception;
-        giveUpOnDisk(event, path, name, kErrorDeleteFailed, true);
+        giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, true);
         KL_DEBUG << "finished CEventVersionDeleted ...";
         return false;
     } catch (CException* exception) {
@@ -779,12 +782,12 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
             return false;
         }
         const quint32 flags = file.m_Flags.toUInt();
-        if ((flags & kFolderFlag) != 0) {
+        if ((flags & kDeletionFolderFlag) != 0) {
             KL_CRITICAL << "file is directory?";
             cleanUpEventIn(event, true, true);
             return false;
         }
-        if ((flags & kTrashedFlag) != 0) {
+        if ((flags & kDeletionTrashedFlag) != 0) {
             KL_CRITICAL << "file is deleted, nothing to do ...";
             cleanUpEventIn(event, true, true);
             return true;
@@ -801,7 +804,7 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
             cleanUpEventIn(event, true, true);
             return false;
         }
-        const QString parent = absoluteFolder(rootPath, path);
+        const QString parent = deletionFolderOnDisk(rootPath, path);
         KL_DEBUG << "absoluteParentPathAndName:" << quoted(parent);
         const QString diskPath = parent + name;
         const QString placeholder = CSyncDeletionPlan::placeholderName(diskPath);
@@ -810,7 +813,7 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
             currentVersionInFSID, pathTooLong,
             CPathOperations::isPathTooLong(rootPath, path, CSyncDeletionPlan::placeholderName(name), false));
         if (!pathTooLong && !parentFolderOnDisk(spaceID, rootPath, parentPath, parentName, parent)) {
-            giveUpOnDisk(event, path, name, kErrorPurgeParentMissing, false);
+            giveUpOnDisk(event, path, name, kPurgeParentMissing, false);
             return false;
         }
         CDBVersionEntry current;
@@ -822,7 +825,7 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
             return false;
         }
         IFSOperations* fs = getFSOperations();
-        if ((steps.createPlaceholder || steps.deleteLocalFile) && !folderInsideSpace(rootPath, parent)) {
+        if ((steps.createPlaceholder || steps.deleteLocalFile) && !isDeletionFolderInSpace(rootPath, parent)) {
             KL_CRITICAL << "folder leads out of the space, nothing deleted:" << quoted(parent);
             cleanUpEventIn(event, true, true);
             return false;
@@ -861,7 +864,7 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
                 KL_CRITICAL << "failed to get version entry info ..." << quoted(versionGlobalID);
                 continue;
             }
-            if ((version.m_Flags.toUInt() & kVersionArchivedFlag) == 0)
+            if ((version.m_Flags.toUInt() & kDeletionArchivedFlag) == 0)
                 continue;
             switch (removeArchivedBlob(spaceID, version.m_GlobalID.toString(), QStringLiteral("_purged"))) {
             case eBlobRemoved:
@@ -883,12 +886,12 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
     } catch (CException* exception) {
         KL_CRITICAL << exception->what();
         delete exception;
-        generateScanJob(spaceID, globalSpaceIDOf(event).toLatin1(), rootPath, rootPath, true);
+        generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
         forgetEvent(event);
         cleanUpEventIn(event, false, true);
     } catch (std::exception& exception) {
         KL_CRITICAL << exception.what();
-        generateScanJob(spaceID, globalSpaceIDOf(event).toLatin1(), rootPath, rootPath, true);
+        generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
         forgetEvent(event);
         cleanUpEventIn(event, false, true);
     } catch (...) {

@@ -28,6 +28,7 @@
 #include "synchronizer/CFSJobSynchronizer.h"
 #include "synchronizer/CSynchronizer.h"
 #include "app/spaces/CFSSpaceObserver.h"
+#include "IniFile/CIniFileSettings.h"
 
 namespace
 {
@@ -197,6 +198,7 @@ private slots:
         m_Job.reset();
         m_Queue.reset();
         CFSSpaceObserver::instance()->removeSpace(1);
+        CIniFileSettings::instance()->setSyncStopOnFailure(true);
         QCOMPARE(AEvent::liveCount(), 0);
         QCOMPARE(CFileSystemScanJob::liveJobCount(), 0);
     }
@@ -301,11 +303,14 @@ private slots:
     void fileDeletionFailsOnDisk_data()
     {
         QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("stopOnFailure");
         QTest::addColumn<int>("error");
         QTest::addColumn<int>("scans");
-        QTest::newRow("deletion rolled back") << "deleteFile" << 2 << 0;
-        QTest::newRow("move to the exchange folder throws") << "moveFile" << 2 << 0;
-        QTest::newRow("folder missing on disk") << "parent" << 12 << 1;
+        QTest::newRow("deletion rolled back") << "deleteFile" << true << 2 << 0;
+        QTest::newRow("deletion rolled back, delays asked for") << "deleteFile" << false << 2 << 0;
+        QTest::newRow("move to the exchange folder throws") << "moveFile" << true << 2 << 0;
+        QTest::newRow("folder missing on disk") << "parent" << true << 12 << 1;
+        QTest::newRow("folder missing on disk, delays asked for") << "parent" << false << 12 << 1;
     }
 
     void fileDeletionFailsOnDisk()
@@ -325,13 +330,20 @@ private slots:
         if (failure == QLatin1String("parent"))
             QVERIFY(QDir(root() + QStringLiteral("docs")).removeRecursively());
 
+        QFETCH(bool, stopOnFailure);
+        // The preference is read when the worker starts a processing pass.
+        CIniFileSettings::instance()->setSyncStopOnFailure(stopOnFailure);
+        m_Job->startProcessing();
+
         auto* event = makeEvent<CEventFileDeleted>(QStringLiteral("FA"), 0);
         const quint32 row = m_Fixture.storeRow(event);
         QVERIFY(!m_Job->processDeleteFileEvent(event));
         QFETCH(int, error);
-        QCOMPARE(m_Recorder.entries(QStringLiteral("skipped:")),
-                 QStringList{QStringLiteral("skipped:1:%1:2:%2").arg(row).arg(error)});
-        QCOMPARE(m_Fixture.rowStatus(row), int(CFSJobSynchronizer::kStatusSkipped));
+        const QString report = stopOnFailure ? QStringLiteral("skipped:") : QStringLiteral("delayed:");
+        QCOMPARE(m_Recorder.entries(report), QStringList{report + QStringLiteral("1:%1:2:%2").arg(row).arg(error)});
+        QCOMPARE(m_Fixture.rowStatus(row), int(stopOnFailure ? CFSJobSynchronizer::kStatusSkipped
+                                                             : CFSJobSynchronizer::kStatusDelayed));
+        QCOMPARE(m_Queue->isSpaceDeactivated(1), !stopOnFailure);
         QCOMPARE(query(QStringLiteral("SELECT Flags FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("0"));
         QCOMPARE(spaceTree(), tree);
         QTEST(int(m_ScanDirs.size()), "scans");
@@ -355,8 +367,9 @@ private slots:
 
     // ---- a folder into the trash -----------------------------------------------------------
 
-    // docs/ holds a recorded file, a recorded sub folder with a recorded and
-    // an unrecorded file, and a link to a folder outside the space.
+    // docs/ holds a recorded file, a recorded sub folder with a recorded
+    // file, a placeholder and an unrecorded file, and a link to a folder
+    // outside the space.
     void folderDeletion_data()
     {
         QTest::addColumn<int>("creatorType");
@@ -377,6 +390,8 @@ private slots:
         writeFile(root() + QStringLiteral("docs/a.txt"), "abc");
         writeFile(root() + QStringLiteral("docs/sub/b.txt"), "abcd");
         writeFile(root() + QStringLiteral("docs/sub/new.txt"), "fresh");
+        insertFile(13, QStringLiteral("/docs/sub/"), QStringLiteral("c.txt"), QStringLiteral("FC"), 0, 0, 0);
+        writeFile(root() + QStringLiteral("docs/sub/c.txt.korvalune"), QByteArray());
         writeFile(m_Outside.path() + QStringLiteral("/precious.txt"), "keep me");
         QVERIFY(QFile::link(m_Outside.path(), root() + QStringLiteral("docs/link")));
 
@@ -391,7 +406,7 @@ private slots:
         QTEST(spaceTree(), "tree");
         QVERIFY(QFile::exists(m_Outside.path() + QStringLiteral("/precious.txt")));
         QCOMPARE(query(QStringLiteral("SELECT GROUP_CONCAT(Flags ORDER BY ID) FROM kl2.tbl_file WHERE ID >= 2")),
-                 QStringLiteral("3,2,3,2"));
+                 QStringLiteral("3,2,3,2,2"));
         QCOMPARE(m_Fixture.rowStatus(row), -1);
     }
 
