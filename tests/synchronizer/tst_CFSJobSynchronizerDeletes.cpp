@@ -349,6 +349,36 @@ private slots:
         QTEST(int(m_ScanDirs.size()), "scans");
     }
 
+    void folderLinkedOutOfTheSpaceIsNoPlaceToDelete()
+    {
+        insertFile(10, QStringLiteral("/docs/"), QStringLiteral("a.txt"), QStringLiteral("FA"), 0, 101, 101);
+        insertVersion(101, 10, QStringLiteral("V1"), 1, 0, 3, kVersion1Time);
+        writeFile(m_Outside.path() + QStringLiteral("/a.txt"), "abc");
+        QVERIFY(QDir(root() + QStringLiteral("docs")).removeRecursively());
+        QVERIFY(QFile::link(m_Outside.path(), root() + QStringLiteral("docs")));
+        auto* event = makeEvent<CEventFileDeleted>(QStringLiteral("FA"), 0);
+        const quint32 row = m_Fixture.storeRow(event);
+        QVERIFY(!m_Job->processDeleteFileEvent(event));
+        QVERIFY(QFile::exists(m_Outside.path() + QStringLiteral("/a.txt")));
+        QCOMPARE(m_Recorder.entries(QStringLiteral("skipped:")),
+                 QStringList{QStringLiteral("skipped:1:%1:2:2").arg(row)});
+        QCOMPARE(query(QStringLiteral("SELECT Flags FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("0"));
+        QFile::remove(m_Outside.path() + QStringLiteral("/a.txt"));
+    }
+
+    // Where the placeholder's name would break the path-length rule, a file
+    // without its content on disk stands under its own name.
+    void placeholderTooLongFileIsFoundUnderItsName()
+    {
+        const QString name = QString(248, QLatin1Char('n')) + QStringLiteral(".txt");
+        insertFile(10, QStringLiteral("/docs/"), name, QStringLiteral("FA"), 0, 101, 0);
+        insertVersion(101, 10, QStringLiteral("V1"), 1, 0, 3, kVersion1Time);
+        writeFile(root() + QStringLiteral("docs/") + name, QByteArray());
+        auto* event = makeEvent<CEventFileDeleted>(QStringLiteral("FA"), 0);
+        QVERIFY(m_Job->processDeleteFileEvent(event));
+        QCOMPARE(spaceTree(), QStringList{"docs/"});
+    }
+
     void ownDeletionFailingOnDiskIsDropped()
     {
         insertFile(10, QStringLiteral("/docs/"), QStringLiteral("a.txt"), QStringLiteral("FA"), 0, 101, 101);
