@@ -379,6 +379,17 @@ private slots:
         QCOMPARE(spaceTree(), QStringList{"docs/"});
     }
 
+    void fileInTheRootFolder()
+    {
+        insertFile(10, QStringLiteral("/"), QStringLiteral("r.txt"), QStringLiteral("FR"), 0, 101, 101);
+        insertVersion(101, 10, QStringLiteral("V1"), 1, 0, 3, kVersion1Time);
+        writeFile(root() + QStringLiteral("r.txt"), "abc");
+        auto* event = makeEvent<CEventFileDeleted>(QStringLiteral("FR"), 0);
+        QVERIFY(m_Job->processDeleteFileEvent(event));
+        QCOMPARE(spaceTree(), QStringList{"docs/"});
+        QCOMPARE(query(QStringLiteral("SELECT Flags FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("2"));
+    }
+
     void ownDeletionFailingOnDiskIsDropped()
     {
         insertFile(10, QStringLiteral("/docs/"), QStringLiteral("a.txt"), QStringLiteral("FA"), 0, 101, 101);
