@@ -378,14 +378,6 @@ bool CFSJobSynchronizer::processCreateFileEvent(CEventFirstFileCreated* event)
 {
     return leaveEventWaiting(event, "processCreateFileEvent");
 }
-bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
-{
-    return leaveEventWaiting(event, "processDeleteFileEvent");
-}
-bool CFSJobSynchronizer::processDeleteDirectoryEvent(CEventFolderDeleted* event)
-{
-    return leaveEventWaiting(event, "processDeleteDirectoryEvent");
-}
 bool CFSJobSynchronizer::processDownloadFinishedEvent(CEventDownloadFinished* event)
 {
     return leaveEventWaiting(event, "processDownloadFinishedEvent");
@@ -393,14 +385,6 @@ bool CFSJobSynchronizer::processDownloadFinishedEvent(CEventDownloadFinished* ev
 bool CFSJobSynchronizer::processCreateVersionEvent(CEventVersionCreated* event)
 {
     return leaveEventWaiting(event, "processCreateVersionEvent");
-}
-bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally* event)
-{
-    return leaveEventWaiting(event, "processDeleteFileFinallyEvent");
-}
-bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* event)
-{
-    return leaveEventWaiting(event, "processDeleteVersionFinallyEvent");
 }
 bool CFSJobSynchronizer::processCreateVersionMeta(CEventVersionNewMeta* event)
 {
@@ -414,8 +398,4 @@ bool CFSJobSynchronizer::processCreateVersionResolvingConflict(CEventVersionCrea
                                                                quint32* /*localVersionID*/)
 {
     return leaveEventWaiting(event, "processCreateVersionResolvingConflict");
-}
-bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
-{
-    return leaveEventWaiting(event, "processPurgeFile");
 }

@@ -247,6 +247,56 @@ public:
     bool scanOnFailure() const { return m_ScanOnFailure; }
     bool syncStopOnFailure() const { return m_SyncStopOnFailure; }
 
+    // ---- deletion handlers (file, folder, final file, version, purge) ----
+    // The disk operations used from now on, taken over (tests hand in
+    // operations that fail on purpose).
+    void replaceFSOperations(CFSOperations* operations);
+
+private:
+    enum TDiskStep
+    {
+        eDiskDone,
+        eDiskParentMissing,
+        eDiskFailed
+    };
+    // The folder that holds path, found by its own path and name; logs why
+    // when there is none.
+    bool lookUpParentFolder(quint32 spaceID, const QString& path, quint32& parentID, QByteArray& parentGlobalID,
+                            QString& parentPath, QString& parentName);
+    // False, after a scan of the space was asked for, when the folder that
+    // should hold the item is missing on disk; a too long folder path is
+    // never looked for.
+    bool parentFolderOnDisk(quint32 spaceID, const QString& rootPath, const QString& parentPath,
+                            const QString& parentName, const QString& absoluteParent);
+    // Takes a live file (or its placeholder) off the disk; with keepLocalWork
+    // a copy that holds unrecorded work stays. diskPath tells what was meant.
+    TDiskStep removeFileFromDisk(quint32 spaceID, const QString& rootPath, const QString& globalFileID,
+                                 const QString& path, const QString& name, quint32 currentVersionInFSID,
+                                 bool keepLocalWork, bool reserved, QString& diskPath);
+    // Removes what lies below the folder and the folder itself, keeping with
+    // keepLocalWork what the database does not know; never follows a link.
+    bool removeFolderFromDisk(quint32 spaceID, const QString& rootPath, const QString& folder, const QString& safePath,
+                              bool keepLocalWork);
+    // Whether the file found on disk holds work the database does not know.
+    bool holdsLocalWork(quint32 spaceID, const QString& rootPath, const QString& parentOnDisk, const QString& name,
+                        qint64 diskSize);
+    enum TBlobRemoval
+    {
+        eBlobMissing,
+        eBlobRemoved,
+        eBlobRenamed
+    };
+    // A blob that cannot be deleted gets failedSuffix appended to its name,
+    // so that it no longer counts as the version's content.
+    TBlobRemoval removeArchivedBlob(quint32 spaceID, const QString& versionGlobalID, const QString& failedSuffix);
+    // A step on disk failed: the user's own action is dropped after its view
+    // is refreshed, another member's event is delayed.
+    void giveUpOnDisk(AEvent* event, const QString& path, const QString& name, int error, bool refreshVersions);
+    // A copy of the event for the history; the handler keeps its own hold.
+    void emitHistoryOf(AEvent* event);
+
+public:
+
 signals:
     void newFileSystemScanJob(CFileSystemScanJob* job);
     void refreshDBPathInfo(const quint32 spaceID, const QString path);

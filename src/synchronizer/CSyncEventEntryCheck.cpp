@@ -81,7 +81,10 @@ CSyncEventEntryCheck::TResult CSyncEventEntryCheck::checkFileTreeEvent(const AEv
     if (needsFileInformation(classCode)) {
         if (!info)
             return eNoFileInformation;
-        if (!CSafePathComponent::isPlainName(info->getFileName()))
+        // A version deletion names no file: the receiver takes path and name
+        // from its own rows.
+        const bool mayLackName = classCode == 21 && info->getFileName().isEmpty();
+        if (!mayLackName && !CSafePathComponent::isPlainName(info->getFileName()))
             return eUnsafeName;
     } else if (info && !info->getFileName().isEmpty() && !CSafePathComponent::isPlainName(info->getFileName())) {
         return eUnsafeName;

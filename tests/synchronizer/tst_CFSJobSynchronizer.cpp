@@ -52,6 +52,13 @@ private:
     quint32 m_SpaceID;
     QSemaphore m_Release;
 };
+// The framework's answer for a class whose handler is not in the build.
+class CWaitingJob : public CFSJobSynchronizer
+{
+public:
+    using CFSJobSynchronizer::CFSJobSynchronizer;
+    bool leave(AEvent* event) { return leaveEventWaiting(event, "leave"); }
+};
 } // namespace
 
 class tst_CFSJobSynchronizer : public QObject
@@ -383,8 +390,8 @@ private slots:
         event->setSpaceID(1);
         event->setCreatorDeviceId(QLatin1String(CSyncTestEvents::kMemberDevice));
         const quint32 row = m_Fixture.storeRow(event);
-        CFSJobSynchronizer plain(nullptr, m_Queue.get());
-        plain.processDeleteFileEvent(event);
+        CWaitingJob plain(nullptr, m_Queue.get());
+        plain.leave(event);
         QCOMPARE(m_Fixture.rowStatus(row), 1);
     }
 };

@@ -320,10 +320,11 @@ private slots:
         CEventFileCreated* event = new CEventFileCreated();
         event->setSpaceID(42);
         producer.send(event);
-        QVERIFY(spy.wait(5000));
-        QCOMPARE(consumer.m_Space, 42u);
+        // The consumer's thread may report before a wait would begin.
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 5000);
         thread.quit();
         thread.wait();
+        QCOMPARE(consumer.m_Space, 42u);
     }
 };
 
