@@ -376,10 +376,6 @@ bool CFSJobSynchronizer::leaveEventWaiting(AEvent* event, const char* handler)
     return false;
 }
 
-bool CFSJobSynchronizer::processCreateFileEvent(CEventFirstFileCreated* event)
-{
-    return leaveEventWaiting(event, "processCreateFileEvent");
-}
 bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
 {
     return leaveEventWaiting(event, "processDeleteFileEvent");
@@ -416,14 +412,6 @@ bool CFSJobSynchronizer::processMoveAndRenameDirectoryEvent(CEventFolderMovedAnd
 {
     return leaveEventWaiting(event, "processMoveAndRenameDirectoryEvent");
 }
-bool CFSJobSynchronizer::processDownloadFinishedEvent(CEventDownloadFinished* event)
-{
-    return leaveEventWaiting(event, "processDownloadFinishedEvent");
-}
-bool CFSJobSynchronizer::processCreateVersionEvent(CEventVersionCreated* event)
-{
-    return leaveEventWaiting(event, "processCreateVersionEvent");
-}
 bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
 {
     return leaveEventWaiting(event, "processUndeleteFileEvent");
@@ -439,19 +427,6 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
 bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFromTrash* event)
 {
     return leaveEventWaiting(event, "processRecoverFileFromTrashEvent");
-}
-bool CFSJobSynchronizer::processCreateVersionMeta(CEventVersionNewMeta* event)
-{
-    return leaveEventWaiting(event, "processCreateVersionMeta");
-}
-bool CFSJobSynchronizer::processVersionMakeCurrent(CEventVersionMakeCurrent* event, quint32* /*localVersionID*/)
-{
-    return leaveEventWaiting(event, "processVersionMakeCurrent");
-}
-bool CFSJobSynchronizer::processCreateVersionResolvingConflict(CEventVersionCreatedResolvingConflict* event,
-                                                               quint32* /*localVersionID*/)
-{
-    return leaveEventWaiting(event, "processCreateVersionResolvingConflict");
 }
 bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
 {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDateTime>
+#include <QtGlobal>
+
+// Whether an incoming version's content may take the file's place on disk.
+// Pure decisions over what the disk shows and what the database records, so
+// that the rule that protects the user's own edits lives in one place.
+class CSyncContentDecision
+{
+public:
+    // What the disk shows at the file's own path (not its placeholder).
+    struct TFileOnDisk
+    {
+        bool exists = false;
+        qint64 size = 0;
+        QDateTime modified;
+    };
+
+    // A version as the database records it; known false when there is none
+    // (no version of the file is recorded as on disk).
+    struct TRecordedVersion
+    {
+        bool known = false;
+        qint64 size = 0;
+        QDateTime modified;
+    };
+
+    enum TContentAction
+    {
+        eLeaveDisk = 0,  // nothing to put in place (trashed, not current, no content here, too long)
+        eExchange,       // put the incoming content in place
+        eKeepLocalWork   // the file holds an edit made here: keep it, record the conflict
+    };
+
+    // The file on disk is the user's own work when it is neither the version
+    // recorded as on disk nor already the incoming content; a file at the
+    // path while no version is recorded there counts as such work too. Whole
+    // seconds are compared: that is what the disk keeps reliably. In a
+    // read-only space the members' versions always win.
+    static bool hasLocalWork(const TFileOnDisk& disk, const TRecordedVersion& onDisk,
+                             const TRecordedVersion& incoming, bool readOnlySpace);
+
+    static TContentAction decide(bool trashed, bool current, bool archived, bool tooLong, bool localWork);
+
+private:
+    static bool sameContent(const TFileOnDisk& disk, const TRecordedVersion& version);
+};
