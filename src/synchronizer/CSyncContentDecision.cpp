@@ -19,11 +19,3 @@ bool CSyncContentDecision::hasLocalWork(const TFileOnDisk& disk, const TRecorded
         return false;
     return !sameContent(disk, onDisk);
 }
-
-CSyncContentDecision::TContentAction CSyncContentDecision::decide(bool trashed, bool current, bool archived,
-                                                                  bool tooLong, bool localWork)
-{
-    if (trashed || !current || !archived || tooLong)
-        return eLeaveDisk;
-    return localWork ? eKeepLocalWork : eExchange;
-}

@@ -4,7 +4,7 @@
 #include <QtGlobal>
 
 // Whether an incoming version's content may take the file's place on disk.
-// Pure decisions over what the disk shows and what the database records, so
+// A pure decision over what the disk shows and what the database records, so
 // that the rule that protects the user's own edits lives in one place.
 class CSyncContentDecision
 {
@@ -26,13 +26,6 @@ public:
         QDateTime modified;
     };
 
-    enum TContentAction
-    {
-        eLeaveDisk = 0,  // nothing to put in place (trashed, not current, no content here, too long)
-        eExchange,       // put the incoming content in place
-        eKeepLocalWork   // the file holds an edit made here: keep it, record the conflict
-    };
-
     // The file on disk is the user's own work when it is neither the version
     // recorded as on disk nor already the incoming content; a file at the
     // path while no version is recorded there counts as such work too. Whole
@@ -40,8 +33,6 @@ public:
     // read-only space the members' versions always win.
     static bool hasLocalWork(const TFileOnDisk& disk, const TRecordedVersion& onDisk,
                              const TRecordedVersion& incoming, bool readOnlySpace);
-
-    static TContentAction decide(bool trashed, bool current, bool archived, bool tooLong, bool localWork);
 
 private:
     static bool sameContent(const TFileOnDisk& disk, const TRecordedVersion& version);
