@@ -589,6 +589,104 @@ private slots:
         QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
     }
 
+    // The version is committed before the disk is touched: when the content
+    // cannot be put in place the action is still published, and nothing of
+    // it waits to be applied a second time.
+    void userMakeCurrentIsPublishedWhenTheDiskLags()
+    {
+        bool compressed = false;
+        seedFileOnDisk(compressed);
+        QVERIFY(m_Fixture.database().runSql(
+            QStringLiteral("INSERT INTO kl2.tbl_version (ID, SpaceID, FileID, GlobalID, VersionNo, Flags, Size, "
+                           "Created) VALUES (102, 1, 10, 'V2', 2, 0, %1, %2);"
+                           "INSERT INTO kl2.tbl_parentversion (SpaceID, FileID, VersionID, ParentID, Flags) VALUES "
+                           "(1, 10, 102, 101, 0);"
+                           "UPDATE kl2.tbl_file SET CurrentVersionID = 102, CurrentVersionInFSID = 102 WHERE ID = 10")
+                .arg(kOldContent.size())
+                .arg(msecs(kOldTime))));
+        QVERIFY(QFile::remove(blobPath(QStringLiteral("V1"))));
+        QSignalSpy downloads(m_Job.get(), &CFSJobSynchronizer::doReDownloadBlob);
+        auto* event = incoming<CEventVersionMakeCurrent>(QString(), QStringLiteral("FA"), QStringLiteral("a.txt"),
+                                                         kOldContent.size(), kOldTime, false, compressed);
+        event->setCreatorType(AEvent::eCreatorUserInterface);
+        event->setClonedVersionId(QStringLiteral("V1"));
+        event->setClonedVersionLocalID(101);
+        event->setLocalFileID(10);
+        m_Fixture.storeRow(event);
+        QVERIFY(m_Job->processGuiVersionMakeCurrent(event));
+        QCOMPARE(m_Published, 1);
+        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
+        QCOMPARE(query(QStringLiteral("SELECT CONCAT(CurrentVersionID > 102, ',', CurrentVersionInFSID) FROM "
+                                      "kl2.tbl_file WHERE ID = 10")),
+                 QStringLiteral("1,102"));
+        QCOMPARE(readFile(root() + QStringLiteral("a.txt")), kOldContent);
+        QVERIFY(!downloads.isEmpty());
+    }
+
+    // A version of this device's user interface for a file in the trash is
+    // recorded and ends there: no row and no hold is left behind.
+    void userVersionOfTrashedFileLeavesNothingWaiting()
+    {
+        bool compressed = false;
+        seedFileOnDisk(compressed);
+        QVERIFY(m_Fixture.database().runSql(
+            QStringLiteral("UPDATE kl2.tbl_file SET Flags = 2, CurrentVersionInFSID = NULL WHERE ID = 10")));
+        auto* version = incoming<CEventVersionCreated>(QStringLiteral("V2"), QStringLiteral("FA"),
+                                                       QStringLiteral("a.txt"), 5, kNewTime, false, false);
+        version->setPrevVersionId(QStringLiteral("V1"));
+        version->setCreatorType(AEvent::eCreatorUserInterface);
+        const quint32 row = m_Fixture.storeRow(version);
+        QVERIFY(m_Job->processCreateVersionEvent(version));
+        QCOMPARE(m_Fixture.rowStatus(row), -1);
+        QVERIFY(versionRowID(QStringLiteral("V2")) != 0);
+    }
+
+    // Names, paths and ids come from other members: an event that would
+    // reach outside its folder, or lacks what the handler reads, is refused
+    // by every handler itself, also when not handed over by the dispatcher.
+    void hostileEventsAreRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("versionID");
+        QTest::newRow("creation named ../x") << 0 << "../x" << "V20";
+        QTest::newRow("creation with a slash in the version id") << 0 << "x.txt" << "../../V20";
+        QTest::newRow("version named a/b") << 1 << "a/b" << "V21";
+        QTest::newRow("version without file information") << 2 << "x.txt" << "V22";
+        QTest::newRow("make-current named ..") << 3 << ".." << "V23";
+    }
+
+    void hostileEventsAreRefused()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, versionID);
+        const QString before = m_Fixture.treeSnapshot();
+        quint32 row = 0;
+        quint32 localVersion = 0;
+        if (kind == 0) {
+            auto* event = incoming<CEventFirstFileCreated>(versionID, QStringLiteral("F20"), name, 5, kNewTime,
+                                                           false, false);
+            row = m_Fixture.storeRow(event);
+            QVERIFY(!m_Job->processCreateFileEvent(event));
+        } else if (kind == 1 || kind == 2) {
+            auto* event = incoming<CEventVersionCreated>(versionID, QStringLiteral("F21"), name, 5, kNewTime, false,
+                                                         false);
+            if (kind == 2)
+                event->setFileInfo(nullptr);
+            row = m_Fixture.storeRow(event);
+            QVERIFY(!m_Job->processCreateVersionEvent(event));
+        } else {
+            auto* event = incoming<CEventVersionMakeCurrent>(versionID, QStringLiteral("F23"), name, 5, kNewTime,
+                                                             false, false);
+            row = m_Fixture.storeRow(event);
+            QVERIFY(!m_Job->processVersionMakeCurrent(event, &localVersion));
+        }
+        QCOMPARE(m_Fixture.treeSnapshot(), before);
+        QCOMPARE(m_Fixture.rowStatus(row), int(CFSJobSynchronizer::kStatusSkipped));
+        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_file")), QStringLiteral("1"));
+    }
+
     // Two parallel versions V2 and V3 of V1; a member's resolution V4 takes
     // V3's content: the conflict is settled and the links name the clone.
     void incomingResolutionSettlesTheConflict()
