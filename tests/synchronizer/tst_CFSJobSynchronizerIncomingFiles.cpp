@@ -524,6 +524,20 @@ private slots:
         QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
     }
 
+    // The user's action stays alive for its publication after the file was
+    // created from it.
+    void userMakeCurrentOfUnknownFileKeepsTheActionAlive()
+    {
+        auto* event = incoming<CEventVersionMakeCurrent>(QStringLiteral("V13"), QStringLiteral("F13"),
+                                                         QStringLiteral("h.txt"), 5, kNewTime, false, false);
+        event->setCreatorType(AEvent::eCreatorUserInterface);
+        m_Fixture.storeRow(event);
+        QVERIFY(m_Job->processGuiVersionMakeCurrent(event));
+        QCOMPARE(m_Published, 1);
+        QCOMPARE(rootEntries(), QStringList{QStringLiteral("h.txt.korvalune 0")});
+        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
+    }
+
     void incomingMakeCurrentOfTrashedFileTouchesOnlyTheDatabase()
     {
         bool compressed = false;
