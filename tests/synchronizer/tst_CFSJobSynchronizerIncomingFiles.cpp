@@ -294,6 +294,36 @@ private slots:
         QCOMPARE(m_History, QStringList{QStringLiteral("59")});
     }
 
+    // The same road through the queue and its worker thread: the creation
+    // and then the arrival of its content, in the order they came.
+    void creationAndContentThroughTheWorker()
+    {
+        const QByteArray content = randomBytes(20000);
+        bool compressed = false;
+        qint64 blobSize = 0;
+        QVERIFY(makeBlob(QStringLiteral("V30"), content, compressed, blobSize));
+        auto* create = incoming<CEventFirstFileCreated>(QStringLiteral("V30"), QStringLiteral("F30"),
+                                                        QStringLiteral("w.txt"), content.size(), kNewTime, false,
+                                                        compressed);
+        m_Fixture.storeRow(create);
+        auto* finished = new CEventDownloadFinished();
+        finished->setSpaceID(1);
+        finished->setGlobalSpaceID(QStringLiteral("G1"));
+        finished->setCreatorDeviceId(kDevice);
+        finished->setVersionId(QStringLiteral("V30"));
+        m_Fixture.storeRow(finished);
+        CSynchronizer queue;
+        queue.startUp();
+        queue.onNewEvent(create);
+        queue.onNewEvent(finished);
+        QTRY_COMPARE_WITH_TIMEOUT(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"),
+                                  20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!queue.threadManagement().thread().isRunning(), 20000);
+        QVERIFY(readFile(root() + QStringLiteral("w.txt")) == content);
+        QCOMPARE(rootEntries(), QStringList{QStringLiteral("w.txt %1").arg(content.size())});
+        queue.shutDown();
+    }
+
     // A placeholder is never left to block the file: one left by an earlier
     // attempt is taken as made, one made for a file the database refused is
     // removed again, and the same event applied later records the file.
