@@ -761,6 +761,9 @@ private slots:
                                       "FROM kl2.tbl_parentversion WHERE VersionID = %1")
                            .arg(versionID)),
                  QStringLiteral("102/103,103/103"));
+        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_parentversion WHERE VersionID IN (102, 103) "
+                                      "AND Flags <> 0")),
+                 QStringLiteral("2"));
         QVERIFY(readFile(root() + QStringLiteral("a.txt")) == resolved);
         QCOMPARE(m_History, (QStringList{QStringLiteral("25"), QStringLiteral("59")}));
     }
