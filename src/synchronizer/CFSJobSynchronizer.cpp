@@ -374,28 +374,3 @@ bool CFSJobSynchronizer::leaveEventWaiting(AEvent* event, const char* handler)
     return false;
 }
 
-bool CFSJobSynchronizer::processCreateFileEvent(CEventFirstFileCreated* event)
-{
-    return leaveEventWaiting(event, "processCreateFileEvent");
-}
-bool CFSJobSynchronizer::processDownloadFinishedEvent(CEventDownloadFinished* event)
-{
-    return leaveEventWaiting(event, "processDownloadFinishedEvent");
-}
-bool CFSJobSynchronizer::processCreateVersionEvent(CEventVersionCreated* event)
-{
-    return leaveEventWaiting(event, "processCreateVersionEvent");
-}
-bool CFSJobSynchronizer::processCreateVersionMeta(CEventVersionNewMeta* event)
-{
-    return leaveEventWaiting(event, "processCreateVersionMeta");
-}
-bool CFSJobSynchronizer::processVersionMakeCurrent(CEventVersionMakeCurrent* event, quint32* /*localVersionID*/)
-{
-    return leaveEventWaiting(event, "processVersionMakeCurrent");
-}
-bool CFSJobSynchronizer::processCreateVersionResolvingConflict(CEventVersionCreatedResolvingConflict* event,
-                                                               quint32* /*localVersionID*/)
-{
-    return leaveEventWaiting(event, "processCreateVersionResolvingConflict");
-}

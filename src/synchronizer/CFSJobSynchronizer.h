@@ -394,6 +394,57 @@ private:
     // take from another member.
     bool nameFitsTheDatabase(AEvent* event, const QString& rootPath, const QString& path, const QString& name);
 
+    // ---- incoming file contents and versions (content, new versions, meta,
+    // creation, make-current, conflict resolution) -------------------------
+    enum TContentResult
+    {
+        eContentInPlace = 0,
+        eContentLocalWorkKept,
+        eContentFailed
+    };
+    // Where an incoming version's content is to go and what is recorded there.
+    struct TContentTarget
+    {
+        quint32 spaceID = 0;
+        QString globalSpaceID;
+        quint32 fileID = 0;
+        QString fileGlobalID;
+        QString versionGlobalID;
+        QString creatorDeviceID;
+        QString rootPath;
+        QString path;
+        QString name;
+        QByteArray spaceKey;
+        bool compressed = false;
+        QDateTime created;
+        QDateTime versionTime;
+        qint64 versionSize = 0;
+        QDateTime onDiskTime;
+        qint64 onDiskSize = 0;
+        bool update = true;
+    };
+    bool spaceDataFor(quint32 spaceID, QString& rootPath, QByteArray& spaceKey);
+    // Puts the content in place unless the file holds an edit made here;
+    // such an edit stays, and the conflict is recorded.
+    TContentResult putContentInPlace(const TContentTarget& target, bool& delay,
+                                     CBlobConverter::TConvertError& error);
+    void recordConflict(quint32 spaceID, quint32 fileID, const QString& versionGlobalID, const QString& path,
+                        const QString& name, const QString& creatorDeviceID);
+    // Exact comparison: a device id differing in case is another device.
+    bool madeByThisDevice(const QString& deviceID) const;
+    template <class TEvent>
+    bool applyClonedVersion(TEvent* event, quint32* localVersionID, const char* startLine, const char* endLine);
+    template <class TEvent>
+    bool createFileFromClonedVersion(TEvent* event);
+    bool createLocalClonedVersion(CEventVersionMakeCurrent* event, quint32 fileID, const QDateTime& now,
+                                  quint32& versionID);
+    bool createLocalClonedVersion(CEventVersionCreatedResolvingConflict* event, quint32 fileID,
+                                  const QDateTime& now, quint32& versionID);
+    bool createIncomingClonedVersion(CEventVersionMakeCurrent* event, quint32& versionID);
+    bool createIncomingClonedVersion(CEventVersionCreatedResolvingConflict* event, quint32& versionID);
+    static bool isResolution(const CEventVersionMakeCurrent*) { return false; }
+    static bool isResolution(const CEventVersionCreatedResolvingConflict*) { return true; }
+
     CSynchronizer* m_Synchronizer;
     CBlobConverter m_BlobConverter;
     CDBFileSystemAPI* m_DBFileSystemAPI;
