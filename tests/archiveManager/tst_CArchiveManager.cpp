@@ -87,16 +87,16 @@ private slots:
     // The bound the clean-up reads is the one the user chose, also after a restart.
     void cacheBoundIsStoredAndReadBack()
     {
-        {
-            CArchiveManager manager;
-            manager.setCacheSizeLimit(1073741824);
-            manager.setCacheEnabled(false);
-            QCOMPARE(manager.getCacheSizeLimit(), qint64(1073741824));
-            QVERIFY(!manager.isCacheEnabled());
-        }
-        CArchiveManager restarted;
-        QCOMPARE(restarted.getCacheSizeLimit(), qint64(1073741824));
-        QVERIFY(!restarted.isCacheEnabled());
+        CArchiveManager* manager = CArchiveManager::instance();
+        manager->setCacheSizeLimit(1073741824);
+        manager->setCacheEnabled(false);
+        QCOMPARE(manager->getCacheSizeLimit(), qint64(1073741824));
+        QVERIFY(!manager->isCacheEnabled());
+        delete manager;
+        CArchiveManager* restarted = CArchiveManager::instance();
+        QCOMPARE(restarted->getCacheSizeLimit(), qint64(1073741824));
+        QVERIFY(!restarted->isCacheEnabled());
+        delete restarted;
         QCOMPARE(CArchiveManager::getArchiveSizeChoices().first(), qint64(-1));
     }
 };
