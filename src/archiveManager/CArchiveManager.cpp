@@ -209,8 +209,12 @@ void CArchiveManager::stopArchiveProcessing(bool startAccess)
 void CArchiveManager::onStoppedArchiveAccess()
 {
     KL_DEBUG << "onStoppedArchiveAccess";
-    if (!startWorkerThread(m_RequestedJobType, m_RequestedSourcePath, m_RequestedTargetPath) &&
-        !isWorkerActive() && needsStoppedAccess(m_RequestedJobType)) {
+    if (!needsStoppedAccess(m_RequestedJobType)) {
+        // A job that ended meanwhile has already given the access back with the request.
+        KL_WARNING << "no job waits for the stopped archive access ...";
+        return;
+    }
+    if (!startWorkerThread(m_RequestedJobType, m_RequestedSourcePath, m_RequestedTargetPath) && !isWorkerActive()) {
         // Nothing runs that would give the access back when it ends.
         m_RequestedJobType = 0;
         m_RequestedSourcePath.clear();
