@@ -47,6 +47,7 @@ bool CArchiveCacheWorker::startProcessing()
             return moveArchive(m_SourcePath, m_TargetPath);
         default:
             // Safe move, export, import and deletion are accepted but not carried out.
+            KL_WARNING << "archive job not carried out:" << quint32(m_JobType);
             return false;
         }
     });

@@ -443,6 +443,32 @@ private slots:
         QCOMPARE(framing.count(), 1);
     }
 
+    void jobsWithoutWork_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (const int kind : {0, 4, 5, 6, 7})
+            QTest::addRow("kind %d", kind) << kind;
+    }
+
+    // The kinds that are accepted but not carried out touch nothing and say so.
+    void jobsWithoutWork()
+    {
+        QFETCH(int, kind);
+        prepareVersions();
+        TTestWorker worker(m_Manager);
+        worker.setJob(CArchiveCacheWorker::EArchiveJob(kind), m_Base.path(), m_Base.path() + QStringLiteral("/x"));
+        QSignalSpy started(&worker, &CArchiveCacheWorker::archiveProcessingStarted);
+        QSignalSpy finished(&worker, &CArchiveCacheWorker::archiveProcessingFinished);
+        CMessageCapture capture;
+        QVERIFY(!worker.startProcessing());
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(capture.contains(QStringLiteral("archive job not carried out:")));
+        for (const TVersion& version : kVersions)
+            QCOMPARE(flagsOf(version.id), version.flags);
+        QCOMPARE(CArchiveManager::getArchiveBasePath(false), m_Base.path() + QStringLiteral("/"));
+    }
+
     void fragmentNames_data()
     {
         QTest::addColumn<QString>("name");
