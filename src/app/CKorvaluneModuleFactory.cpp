@@ -6,6 +6,7 @@
 #include "app/CGenerateArchiveJob.h"
 #include "app/CSpaceQuery.h"
 #include "app/spaces/CFSSpaceObserver.h"
+#include "archiveManager/CArchiveManager.h"
 #include "archiver/CFileSystemArchiver.h"
 #include "app/spaces/CSpaceDeleter.h"
 #include "app/spaces/CSpaceDeleterThread.h"
@@ -70,6 +71,11 @@ IScanTrigger* CKorvaluneModuleFactory::createScanTrigger()
 IArchiverModule* CKorvaluneModuleFactory::getArchiver()
 {
     return CFileSystemArchiver::instance();
+}
+
+IArchiveManagerModule* CKorvaluneModuleFactory::getArchiveManager()
+{
+    return CArchiveManager::instance();
 }
 
 IArchiveJobGenerator* CKorvaluneModuleFactory::getArchiveJobGenerator()

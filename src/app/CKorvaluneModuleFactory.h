@@ -12,6 +12,7 @@ public:
     ISynchronizerModule* getSynchronizer() override;
     IRuleEngineModule* getRuleEngine() override;
     IArchiverModule* getArchiver() override;
+    IArchiveManagerModule* getArchiveManager() override;
     IArchiveJobGenerator* getArchiveJobGenerator() override;
     IScannerModule* getScanner() override;
     // The on-request scan trigger; the supervisor deletes it.

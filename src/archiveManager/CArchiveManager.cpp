@@ -1,37 +1,62 @@
+// The archive manager as a module: the cache bound, the clean-up timer, the
+// maintenance jobs on the worker's thread and the archive-access handshake.
+
 #include "archiveManager/CArchiveManager.h"
 
-#include <QDir>
-#include <QFile>
-#include <QMutex>
 #include <QMutexLocker>
+#include <QTimerEvent>
 
-#include "IniFile/CGlobalData.h"
 #include "IniFile/CIniFileSettings.h"
-#include "KL2DataModules/CExternalSpaceController.h"
-#include "misc/CSafePathComponent.h"
+#include "KL2Interfaces/CModuleTypes.h"
+#include "archiveManager/CArchiveCacheWorker.h"
+#include "archiveManager/CArchiveCacheWorkerThread.h"
+#include "dbapi/CDBFileSystemAPI.h"
+#include "threading/assertions/assertion.h"
+#include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 
 namespace
 {
-struct TRememberedFolders
-{
-    QMutex mutex;
-    QString paths[8]; // one per folder kind of the layout
-};
+constexpr quint32 kManagerModule = CModuleTypes::eArchiveManager;
 
-TRememberedFolders& remembered()
+bool needsStoppedAccess(quint32 kind)
 {
-    static TRememberedFolders folders;
-    return folders;
+    return kind >= CArchiveCacheWorker::eMoveArchive && kind <= CArchiveCacheWorker::eDeleteArchive;
 }
 } // namespace
 
 CArchiveManager::CArchiveManager()
+    : QObject(nullptr)
 {
     if (const CIniFileSettings* settings = CIniFileSettings::instance()) {
         m_ArchiveCacheSize = settings->getArchiveCacheSize();
         m_ArchiveCacheEnabled = settings->getArchiveCacheEnabled();
+        m_ArchiveCacheCleanupInterval = settings->getArchiveCacheCleanupInterval();
     }
+    m_ArchiveCacheWorker.reset(new CArchiveCacheWorker(this));
+    m_ArchiveCacheWorkerThread = new CArchiveCacheWorkerThread(this);
+    createArchiveFolders();
+    bool connres = connect(m_ArchiveCacheWorkerThread, &CBasicThread::threadStarted, this,
+                           &CArchiveManager::onWorkerThreadStarted);
+    connres = connres && connect(m_ArchiveCacheWorkerThread, &CBasicThread::threadFinished, this,
+                                 &CArchiveManager::onWorkerThreadFinished);
+    connres = connres && connect(m_ArchiveCacheWorkerThread, &CBasicThread::threadTerminated, this,
+                                 &CArchiveManager::onWorkerThreadTerminated);
+    KL_THROW_ASSERT(connres);
+}
+
+CArchiveManager::~CArchiveManager()
+{
+    if (m_CleanupTimerId != 0)
+        killTimer(m_CleanupTimerId);
+    m_CleanupTimerId = 0;
+    stopWorkerThread();
+    if (m_ArchiveCacheWorkerThread->isRunning())
+        m_ArchiveCacheWorkerThread->wait();
+    delete m_DBFileSystemAPI;
+    m_DBFileSystemAPI = nullptr;
+    delete m_ArchiveCacheWorkerThread;
+    m_ArchiveCacheWorkerThread = nullptr;
 }
 
 QList<qint64> CArchiveManager::getArchiveSizeChoices()
@@ -53,176 +78,217 @@ void CArchiveManager::setCacheEnabled(bool enabled)
         settings->setArchiveCacheEnabled(enabled);
 }
 
-QString CArchiveManager::getArchiveBasePath(bool create)
+QObject* CArchiveManager::getQObject()
 {
-    QString base;
-    CIniFileSettings* settings = CIniFileSettings::instance();
-    if (settings)
-        base = settings->getDefaultArchivGroup();
-    if (base.isEmpty()) {
-        base = withSlash(CGlobalData::instance()->getDataPath());
-        if (settings && !base.isEmpty())
-            settings->setDefaultArchivGroup(base);
-    }
-    base = withSlash(base);
-    if (create)
-        makeFolder(base);
-    return base;
+    return this;
 }
 
-QString CArchiveManager::getArchivPath(bool absolute, bool create)
+bool CArchiveManager::registerArchiveCacheProgressInfoConsumer(IArchiveCacheProgressInfoConsumer* consumer)
 {
-    return folder(eArchiv, absolute, create);
+    QMutexLocker lock(&m_Mutex);
+    return m_ArchiveCacheWorker->connectConsumer(consumer);
 }
 
-QString CArchiveManager::getPreArchivPath(bool absolute, bool create)
+bool CArchiveManager::unregisterArchiveCacheProgressInfoConsumer(IArchiveCacheProgressInfoConsumer* consumer)
 {
-    return folder(ePreArchiv, absolute, create);
+    QMutexLocker lock(&m_Mutex);
+    return m_ArchiveCacheWorker->disconnectConsumer(consumer);
 }
 
-QString CArchiveManager::getTempPath(bool absolute, bool create)
+bool CArchiveManager::isWorkerActive() const
 {
-    return folder(eTemp, absolute, create);
+    return m_ArchiveCacheWorkerThread->isStarting() || m_ArchiveCacheWorkerThread->isThreadRunning() ||
+           m_ArchiveCacheWorkerThread->isRunning();
 }
 
-QString CArchiveManager::getUpdatePath(bool absolute, bool create)
+bool CArchiveManager::getArchiveSize(qint64& size)
 {
-    return folder(eUpdate, absolute, create);
+    size = 0;
+    return catchAndLog(CFailureLog("getArchiveSize"), false, [&] {
+        if (!m_DBFileSystemAPI) {
+            const CBasicThread* thread = CBasicThread::currentBasicThread();
+            const QString name = QStringLiteral("%1_%2")
+                                     .arg(thread ? thread->getThreadName() : QStringLiteral("MainThread"))
+                                     .arg(thread ? thread->getThreadID() : -1);
+            m_DBFileSystemAPI = new CDBFileSystemAPI(name);
+        }
+        return m_DBFileSystemAPI->getArchiveSize(size);
+    });
 }
 
-QString CArchiveManager::getPublishPath(bool absolute, bool create)
+bool CArchiveManager::checkArchive()
 {
-    return folder(ePublish, absolute, create);
+    KL_DEBUG << "checkArchive";
+    QMutexLocker lock(&m_Mutex);
+    return startWorkerThread(CArchiveCacheWorker::eCheckArchive, QString(), QString());
 }
 
-QString CArchiveManager::getRestoredVersionsPath(bool absolute, bool create)
+bool CArchiveManager::cleanUpArchiveCache()
 {
-    return folder(eRestoredVersions, absolute, create);
+    KL_DEBUG << "cleanUpArchiveCache";
+    QMutexLocker lock(&m_Mutex);
+    return startWorkerThread(CArchiveCacheWorker::eCleanUpArchiveCache, QString(), QString());
 }
 
-QString CArchiveManager::getToDeletePath(bool absolute, bool create)
+bool CArchiveManager::requestStoppedAccessJob(const char* slot, quint32 kind, const QString& source,
+                                              const QString& target)
 {
-    return folder(eToDelete, absolute, create);
-}
-
-QString CArchiveManager::getTmpComparePath(bool absolute, bool create)
-{
-    const QString path = folder(eTmpCompare, absolute, create);
-    if (absolute && create)
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return path;
-}
-
-QString CArchiveManager::getSpacePreArchivPath(quint32 spaceID, bool absolute, bool create)
-{
-    const QString name = QStringLiteral("preArchiv/%1/").arg(spaceID);
-    const QString path = absolute ? getArchiveBasePath(true) + name : name;
-    if (create)
-        makeFolder(path);
-    return path;
-}
-
-QString CArchiveManager::getBlobPath(const QString& globalSpaceID, const QString& blobName, bool absolute, bool create)
-{
-    QString path = QStringLiteral("%1%2/%3")
-                       .arg(getArchivPath(absolute, true), globalSpaceID.toUpper(), blobName.left(2).toUpper());
-    if (create)
-        makeFolder(path);
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
-}
-
-void CArchiveManager::createArchiveFolders()
-{
-    {
-        QMutexLocker locker(&remembered().mutex);
-        for (QString& path : remembered().paths)
-            path.clear();
-    }
-    getArchiveBasePath(true);
-    const EFolder order[] = {eArchiv, ePreArchiv, eTemp, eUpdate, ePublish, eRestoredVersions, eToDelete, eTmpCompare};
-    for (const EFolder kind : order) {
-        const QString path = kind == eTmpCompare ? getTmpComparePath(true, true) : folder(kind, true, true);
-        QMutexLocker locker(&remembered().mutex);
-        remembered().paths[kind] = path;
-    }
-}
-
-bool CArchiveManager::blobExistsInArchive(quint32 spaceID, const QByteArray& blobName, QFileInfo& fileInfo)
-{
-    const QString name = QString::fromLatin1(blobName.constData(), qstrnlen(blobName.constData(), blobName.size()));
-    QString globalID;
-    if (!CExternalSpaceController::instance()->getGlobalIDForSpace(spaceID, globalID)) {
-        KL_CRITICAL << "getGlobalIDForSpace failed" << spaceID << "version: " << QStringLiteral("\"%1\"").arg(name);
+    KL_DEBUG << slot;
+    QMutexLocker lock(&m_Mutex);
+    if (isWorkerActive()) {
+        KL_WARNING << "worker already running, skipping job ...";
         return false;
     }
-    if (!CSafePathComponent::isSafe(name) || !CSafePathComponent::isSafe(globalID)) {
-        KL_CRITICAL << "refusing blob name as file name:" << QStringLiteral("\"%1\"").arg(name);
+    m_RequestedSourcePath = source;
+    m_RequestedTargetPath = target;
+    m_RequestedJobType = kind;
+    emit doStopArchiveAccess();
+    return true;
+}
+
+bool CArchiveManager::moveArchive(QString source, QString target)
+{
+    return requestStoppedAccessJob("moveArchive", CArchiveCacheWorker::eMoveArchive, source, target);
+}
+
+bool CArchiveManager::safeMoveArchive(QString source, QString target)
+{
+    return requestStoppedAccessJob("safeMoveArchive", CArchiveCacheWorker::eSafeMoveArchive, source, target);
+}
+
+bool CArchiveManager::importArchive(QString source, QString target)
+{
+    return requestStoppedAccessJob("importArchive", CArchiveCacheWorker::eImportArchive, source, target);
+}
+
+bool CArchiveManager::exportArchive(QString source, QString target)
+{
+    return requestStoppedAccessJob("exportArchive", CArchiveCacheWorker::eExportArchive, source, target);
+}
+
+bool CArchiveManager::deleteArchive(QString source)
+{
+    return requestStoppedAccessJob("deleteArchive", CArchiveCacheWorker::eDeleteArchive, source, QString());
+}
+
+bool CArchiveManager::startUp()
+{
+    KL_DEBUG << "startUp";
+    emit startingUp(kManagerModule, 0);
+    if (m_CleanupTimerId == 0)
+        m_CleanupTimerId = startTimer(int(m_ArchiveCacheCleanupInterval));
+    emit started(kManagerModule, 0);
+    return true;
+}
+
+bool CArchiveManager::shutDown()
+{
+    KL_DEBUG << "shutDown";
+    emit shuttingDown(kManagerModule, 0);
+    if (m_CleanupTimerId != 0)
+        killTimer(m_CleanupTimerId);
+    m_CleanupTimerId = 0;
+    stopWorkerThread();
+    // A move winds back before its thread ends; the program must not end under it.
+    if (m_ArchiveCacheWorkerThread->isRunning())
+        m_ArchiveCacheWorkerThread->wait();
+    emit shutDown(kManagerModule, 0);
+    return true;
+}
+
+void CArchiveManager::stopArchiveProcessing(bool startAccess)
+{
+    KL_DEBUG << "stopArchiveProcessing" << startAccess;
+    if (stopWorkerThread())
+        return;
+    emit doAbortStopArchiveAccess();
+    if (startAccess)
+        emit doStartArchiveAccess();
+}
+
+void CArchiveManager::onStoppedArchiveAccess()
+{
+    KL_DEBUG << "onStoppedArchiveAccess";
+    if (!needsStoppedAccess(m_RequestedJobType)) {
+        // A job that ended meanwhile has already given the access back with the request.
+        KL_WARNING << "no job waits for the stopped archive access ...";
+        return;
+    }
+    if (!startWorkerThread(m_RequestedJobType, m_RequestedSourcePath, m_RequestedTargetPath) && !isWorkerActive()) {
+        // Nothing runs that would give the access back when it ends.
+        m_RequestedJobType = 0;
+        m_RequestedSourcePath.clear();
+        m_RequestedTargetPath.clear();
+        emit doStartArchiveAccess();
+    }
+}
+
+void CArchiveManager::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_CleanupTimerId) {
+        QObject::timerEvent(event);
+        return;
+    }
+    killTimer(m_CleanupTimerId);
+    m_CleanupTimerId = 0;
+    if (m_ArchiveCacheEnabled) {
+        KL_DEBUG << "trigger cleanup archive cache ...";
+        if (!cleanUpArchiveCache())
+            KL_CRITICAL << "failed to cleanup archive cache ...";
+    }
+    m_CleanupTimerId = startTimer(int(m_ArchiveCacheCleanupInterval));
+}
+
+bool CArchiveManager::startWorkerThread(quint32 kind, const QString& source, const QString& target)
+{
+    if (isWorkerActive()) {
+        KL_WARNING << "worker already running, skipping job ...";
         return false;
     }
-    const QString path = getBlobPath(globalID, name, true, true) + name;
-    if (!CSafePathComponent::isInside(getArchivPath(true, false), path)) {
-        KL_CRITICAL << "refusing blob path outside the archive:" << QStringLiteral("\"%1\"").arg(path);
+    m_ArchiveCacheWorker->setJob(CArchiveCacheWorker::EArchiveJob(kind), source, target);
+    KL_DEBUG << "starting archive cache worker ...";
+    return m_ArchiveCacheWorkerThread->startThread(m_ArchiveCacheWorker.get(), CBasicThread::eInheritPriority);
+}
+
+bool CArchiveManager::stopWorkerThread()
+{
+    if (!isWorkerActive())
         return false;
+    KL_DEBUG << "stopping archive cache worker ...";
+    if (m_ArchiveCacheWorker->getJobType() == CArchiveCacheWorker::eMoveArchive) {
+        // Cutting a move off would leave blobs in neither place: it winds
+        // back at its next file and its thread's end is reported as usual.
+        m_ArchiveCacheWorker->requestStop();
+        return true;
     }
-    fileInfo.setFile(path);
-    return fileInfo.exists();
+    m_ArchiveCacheWorkerThread->exitThread(0, 1000, true);
+    m_ArchiveCacheWorkerThread->wait(1000);
+    if (m_ArchiveCacheWorkerThread->isRunning())
+        m_ArchiveCacheWorkerThread->terminateThread(-1, true);
+    return true;
 }
 
-QString CArchiveManager::relativeName(EFolder kind)
+void CArchiveManager::onWorkerThreadStarted()
 {
-    switch (kind) {
-    case eArchiv:
-        return QStringLiteral("archiv/");
-    case ePreArchiv:
-        return QStringLiteral("preArchiv/");
-    case eTemp:
-        return QStringLiteral("temp/");
-    case eUpdate:
-        return QStringLiteral("update/");
-    case ePublish:
-        return QStringLiteral("publish/");
-    case eRestoredVersions:
-        return QStringLiteral("restoredVersions/");
-    case eToDelete:
-        return QStringLiteral("toDelete/");
-    case eTmpCompare:
-        return QStringLiteral("tmpCompare/");
-    default:
-        return QString();
-    }
+    KL_DEBUG << "archive cache worker started";
 }
 
-QString CArchiveManager::folder(EFolder kind, bool absolute, bool create)
+void CArchiveManager::onWorkerThreadFinished()
 {
-    const QString name = relativeName(kind);
-    if (!absolute)
-        return name;
-    QString path;
-    {
-        QMutexLocker locker(&remembered().mutex);
-        path = remembered().paths[kind];
-    }
-    if (path.isEmpty()) {
-        // temp/ and update/ live inside the archive folder, not beside it.
-        const bool insideArchive = kind == eTemp || kind == eUpdate;
-        path = (insideArchive ? getArchivPath(true, true) : getArchiveBasePath(true)) + name;
-    }
-    if (create)
-        makeFolder(path);
-    return path;
+    onWorkerThreadEnded();
 }
 
-QString CArchiveManager::withSlash(const QString& path)
+void CArchiveManager::onWorkerThreadTerminated()
 {
-    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
-        return path;
-    return path + QLatin1Char('/');
+    onWorkerThreadEnded();
 }
 
-void CArchiveManager::makeFolder(const QString& path)
+void CArchiveManager::onWorkerThreadEnded()
 {
-    if (!path.isEmpty() && !QFileInfo(path).isDir())
-        QDir().mkpath(path);
+    KL_DEBUG << "archive cache worker ended, job" << m_RequestedJobType;
+    if (needsStoppedAccess(m_RequestedJobType))
+        emit doStartArchiveAccess();
+    m_RequestedJobType = 0;
+    m_RequestedSourcePath.clear();
+    m_RequestedTargetPath.clear();
 }

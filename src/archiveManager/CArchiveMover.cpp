@@ -9,14 +9,10 @@
 #include "fsapi/IFSOperations.h"
 #include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
 
 namespace
 {
-QString quoted(const QString& text)
-{
-    return QStringLiteral("\"%1\"").arg(text);
-}
-
 bool isInsideOrEqual(const QString& inner, const QString& outer)
 {
     return inner == outer || inner.startsWith(outer + QLatin1Char('/'));

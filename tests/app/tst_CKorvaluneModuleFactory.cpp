@@ -19,6 +19,8 @@
 #include "KL2Interfaces/IArchiveJobProducer.h"
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "core/ISpaceQuery.h"
+#include "archiveManager/CArchiveManager.h"
+#include "core/IArchiveManagerModule.h"
 
 // The program's module factory hands the supervisor the modules that exist.
 class tst_CKorvaluneModuleFactory : public QObject
@@ -125,6 +127,21 @@ private slots:
         QCOMPARE(generator, static_cast<IArchiveJobGenerator*>(CGenerateArchiveJob::instance()));
         QVERIFY(generator->getArchiveJobProducer()->connectConsumer(archiver->getArchiveJobConsumer()));
         QVERIFY(generator->getArchiveJobProducer()->disconnectConsumer(archiver->getArchiveJobConsumer()));
+    }
+
+    // The supervisor drives the archive manager through its start and end
+    // signals and hears its status and access requests.
+    void archiveManager()
+    {
+        CKorvaluneModuleFactory factory;
+        IArchiveManagerModule* manager = factory.getArchiveManager();
+        QVERIFY(manager);
+        QCOMPARE(manager, static_cast<IArchiveManagerModule*>(CArchiveManager::instance()));
+        QObject* object = manager->getQObject();
+        QVERIFY(object->metaObject()->indexOfSlot("startUp()") >= 0);
+        QVERIFY(object->metaObject()->indexOfSlot("shutDown()") >= 0);
+        QVERIFY(manager->getStatusInfoProducer());
+        QVERIFY(manager->getArchiveManagerStatusProducer());
     }
 };
 

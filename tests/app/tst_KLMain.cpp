@@ -92,6 +92,10 @@ private slots:
         // The core starts after the sequence, from the low-priority event.
         const QString log = instance.mainLog();
         QVERIFY(log.indexOf(QStringLiteral("] ready")) < log.indexOf(QStringLiteral("core started")));
+        // The supervisor runs the archive manager, which starts its clean-up timer.
+        QVERIFY(!log.contains(QStringLiteral("module missing, skipped: m_ArchiveManager")));
+        QVERIFY2(log.contains(QRegularExpression(QStringLiteral("CArchiveManager\\.cpp : \\d+ : startUp \\]"))),
+                 qPrintable(log));
 
         // A second start hands "Wake up!" over and ends with 1.
         QCOMPARE(instance.run(), 1);

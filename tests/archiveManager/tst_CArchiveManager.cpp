@@ -1,6 +1,11 @@
 #include <QtTest>
 
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include "CMessageCapture.h"
+#include "archiveManager/CArchiveCacheWorker.h"
 
 #include "CWatchDogFixture.h"
 #include "IniFile/CIniFileSettings.h"
@@ -18,6 +23,28 @@ private:
 
     QString first() const { return m_First.path() + QLatin1Char('/'); }
     QString second() const { return m_Second.path() + QLatin1Char('/'); }
+
+    // An archive of a few blobs under the first folder, with the manager made on it.
+    CArchiveManager* managerOnSmallArchive()
+    {
+        CWatchDogFixture::setPreference(QStringLiteral("paths/defaultArchivGroup"), first());
+        for (int i = 0; i < 3; ++i) {
+            const QString path = first() + QStringLiteral("archiv/AB12/CD/cd%1").arg(i);
+            QDir().mkpath(QFileInfo(path).path());
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(QByteArray(100, 'a' + i));
+        }
+        return CArchiveManager::instance();
+    }
+
+    // Records the access requests in the order they are sent.
+    static void recordRequests(CArchiveManager* manager, QStringList& requests)
+    {
+        QObject::connect(manager, &CArchiveManager::doStopArchiveAccess, [&requests] { requests << "stop"; });
+        QObject::connect(manager, &CArchiveManager::doStartArchiveAccess, [&requests] { requests << "start"; });
+        QObject::connect(manager, &CArchiveManager::doAbortStopArchiveAccess, [&requests] { requests << "abort"; });
+    }
 
 private slots:
     void initTestCase() { CWatchDogFixture::prepareProcessWithoutGui(); }
@@ -87,17 +114,140 @@ private slots:
     // The bound the clean-up reads is the one the user chose, also after a restart.
     void cacheBoundIsStoredAndReadBack()
     {
-        {
-            CArchiveManager manager;
-            manager.setCacheSizeLimit(1073741824);
-            manager.setCacheEnabled(false);
-            QCOMPARE(manager.getCacheSizeLimit(), qint64(1073741824));
-            QVERIFY(!manager.isCacheEnabled());
-        }
-        CArchiveManager restarted;
-        QCOMPARE(restarted.getCacheSizeLimit(), qint64(1073741824));
-        QVERIFY(!restarted.isCacheEnabled());
+        CArchiveManager* manager = CArchiveManager::instance();
+        manager->setCacheSizeLimit(1073741824);
+        manager->setCacheEnabled(false);
+        QCOMPARE(manager->getCacheSizeLimit(), qint64(1073741824));
+        QVERIFY(!manager->isCacheEnabled());
+        delete manager;
+        CArchiveManager* restarted = CArchiveManager::instance();
+        QCOMPARE(restarted->getCacheSizeLimit(), qint64(1073741824));
+        QVERIFY(!restarted->isCacheEnabled());
+        delete restarted;
         QCOMPARE(CArchiveManager::getArchiveSizeChoices().first(), qint64(-1));
+    }
+
+    // A move waits for the supervisor's answer, runs on the worker's thread
+    // and gives the access back exactly once when the thread has ended.
+    void moveWaitsForStoppedAccess()
+    {
+        CMessageCapture quiet;
+        CArchiveManager* manager = managerOnSmallArchive();
+        QStringList requests;
+        recordRequests(manager, requests);
+        const QString target = second() + QStringLiteral("moved/");
+
+        QVERIFY(manager->moveArchive(QString(), target));
+        QCOMPARE(requests, QStringList{"stop"});
+        QVERIFY(!manager->isWorkerActive());
+        manager->onStoppedArchiveAccess();
+        QTRY_COMPARE(requests, (QStringList{"stop", "start"}));
+        QTest::qWait(50);
+        QCOMPARE(requests, (QStringList{"stop", "start"}));
+        QCOMPARE(CArchiveManager::getArchiveBasePath(false), target);
+        QVERIFY(QFileInfo::exists(target + QStringLiteral("archiv/AB12/CD/cd2")));
+        delete manager;
+    }
+
+    void busyWorker_data()
+    {
+        QTest::addColumn<bool>("stopIt");
+        QTest::newRow("move runs to its end") << false;
+        QTest::newRow("move is stopped") << true;
+    }
+
+    // While a job runs no other is taken; a stopped move winds back
+    // completely before its thread ends, and the archive stays where it was.
+    void busyWorker()
+    {
+        QFETCH(bool, stopIt);
+        CMessageCapture quiet;
+        CArchiveManager* manager = managerOnSmallArchive();
+        QStringList requests;
+        recordRequests(manager, requests);
+        QSemaphore moved;
+        QSemaphore goOn;
+        connect(manager->worker(), &CArchiveCacheWorker::moveArchiveProgress, manager->worker(),
+                [&](quint32, quint32, quint32 position, qint64) {
+                    if (position == 1) {
+                        moved.release();
+                        goOn.acquire();
+                    }
+                },
+                Qt::DirectConnection);
+        const QString target = second() + QStringLiteral("busy/");
+        QVERIFY(manager->moveArchive(QString(), target));
+        manager->onStoppedArchiveAccess();
+        QVERIFY(moved.tryAcquire(1, 10000));
+
+        QVERIFY(!manager->checkArchive());
+        QVERIFY(!manager->cleanUpArchiveCache());
+        QVERIFY(!manager->moveArchive(QString(), second()));
+        QCOMPARE(requests, QStringList{"stop"});
+        if (stopIt)
+            manager->stopArchiveProcessing();
+        goOn.release();
+
+        QTRY_COMPARE(requests, (QStringList{"stop", "start"}));
+        QCOMPARE(CArchiveManager::getArchiveBasePath(false), stopIt ? first() : target);
+        for (int i = 0; i < 3; ++i) {
+            const QString blob = QStringLiteral("archiv/AB12/CD/cd%1").arg(i);
+            QCOMPARE(QFileInfo::exists(first() + blob), stopIt);
+            QCOMPARE(QFileInfo::exists(target + blob), !stopIt);
+        }
+        delete manager;
+        if (!stopIt)
+            QVERIFY(QDir(target).removeRecursively());
+    }
+
+    void stopWithoutJob_data()
+    {
+        QTest::addColumn<bool>("startAccess");
+        QTest::addColumn<QStringList>("requests");
+        QTest::newRow("access given back") << true << QStringList{"abort", "start"};
+        QTest::newRow("access stays stopped") << false << QStringList{"abort"};
+    }
+
+    // Without a running job a stop aborts the supervisor's stop under way.
+    void stopWithoutJob()
+    {
+        QFETCH(bool, startAccess);
+        QFETCH(QStringList, requests);
+        CMessageCapture quiet;
+        CArchiveManager* manager = managerOnSmallArchive();
+        QStringList sent;
+        recordRequests(manager, sent);
+        manager->stopArchiveProcessing(startAccess);
+        QCOMPARE(sent, requests);
+        delete manager;
+    }
+
+    void cleanUpTimer_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("cache enabled") << true;
+        QTest::newRow("cache disabled") << false;
+    }
+
+    // The timer runs whether the cache is enabled or not; only an enabled
+    // cache has it start the clean-up.
+    void cleanUpTimer()
+    {
+        QFETCH(bool, enabled);
+        CMessageCapture quiet;
+        CWatchDogFixture::setPreference(QStringLiteral("archiv/archivCacheCleanupInterval"), 50);
+        CWatchDogFixture::setPreference(QStringLiteral("archiv/archivCacheEnabled"), enabled);
+        CArchiveManager* manager = managerOnSmallArchive();
+        QSignalSpy jobs(manager->worker(), &CArchiveCacheWorker::archiveProcessingStarted);
+        QSignalSpy status(manager, &CArchiveManager::started);
+        QVERIFY(manager->startUp());
+        QCOMPARE(status.count(), 1);
+        QTest::qWait(300);
+        QCOMPARE(jobs.count() > 0, enabled);
+        QVERIFY(manager->shutDown());
+        CWatchDogFixture::setPreference(QStringLiteral("archiv/archivCacheCleanupInterval"), 3600000);
+        CWatchDogFixture::setPreference(QStringLiteral("archiv/archivCacheEnabled"), true);
+        delete manager;
     }
 };
 
