@@ -167,6 +167,9 @@ void CReaderWriterMain::initJobManager()
     wire(jobs, &CJobManager::doEventOutFinished, this, &AReaderWriterMain::doEventOutFinished);
     wire(jobs, &CJobManager::doProcceedOldEventIns, this, &CReaderWriterMain::onProcceedOldEventIns,
          Qt::BlockingQueuedConnection);
+    wire(jobs, &CJobManager::doNewMessageFile, this, &CReaderWriterMain::doJobsNewMessageFile, Qt::QueuedConnection);
+    wire(jobs, &CJobManager::newMessageFileUploaded, this, &CReaderWriterMain::doJobsMessageFileUploaded,
+         Qt::QueuedConnection);
     m_JobManagerThread->startThread(jobs, CBasicThread::eInheritPriority);
 }
 
@@ -203,11 +206,9 @@ void CReaderWriterMain::initDownLoadListener()
         wire(m_TransferListImpl, &CTransferManager::newMessageFileUploaded, listener,
              &CDownLoadMessageListener::onMessageFileUploaded);
     }
-    if (m_JobManagerImpl) {
-        wire(m_JobManagerImpl, &CJobManager::doNewMessageFile, listener, &CDownLoadMessageListener::onNewMessageFile);
-        wire(m_JobManagerImpl, &CJobManager::newMessageFileUploaded, listener,
-             &CDownLoadMessageListener::onMessageFileUploaded);
-    }
+    wire(this, &CReaderWriterMain::doJobsNewMessageFile, listener, &CDownLoadMessageListener::onNewMessageFile);
+    wire(this, &CReaderWriterMain::doJobsMessageFileUploaded, listener,
+         &CDownLoadMessageListener::onMessageFileUploaded);
     wire(listener, &CDownLoadMessageListener::doEventInStarted, this, &AReaderWriterMain::doEventInStarted);
     m_DownloadMsgListenerThread->startThread(listener, CBasicThread::eInheritPriority);
 }

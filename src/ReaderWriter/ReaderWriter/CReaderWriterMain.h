@@ -91,6 +91,11 @@ signals:
     void doDeletePublicVersion(QSharedPointer<CTransferCommandDeleteBlob> command);
     void initExcludeList();
     void internalEvent(AEvent* event);
+    // The job manager's start-up load reports waiting message files at once,
+    // before the download listener exists: they pass through here, queued,
+    // and reach it once the start-up is done.
+    void doJobsNewMessageFile(quint32 id, quint32 spaceID, QString file, bool joined);
+    void doJobsMessageFileUploaded(quint32 id, quint32 spaceID, QString file);
 
 private:
     void initTransferListHandler();
