@@ -67,6 +67,8 @@ void CReaderWriterMain::onStart()
     if (m_State.loadAcquire() == 2)
         return;
     m_State.storeRelease(1);
+    onProcceedOldEventIns(0);
+    onRetryExchanges();
     initTransferListHandler();
     initJobManager();
     initDownLoadListener();
@@ -165,6 +167,9 @@ void CReaderWriterMain::initJobManager()
     wire(jobs, &CJobManager::doEventOutFinished, this, &AReaderWriterMain::doEventOutFinished);
     wire(jobs, &CJobManager::doProcceedOldEventIns, this, &CReaderWriterMain::onProcceedOldEventIns,
          Qt::BlockingQueuedConnection);
+    wire(jobs, &CJobManager::doNewMessageFile, this, &CReaderWriterMain::doJobsNewMessageFile, Qt::QueuedConnection);
+    wire(jobs, &CJobManager::newMessageFileUploaded, this, &CReaderWriterMain::doJobsMessageFileUploaded,
+         Qt::QueuedConnection);
     m_JobManagerThread->startThread(jobs, CBasicThread::eInheritPriority);
 }
 
@@ -201,11 +206,9 @@ void CReaderWriterMain::initDownLoadListener()
         wire(m_TransferListImpl, &CTransferManager::newMessageFileUploaded, listener,
              &CDownLoadMessageListener::onMessageFileUploaded);
     }
-    if (m_JobManagerImpl) {
-        wire(m_JobManagerImpl, &CJobManager::doNewMessageFile, listener, &CDownLoadMessageListener::onNewMessageFile);
-        wire(m_JobManagerImpl, &CJobManager::newMessageFileUploaded, listener,
-             &CDownLoadMessageListener::onMessageFileUploaded);
-    }
+    wire(this, &CReaderWriterMain::doJobsNewMessageFile, listener, &CDownLoadMessageListener::onNewMessageFile);
+    wire(this, &CReaderWriterMain::doJobsMessageFileUploaded, listener,
+         &CDownLoadMessageListener::onMessageFileUploaded);
     wire(listener, &CDownLoadMessageListener::doEventInStarted, this, &AReaderWriterMain::doEventInStarted);
     m_DownloadMsgListenerThread->startThread(listener, CBasicThread::eInheritPriority);
 }
@@ -249,6 +252,8 @@ void CReaderWriterMain::onTermination()
     deleteDownLoadListener();
     deleteTransferListHandler();
     deleteJobManager();
+    delete m_SpaceModelAPI;
+    m_SpaceModelAPI = nullptr;
 }
 
 void CReaderWriterMain::deleteDownLoadListener()
@@ -331,88 +336,24 @@ void CReaderWriterMain::deleteJobManager()
     KL_DEBUG << "Ending Job Manager";
 }
 
-// ---- events ---------------------------------------------------------------------------------------------
-
-void CReaderWriterMain::emitHeld(void (CReaderWriterMain::*signal)(AEvent*), const char* signature, AEvent* event)
-{
-    AEvent* copy = event->clone();
-    copy->addConnections(receivers(signature));
-    emit(this->*signal)(copy);
-    IGuardedEmit::releaseConnection(copy);
-    IGuardedEmit::releaseConnection(event);
-}
-
-void CReaderWriterMain::onLoadedNewEvent(AEvent* event)
-{
-    if (!event)
-        return;
-    // Incoming events go to the synchronizer.
-    emitHeld(&CReaderWriterMain::newEvent, SIGNAL(newEvent(AEvent*)), event);
-}
-
-void CReaderWriterMain::onNewEventForHistory(AEvent* event)
-{
-    if (!event)
-        return;
-    AEvent* copy = event->clone();
-    copy->addConnections(receivers(SIGNAL(doNewEventForHistory(AEvent*))));
-    emit doNewEventForHistory(copy);
-    IGuardedEmit::releaseConnection(copy);
-    IGuardedEmit::releaseConnection(event);
-}
+// ---- events (the rest in CReaderWriterMainEvents.cpp) ------------------------------------------------
 
 void CReaderWriterMain::onNewEvent(AEvent* event)
 {
     if (!event)
         return;
+    QMutexLocker lock(&m_StartStopMutex);
+    int started = 0;
+    {
+        QMutexLocker components(&m_ComponentMutex);
+        started = m_Components.size();
+    }
+    if (started != componentCount()) {
+        // The outgoing table keeps the change; the builder packs it once it runs.
+        KL_DEBUG << "RW not ready" << started;
+        IGuardedEmit::releaseConnection(event);
+        return;
+    }
     // Local events ask the message builder to pack the outgoing table.
     emitHeld(&CReaderWriterMain::internalEvent, SIGNAL(internalEvent(AEvent*)), event);
-}
-
-void CReaderWriterMain::onReadyToJoinSpace(quint32 spaceID, CRightMap::ERightFlags rights, QString text)
-{
-    emit doReadyToJoinSpace(spaceID, rights, text);
-}
-
-void CReaderWriterMain::onProcceedOldEventIns(quint32 spaceID)
-{
-    Q_UNUSED(spaceID);
-}
-
-void CReaderWriterMain::onActivateSpace(const quint32 spaceID)
-{
-    emit doActivateSpace(spaceID);
-}
-
-void CReaderWriterMain::onDeleteFileFinally(const quint32 spaceID, const QString globalVersionID)
-{
-    emit doDeleteFileFin(spaceID, globalVersionID);
-}
-
-void CReaderWriterMain::onReDownloadBlob(const quint32 spaceID, const QString globalVersionID, const QString fileName)
-{
-    emit doDownLoadBlob(spaceID, globalVersionID, fileName, -1);
-}
-
-void CReaderWriterMain::onUploadPublicVersion(const quint32 spaceID, const quint32 fileID, const QString globalVersionID,
-                                              const QString name, const QString text)
-{
-    Q_UNUSED(fileID);
-    Q_UNUSED(text);
-    auto command = QSharedPointer<CTransferCommandUploadBlob>::create();
-    command->setSpaceID(spaceID);
-    command->setGlobalID(globalVersionID);
-    command->setBlobFileName(globalVersionID);
-    command->setRealFileName(name);
-    command->setPublic(true);
-    emit doNewBlobForUpload(command);
-}
-
-void CReaderWriterMain::onDeletePublicVersion(const quint32 spaceID, const QString globalVersionID)
-{
-    auto command = QSharedPointer<CTransferCommandDeleteBlob>::create();
-    command->setSpaceID(spaceID);
-    command->setGlobalID(globalVersionID);
-    command->setPublic(true);
-    emit doDeletePublicVersion(command);
 }

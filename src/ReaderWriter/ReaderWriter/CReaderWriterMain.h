@@ -10,6 +10,8 @@
 #include "KL2Interfaces/IEventProducer.h"
 #include "core/AReaderWriterMain.h"
 
+class CDBEventInEntry;
+class CDBSpaceModelAPI;
 class CDownLoadMessageListener;
 class CDownLoadMessageThread;
 class CJobManager;
@@ -43,6 +45,9 @@ public:
     // The number of workers this build runs; ready once all have started.
     static int componentCount();
 
+    // This thread's own database object, made on first use.
+    CDBSpaceModelAPI* getSpaceModelAPI();
+
 public slots:
     void onStart() override;
     void onTermination() override;
@@ -58,6 +63,8 @@ public slots:
     void onNewEventForHistory(AEvent* event);
     void onReadyToJoinSpace(quint32 spaceID, CRightMap::ERightFlags rights, QString text);
     void onProcceedOldEventIns(quint32 spaceID);
+    void onRetryExchanges();
+    void onDownloadBlob(quint32 spaceID, quint32 versionID);
     void onListHandlerStarted();
     void onListHandlerEnded();
     void onJobManagerStarted();
@@ -84,6 +91,11 @@ signals:
     void doDeletePublicVersion(QSharedPointer<CTransferCommandDeleteBlob> command);
     void initExcludeList();
     void internalEvent(AEvent* event);
+    // The job manager's start-up load reports waiting message files at once,
+    // before the download listener exists: they pass through here, queued,
+    // and reach it once the start-up is done.
+    void doJobsNewMessageFile(quint32 id, quint32 spaceID, QString file, bool joined);
+    void doJobsMessageFileUploaded(quint32 id, quint32 spaceID, QString file);
 
 private:
     void initTransferListHandler();
@@ -97,10 +109,23 @@ private:
     // Emits a copy that every receiver releases once, and drops our hold.
     void emitHeld(void (CReaderWriterMain::*signal)(AEvent*), const char* signature, AEvent* event);
 
+    // ---- stored incoming events ----
+    // The event of a stored row with its ids set, or null: a row whose bytes
+    // name no event is deleted, one whose stream is damaged is set aside.
+    AEvent* decodeStored(const CDBEventInEntry& row);
+    // Passes the rows' events on, in row order.
+    void resendStored(const QList<CDBEventInEntry>& rows);
+    void retrySkippedOrDelayed(quint32 status);
+    void retryBlobExchanges();
+    // A put-off blob exchange becomes a stored download-finished event; the
+    // old row goes only once its replacement is stored.
+    void replaceBlobExchange(AEvent* event, const CDBEventInEntry& row);
+
     QMutex m_StartStopMutex;
     QMutex m_ComponentMutex;
     QSet<QString> m_Components;
     QAtomicInt m_State{0};
+    CDBSpaceModelAPI* m_SpaceModelAPI = nullptr;
     CTransferListThread* m_TransferListThread = nullptr;
     CTransferManager* m_TransferListImpl = nullptr;
     CJobManagerThread* m_JobManagerThread = nullptr;

@@ -11,6 +11,7 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventUploadFinished.h"
 #include "ReaderWriter/HostServerCom/ALogicalProtocol.h"
 #include "ReaderWriter/HostServerCom/ATransferObject.h"
+#include "ReaderWriter/HostServerCom/CDAV.h"
 #include "ReaderWriter/HostServerCom/CDelete.h"
 #include "ReaderWriter/HostServerCom/CDownload.h"
 #include "ReaderWriter/HostServerCom/CKL2Message.h"
@@ -18,6 +19,7 @@
 #include "ReaderWriter/HostServerCom/CPrototypeFactory.h"
 #include "ReaderWriter/HostServerCom/CPutLog.h"
 #include "ReaderWriter/HostServerCom/CSlotManager.h"
+#include "ReaderWriter/HostServerCom/CSpecialDAVDownload.h"
 #include "ReaderWriter/HostServerCom/CUpload.h"
 #include "ReaderWriter/ReaderWriter/CJobContainer.h"
 #include "ReaderWriter/ReaderWriter/transferNames.h"
@@ -43,7 +45,6 @@ enum EOperationKind
     eDeleteKind
 };
 
-constexpr quint64 kStatusInTransferFailed = 43;
 
 
 void appendPath(CTransferUrl2& url, const QString& relative)
@@ -63,10 +64,6 @@ ALogicalProtocol* newLogicalProtocol(int key)
     return CPrototypeFactory<ALogicalProtocol, false>::instance()->newInstance(key);
 }
 
-int retryNumber(const ATransferCommand& command)
-{
-    return CTransferManager::kMaxRetries - qMax(0, command.getRetries());
-}
 }
 
 CTransferManager::CTransferManager(QObject* parent)
@@ -287,9 +284,9 @@ bool CTransferManager::prepareMessageUpload(const QSharedPointer<ATransferComman
         objectKey = 1;
         protocolKey = 1;
         break;
+    case CTransferUrl2::eDAV:
+        return prepareDAVMessageUpload(package, path, info.size(), url, protocol.release());
     default:
-        // The WebDAV log layout needs the depot's logical protocol, which this
-        // build does not carry yet.
         KL_CRITICAL << "unsupported logical protocol type" << url.getType();
         return false;
     }
@@ -320,6 +317,88 @@ bool CTransferManager::prepareMessageUpload(const QSharedPointer<ATransferComman
     return true;
 }
 
+bool CTransferManager::davLogPageSize(quint32 spaceID, quint64& pageSize)
+{
+    // A page size of 0 would divide by zero when the message's page is
+    // worked out: it is as good as none.
+    if (!CNetworkSettings::instance()->getLogPageSize(spaceID, pageSize) || pageSize == 0) {
+        KL_CRITICAL << "Could not get LogPageSize for Space " << spaceID;
+        emit doTransferMessage(eDepotFileNotFound, QString::number(spaceID), spaceID, 0, 0);
+        return false;
+    }
+    return true;
+}
+
+bool CTransferManager::prepareDAVMessageUpload(CTransferCommandSendMessages* package, const QString& path,
+                                               qint64 size, CTransferUrl2 url, AProtocol* physical)
+{
+    std::unique_ptr<AProtocol> protocol(physical);
+    const quint32 spaceID = package->getSpaceID();
+    quint64 pageSize = 0;
+    if (!davLogPageSize(spaceID, pageSize))
+        return false;
+    QString position;
+    catchAndLog("getLogPositionForSpace failed.", [&] { getDBAPI()->getLogPosition(spaceID, position); });
+    if (position.isEmpty())
+        position = QStringLiteral("0");
+    bool ok = false;
+    const quint64 logPosition = position.toULongLong(&ok);
+    if (!ok) {
+        criticalAssert("ok", __FILE__, __LINE__);
+        return false;
+    }
+    appendPath(url, QStringLiteral("log/%1L/%2M").arg(logPosition / pageSize).arg(package->getGlobalID()));
+    if (!url.isValid()) {
+        criticalAssert("transferURL.isValid()", __FILE__, __LINE__);
+        return false;
+    }
+    std::unique_ptr<ATransferObject> object(newTransferObject(2));
+    if (!object) {
+        criticalAssert("transferObject", __FILE__, __LINE__);
+        return false;
+    }
+    if (!object->init(0, path, size)) {
+        KL_CRITICAL << "Could not initialize logmessage.";
+        return false;
+    }
+    std::unique_ptr<ALogicalProtocol> logical(newLogicalProtocol(2));
+    auto* dav = dynamic_cast<CDAV*>(logical.get());
+    if (!dav) {
+        criticalAssert("logicalProtocol", __FILE__, __LINE__);
+        return false;
+    }
+    dav->setLogPageSize(qint64(pageSize));
+    // This protocol finds the free log position itself, from the space's.
+    dav->init(protocol.release(), object.release(), url, QString(), package->getGlobalID(),
+              CNetworkSettings::instance()->getBlocksize(), package->getJobID(), spaceID, getDBAPI());
+    auto* putLog = new CPutLog(logical.release());
+    wireOperation(putLog, eUploadKind);
+    package->setPutLog(putLog);
+    return true;
+}
+
+bool CTransferManager::prepareKL2MessageSource(const QString& position, CTransferUrl2& url,
+                                               std::unique_ptr<ATransferObject>& object, qint64& start)
+{
+    const QStringList parts = position.split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    if (parts.size() != 2) {
+        criticalAssert("(l.size() == 2)", __FILE__, __LINE__);
+        return false;
+    }
+    bool ok = false;
+    start = parts.at(1).toLongLong(&ok);
+    if (!ok || !CSafePathComponent::isSafe(parts.at(0))) {
+        criticalAssert("ok", __FILE__, __LINE__);
+        return false;
+    }
+    appendPath(url, QStringLiteral("protolog/%1.log").arg(parts.at(0)));
+    auto* message = static_cast<CKL2Message*>(newTransferObject(3));
+    if (message)
+        message->setCheckEachReply(true);
+    object.reset(message);
+    return true;
+}
+
 bool CTransferManager::prepareBlobDownload(const QSharedPointer<ATransferCommand>& command)
 {
     auto* download = qobject_cast<CTransferCommandDownloadBlob*>(command.data());
@@ -342,10 +421,7 @@ bool CTransferManager::prepareBlobDownload(const QSharedPointer<ATransferCommand
     QDir().mkpath(QFileInfo(destination).path());
     const qint64 resume = QFileInfo(destination).exists() ? QFileInfo(destination).size() : 0;
     CTransferUrl2 url = download->getTransferURL();
-    if (url.getType() == CTransferUrl2::eDAV) {
-        KL_CRITICAL << "unsupported logical protocol type" << url.getType();
-        return false;
-    }
+    const bool dav = url.getType() == CTransferUrl2::eDAV;
     std::unique_ptr<AProtocol> protocol(AProtocol::getProtocol(url));
     if (!protocol) {
         KL_CRITICAL << "No Protocol-Object!";
@@ -376,28 +452,36 @@ bool CTransferManager::prepareBlobDownload(const QSharedPointer<ATransferCommand
             return false;
         }
         const QString position = QString::fromLatin1(logPosition);
-        if (!position.contains(QLatin1Char('_'))) {
+        if (dav) {
+            if (position.contains(QLatin1Char('_'))) {
+                KL_CRITICAL << "_ not supported for WebDAV!";
+                return false;
+            }
+            quint64 pageSize = 0;
+            if (!davLogPageSize(download->getSpaceID(), pageSize))
+                return false;
+            bool ok = false;
+            const quint64 number = position.toULongLong(&ok);
+            if (!ok) {
+                criticalAssert("ok", __FILE__, __LINE__);
+                return false;
+            }
+            appendPath(url, QStringLiteral("log/%1L/%2M").arg(number / pageSize).arg(number % pageSize));
+            object.reset(newTransferObject(2));
+            start = 0;
+            expected = 0;
+        } else if (url.getType() != CTransferUrl2::eKL2 && url.getType() != CTransferUrl2::eKLP) {
+            KL_CRITICAL << "unsupported logical protocol type" << url.getType();
+            return false;
+        } else if (!position.contains(QLatin1Char('_'))) {
             KL_CRITICAL << "no _ not supported for KL2!";
             return false;
-        }
-        const QStringList parts = position.split(QLatin1Char('_'), Qt::SkipEmptyParts);
-        if (parts.size() != 2) {
-            criticalAssert("(l.size() == 2)", __FILE__, __LINE__);
+        } else if (!prepareKL2MessageSource(position, url, object, start)) {
             return false;
+        } else {
+            expected = qint64(messageSize);
+            blockSize = messageSize;
         }
-        bool ok = false;
-        start = parts.at(1).toLongLong(&ok);
-        if (!ok || !CSafePathComponent::isSafe(parts.at(0))) {
-            criticalAssert("ok", __FILE__, __LINE__);
-            return false;
-        }
-        appendPath(url, QStringLiteral("protolog/%1.log").arg(parts.at(0)));
-        auto* message = static_cast<CKL2Message*>(newTransferObject(3));
-        if (message)
-            message->setCheckEachReply(true);
-        object.reset(message);
-        expected = qint64(messageSize);
-        blockSize = messageSize;
     }
     if (!url.isValid()) {
         criticalAssert("transferURL.isValid()", __FILE__, __LINE__);
@@ -411,8 +495,13 @@ bool CTransferManager::prepareBlobDownload(const QSharedPointer<ATransferCommand
         KL_CRITICAL << "Could not initialize blob.";
         return false;
     }
-    auto* operation = new CDownload(object.release(), protocol.release(), url, blockSize, download->getJobID(),
-                                    quint64(resume), true);
+    CDownload* operation = nullptr;
+    if (dav)
+        operation = new CSpecialDAVDownload(object.release(), protocol.release(), url, qint64(blockSize),
+                                            download->getJobID());
+    else
+        operation = new CDownload(object.release(), protocol.release(), url, blockSize, download->getJobID(),
+                                  quint64(resume), true);
     wireOperation(operation, eDownloadKind);
     download->setDownload(operation);
     return true;
@@ -538,8 +627,12 @@ void CTransferManager::start()
             if (!prepared) {
                 markFailed(command.data());
                 emit doTransferMessage(eFailedToPrepare, command->getGlobalID(), command->getSpaceID(),
-                                       quint32(retryNumber(*command)), kMaxRetries);
-                continue;
+                                       retryNumber(*command), kMaxRetries);
+                // The pass ends here; with nothing running, only the timer
+                // would ever bring the queue back.
+                if (CSlotManager::instance()->getActiveSlotCount() == 0)
+                    armRetryTimer();
+                return;
             }
         }
         startCommand(command, upload);
@@ -550,7 +643,8 @@ void CTransferManager::armRetryTimer()
 {
     if (m_RetryTimerID)
         return;
-    const bool davPackages = CJobContainer::instance()->getWebDAVMessageUploadCount() > 0;
+    // Packages of a WebDAV depot wait for each other's free log position.
+    const bool davPackages = CJobContainer::instance()->getWebDAVMessageUploadCount() > 1;
     m_RetryTimerID = startTimer(davPackages ? m_RetryIntervalMs : m_LongRetryIntervalMs);
 }
 
@@ -558,7 +652,7 @@ void CTransferManager::timerEvent(QTimerEvent* event)
 {
     QMutexLocker lock(&m_Mutex);
     if (event->timerId() == m_ReleaseTimerID) {
-        releaseHeldSpaces();
+        releaseAndReportHeldSpaces();
         start();
         return;
     }
@@ -568,22 +662,6 @@ void CTransferManager::timerEvent(QTimerEvent* event)
         CJobContainer::instance()->resetAll();
         start();
     }
-}
-
-void CTransferManager::releaseHeldSpaces()
-{
-    QMutexLocker lock(&m_Mutex);
-    for (quint32 spaceID : m_HeldSpaces) {
-        CJobContainer::instance()->setOnHoldForSpace(spaceID, false, {});
-        QStringList ids;
-        CJobContainer::instance()->getUploadGlobalIDsForSpace(spaceID, ids);
-        CJobContainer::instance()->getDownloadGlobalIDsForSpace(spaceID, ids);
-        for (const QString& id : ids)
-            emit doTransferMessage(eTransferStarting, id, spaceID, 0, 0);
-    }
-    m_HeldSpaces.clear();
-    m_UploadKeepActive.clear();
-    m_DownloadKeepActive.clear();
 }
 
 void CTransferManager::initialize()
@@ -623,7 +701,7 @@ void CTransferManager::onSyncNow(bool userRequest)
         m_RetryTimerID = 0;
     }
     if (userRequest)
-        releaseHeldSpaces();
+        releaseAndReportHeldSpaces();
     start();
 }
 
@@ -638,7 +716,7 @@ void CTransferManager::onSyncStateChanged(CNetworkState::ESyncState state)
     m_SyncState = state;
     if (state == CNetworkState::eSyncOn) {
         initialize();
-        releaseHeldSpaces();
+        releaseAndReportHeldSpaces();
         emit doSyncStateChanged(true);
         start();
         return;
@@ -718,8 +796,9 @@ void CTransferManager::onUploadFinished(quint64 jobID)
         }
         command->setInTransfer(false);
         const quint32 spaceID = command->getSpaceID();
-        if (m_HeldSpaces.removeAll(spaceID) > 0) {
+        if (removeHeldSpace(spaceID)) {
             CJobContainer::instance()->setOnHoldForSpace(spaceID, false, {});
+            reportQueuedTransfers(spaceID);
         }
         m_UploadKeepActive.remove(spaceID);
         if (command->getCommandType() == ATransferCommand::eUploadBlob) {
@@ -749,7 +828,13 @@ void CTransferManager::onUploadFinished(quint64 jobID)
             const QString target =
                 CGlobalData::instance()->getTransferInFolder(spaceID, true) + command->getGlobalID() + "M_uploaded";
             CFSOperations fs;
-            if (fs.fileExists(source)) {
+            const ITransfer* operation = command->getOperation();
+            if (operation && operation->isDAV()) {
+                // The depot's log holds the package; nothing here marks it as ours.
+                KL_DEBUG << "Deleting: " << source;
+                if (!fs.deleteFile(source, false))
+                    KL_CRITICAL << "Could not delete " << source;
+            } else if (fs.fileExists(source)) {
                 QDir().mkpath(QFileInfo(target).path());
                 if (!fs.moveFile(source, target, true, true) && !fs.deleteFile(source, false))
                     KL_CRITICAL << "Could not delete " << source;
@@ -781,8 +866,10 @@ void CTransferManager::onDownloadFinished(quint64 jobID)
         auto* command = static_cast<CTransferCommandDownloadBlob*>(found.data());
         const quint32 spaceID = command->getSpaceID();
         const QString globalID = command->getGlobalID();
-        if (m_HeldSpaces.removeAll(spaceID) > 0)
+        if (removeHeldSpace(spaceID)) {
             CJobContainer::instance()->setOnHoldForSpace(spaceID, false, {});
+            reportQueuedTransfers(spaceID);
+        }
         m_DownloadKeepActive.remove(spaceID);
         if (command->isMessage()) {
             getDBAPI()->deleteTransferLoadEntry(spaceID, globalID.toLatin1());
@@ -911,6 +998,11 @@ void CTransferManager::onDownloadProgress(quint64 jobID, qint64 done, qint64 tot
     emit doSetTransferProgress(command->getGlobalID(), 0, total, done);
 }
 
+quint32 CTransferManager::retryNumber(const ATransferCommand& command)
+{
+    return quint32(kMaxRetries - qMax(0, command.getRetries()));
+}
+
 void CTransferManager::markFailed(ATransferCommand* command)
 {
     command->setFailed(true);
@@ -925,153 +1017,7 @@ void CTransferManager::finishAttempt(quint64 jobID)
     start();
 }
 
-void CTransferManager::onUploadFailed(quint64 jobID)
-{
-    QMutexLocker lock(&m_Mutex);
-    KL_DEBUG << "Upload failed " << jobID;
-    const QSharedPointer<ATransferCommand> command = CJobContainer::instance()->getUploadByJobID(jobID);
-    if (command) {
-        markFailed(command.data());
-        if (command->getRetries() == 0)
-            catchAndLog("updateTransferOutState failed.", [&] {
-                getDBAPI()->updateTransferOutState(kStatusInTransferFailed, command->getTransferID());
-            });
-        emit doTransferMessage(eUnknownNetworkError, command->getGlobalID(), 0, quint32(retryNumber(*command)),
-                               kMaxRetries);
-    }
-    finishAttempt(jobID);
-}
-
-void CTransferManager::onDownloadFailed(quint64 jobID)
-{
-    QMutexLocker lock(&m_Mutex);
-    KL_DEBUG << "Download failed " << jobID;
-    const QSharedPointer<ATransferCommand> command = CJobContainer::instance()->takeDownloadByJobID(jobID);
-    if (command) {
-        markFailed(command.data());
-        CJobContainer::instance()->addJob(command);
-        emit doTransferMessage(eUnknownNetworkError, command->getGlobalID(), 0, quint32(retryNumber(*command)),
-                               kMaxRetries);
-    }
-    finishAttempt(jobID);
-}
-
-CTransferManager::TTransferMessage CTransferManager::messageFor(AProtocol::TInternalErrorType type) const
-{
-    switch (type) {
-    case AProtocol::eDisabledForMaintenance:
-        return eDisabledForMaintenance;
-    case AProtocol::eDisabledByOwner:
-        return eDisabledByOwner;
-    case AProtocol::eSpaceDeleted:
-        return eSpaceDeleted;
-    case AProtocol::ePhysicalDiskLimitReached:
-        return ePhysicalDiskLimit;
-    case AProtocol::eRepositoryDiskLimitReached:
-        return eDepotLimit;
-    case AProtocol::eRepositoryTrafficLimitReached:
-        return eTrafficLimit;
-    case AProtocol::eSpaceReadOnly:
-        return eSpaceReadOnly;
-    case AProtocol::eDisabledByProvider:
-        return eDisabledByProvider;
-    case AProtocol::eDisabledToRestore:
-        return eRestoreNecessary;
-    case AProtocol::eWritingDestination:
-        return eUnableToWrite;
-    case AProtocol::eReadingSource:
-        return eUnableToRead;
-    case AProtocol::eAuthenticationFailed:
-        return eAuthenticationFailed;
-    case AProtocol::eInternalServerError:
-        return eInternalServerError;
-    case AProtocol::eRedirectedToUnknownWebsite:
-        return eRedirectedToUnknownWebsite;
-    case AProtocol::eProxyNotReachable:
-        return eProxyNotReachable;
-    default:
-        return eUnknownNetworkError;
-    }
-}
-
-void CTransferManager::failForGood(const QSharedPointer<ATransferCommand>& command, TTransferMessage message)
-{
-    markFailed(command.data());
-    emit doTransferMessage(message, command->getGlobalID(), command->getSpaceID(), quint32(retryNumber(*command)),
-                           kMaxRetries);
-}
-
-void CTransferManager::onUploadFailedInternal(quint64 jobID, AProtocol::TInternalErrorType type)
-{
-    QMutexLocker lock(&m_Mutex);
-    KL_DEBUG << "onUploadFailedInternal " << jobID << int(type);
-    const QSharedPointer<ATransferCommand> command = CJobContainer::instance()->getUploadByJobID(jobID);
-    if (command) {
-        if (type == AProtocol::eExpectationFailed) {
-            // The depot holds something else than we sent: start over.
-            getDBAPI()->updateTransferOutPosition(0, command->getTransferID());
-            command->setUploadPosition(0);
-            command->reset();
-            markFailed(command.data());
-            emit doTransferMessage(eUploadError, command->getGlobalID(), command->getSpaceID(),
-                                   quint32(retryNumber(*command)), kMaxRetries);
-        } else {
-            failForGood(command, messageFor(type));
-        }
-    }
-    finishAttempt(jobID);
-}
-
-void CTransferManager::onDownloadFailedInternal(quint64 jobID, AProtocol::TInternalErrorType type)
-{
-    QMutexLocker lock(&m_Mutex);
-    KL_DEBUG << "onDownloadFailedInternal " << jobID << int(type);
-    const QSharedPointer<ATransferCommand> command = CJobContainer::instance()->getDownloadByJobID(jobID);
-    if (command)
-        failForGood(command, messageFor(type));
-    finishAttempt(jobID);
-}
-
-void CTransferManager::onDeleteFailedInternal(quint64 jobID, AProtocol::TInternalErrorType type)
-{
-    QMutexLocker lock(&m_Mutex);
-    KL_DEBUG << "onDeleteFailedInternal " << jobID << int(type);
-    const QSharedPointer<ATransferCommand> command = CJobContainer::instance()->getDeleteByJobID(jobID);
-    if (command) {
-        if (type == AProtocol::eNotFound) {
-            // Already gone on the depot: the delete has done its work.
-            getDBAPI()->deleteTransferDeleteEntry(command->getSpaceID(), command->getGlobalID().toLatin1());
-            emit doNewTransferCount(16, false, jobID);
-        } else {
-            failForGood(command, messageFor(type));
-        }
-    }
-    finishAttempt(jobID);
-}
-
-void CTransferManager::onTimeOut(quint64 jobID)
-{
-    QMutexLocker lock(&m_Mutex);
-    KL_DEBUG << "TimeOut " << jobID;
-    CJobContainer* jobs = CJobContainer::instance();
-    QSharedPointer<ATransferCommand> command = jobs->takeDownloadByJobID(jobID);
-    bool requeue = bool(command);
-    if (!command)
-        command = jobs->getUploadByJobID(jobID);
-    if (!command) {
-        command = jobs->takeDeleteByJobID(jobID);
-        requeue = bool(command);
-    }
-    if (!command)
-        return;
-    markFailed(command.data());
-    emit doTransferMessage(eTimeout, command->getGlobalID(), 0, quint32(retryNumber(*command)), kMaxRetries);
-    if (requeue)
-        jobs->addJob(command);
-    KL_DEBUG << "Aborting...";
-    command->abort();
-    finishAttempt(jobID);
-}
+// The failure slots are in CTransferManagerFailures.cpp.
 
 void CTransferManager::onProxyAuthenticationFailed()
 {

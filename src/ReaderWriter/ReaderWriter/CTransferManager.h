@@ -10,11 +10,15 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <memory>
+
 #include "ReaderWriter/HostServerCom/AProtocol.h"
 #include "ReaderWriter/ReaderWriter/CNetworkState.h"
 
 class AEvent;
 class ATransferCommand;
+class ATransferObject;
+class CTransferCommandSendMessages;
 class CDBSpaceModelAPI;
 class CDBConnectionSettings;
 class CTransferUrl2;
@@ -160,13 +164,35 @@ private:
     void wireOperation(ITransfer* operation, int kind);
     bool startCommand(const QSharedPointer<ATransferCommand>& command, bool upload);
     void markFailed(ATransferCommand* command);
+    // The attempt a failure reports, out of kMaxRetries.
+    static quint32 retryNumber(const ATransferCommand& command);
     void retryUnfinished(const QSharedPointer<ATransferCommand>& command);
     // Ends a failed attempt: the slot goes back and the pass runs again.
     void finishAttempt(quint64 jobID);
     void armRetryTimer();
-    void releaseHeldSpaces();
-    void failForGood(const QSharedPointer<ATransferCommand>& command, TTransferMessage message);
-    TTransferMessage messageFor(AProtocol::TInternalErrorType type) const;
+
+    // ---- depot layouts ----
+    bool davLogPageSize(quint32 spaceID, quint64& pageSize);
+    bool prepareDAVMessageUpload(CTransferCommandSendMessages* package, const QString& path, qint64 size,
+                                 CTransferUrl2 url, AProtocol* physical);
+    static bool prepareKL2MessageSource(const QString& position, CTransferUrl2& url,
+                                        std::unique_ptr<ATransferObject>& object, qint64& start);
+
+    // ---- failures and held spaces ----
+    // Holds the space's queued transfers but those kept active, and tells
+    // the held ones why.
+    void handleErrorAndInformOtherTransfer(bool upload, quint32 spaceID, TTransferMessage message, bool keepActive,
+                                           const QString& globalID);
+    void addHeldSpace(quint32 spaceID);
+    bool removeHeldSpace(quint32 spaceID);
+    bool releaseHeldSpaces(QList<quint32>& released);
+    void reportQueuedTransfers(quint32 spaceID);
+    void releaseAndReportHeldSpaces();
+    // The answer of a blob upload that the depot will never take.
+    void dropEmptyBlobUpload(const QSharedPointer<ATransferCommand>& command, quint64 jobID);
+    void reportBlobError(quint32 spaceID, const QString& globalID, const QString& path, const QString& name,
+                         const QString& text);
+    void handleMissingDownload(const QSharedPointer<ATransferCommand>& command, quint64 jobID, bool& requeue);
 
     CDBSpaceModelAPI* m_DBAPI = nullptr;
     QRecursiveMutex m_Mutex;

@@ -21,5 +21,12 @@ inline QString blobPrefix(const QString& globalID)
 
 // The state of an incoming event that still waits to be applied.
 constexpr quint32 kEventInWaiting = 1;
+// Put off by the synchronizer: a blob exchange, a file event, a skipped file event.
+constexpr quint32 kEventInExchangeDelayed = 5;
+constexpr quint32 kEventInDelayed = 6;
+constexpr quint32 kEventInSkipped = 7;
+// A stored event whose stream cannot be read: kept for a reader that can,
+// out of the way of the rows behind it.
+constexpr quint32 kEventInUnreadable = 9;
 
 }

@@ -22,9 +22,15 @@ public:
     bool isMessage() const { return m_Message; }
     void setMessage(bool message) { m_Message = message; }
     void setDownload(CDownload* download);
+    // A message file missing from its log page is looked for once in the
+    // page still being written.
+    bool isChangedToLastLog() const { return m_ChangedToLastLog; }
+    void setChangedToLastLog(bool changed) { m_ChangedToLastLog = changed; }
+    void changeToLastLog();
 
 private:
     QString m_FileName;
     quint64 m_BlobSize = 0;
     bool m_Message = false;
+    bool m_ChangedToLastLog = false;
 };

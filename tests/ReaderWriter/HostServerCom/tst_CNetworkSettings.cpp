@@ -1,5 +1,8 @@
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 #include <QNetworkProxy>
 #include <QXmlStreamReader>
 
@@ -311,6 +314,31 @@ private slots:
         QCOMPARE(m_Settings->getProxy().type(), QNetworkProxy::NoProxy);
         QCOMPARE(m_Settings->getPorts(), 3u);
         QCOMPARE(m_Settings->getBlocksize(), quint64(256000));
+    }
+
+    void theProxyIsReadWholeWhileAnotherThreadSetsIt()
+    {
+        const QNetworkProxy first(QNetworkProxy::HttpProxy, QStringLiteral("first.example"), 1111);
+        const QNetworkProxy second(QNetworkProxy::HttpProxy, QStringLiteral("second.example"), 2222);
+        m_Settings->setProxy(first);
+        std::atomic<bool> done {false};
+        std::atomic<int> torn {0};
+        std::thread reader([&] {
+            while (!done.load()) {
+                const QNetworkProxy seen = m_Settings->getProxy();
+                const bool whole = (seen.hostName() == first.hostName() && seen.port() == first.port())
+                                   || (seen.hostName() == second.hostName() && seen.port() == second.port());
+                if (!whole)
+                    ++torn;
+                m_Settings->getBlocksize();
+            }
+        });
+        for (int i = 0; i < 20000; ++i)
+            m_Settings->setProxy(i % 2 ? first : second);
+        done = true;
+        reader.join();
+        QCOMPARE(torn.load(), 0);
+        m_Settings->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     }
 };
 

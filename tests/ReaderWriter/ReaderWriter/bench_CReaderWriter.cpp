@@ -1,12 +1,17 @@
 // Many small blobs through the whole upload path (queue rows, job manager,
-// transfer manager, operations) to the stand-in host server, in files per
-// second, beside curl putting the same files over one kept-alive connection.
+// transfer manager, operations), in files per second: to the stand-in host
+// server, and to a real WebDAV server beside curl putting the same files to
+// the same server over one kept-alive connection.
 // KL_BENCH_BLOBS sets the number of blobs (1000 for the full run).
 #include <QtTest>
 
 #include <QProcess>
+
+#include <cstdio>
+#include <functional>
 #include <QTemporaryDir>
 
+#include "CApacheDavServer.h"
 #include "CDBTestHelpers.h"
 #include "CHostServerTestEnvironment.h"
 #include "CStandInHostServer.h"
@@ -20,19 +25,22 @@
 #include "dbapi/CDBSpaceModelAPI.h"
 
 namespace {
+// The figures go to the console: the program's log handler keeps qInfo in the log file.
+template <class... TArgs>
+void report(const char* format, TArgs... args)
+{
+    std::printf(format, args...);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 constexpr quint32 kSpace = 5;
+constexpr quint32 kDavSpace = 6;
+const QString kDavSpaceGlobalID = QStringLiteral("S6GLOBAL");
 const QString kPassword = QStringLiteral("99887766554433221100FFEEDDCCBBAA");
 const QString kSpaceGlobalID = QStringLiteral("S5GLOBAL");
 const QString kRoot = QStringLiteral("/kl2/S5/");
 constexpr int kBlobSize = 10 * 1024;
-
-QByteArray header(const QByteArray& headers, const QByteArray& name)
-{
-    for (const QByteArray& line : headers.split('\n'))
-        if (line.toLower().startsWith(name.toLower() + ':'))
-            return line.mid(name.size() + 1).trimmed();
-    return QByteArray();
-}
 }
 
 class bench_CReaderWriter : public QObject
@@ -43,6 +51,8 @@ private:
     CTestDatabase m_Database;
     QTemporaryDir m_Home;
     CStandInHostServer m_Server;
+    CApacheDavServer m_Dav;
+    bool m_DavUp = false;
     int m_Blobs = qEnvironmentVariableIntValue("KL_BENCH_BLOBS") > 0 ? qEnvironmentVariableIntValue("KL_BENCH_BLOBS")
                                                                       : 50;
 
@@ -50,6 +60,39 @@ private:
     {
         const QString name = QStringLiteral("bench%1_1").arg(i);
         return CArchiveManager::getBlobPath(kSpaceGlobalID, name, true, true) + name;
+    }
+
+    // Characters 16 to 18 name the blob's folder on a WebDAV depot.
+    static QString davName(int i) { return QStringLiteral("%1dav_1").arg(i, 16, 10, QLatin1Char('0')); }
+    QString davBlobPath(int i) const
+    {
+        return CArchiveManager::getBlobPath(kDavSpaceGlobalID, davName(i), true, true) + davName(i);
+    }
+
+    // Queues the space's blobs and runs them through the job and transfer
+    // managers; the seconds it took.
+    double uploadThroughTheTransferSide(quint32 spaceID, const std::function<QString(int)>& name)
+    {
+        CDBSpaceModelAPI db(QStringLiteral("bench"), m_Database.settings());
+        for (int i = 0; i < m_Blobs; ++i) {
+            quint32 id = 0;
+            if (!db.insertTransferOut(QStringLiteral("P"), spaceID, 42, 42, name(i), 0, false, 0, id))
+                return -1;
+        }
+        CJobManager jobs;
+        jobs.setConnectionSettings(m_Database.settings());
+        CTransferManager manager;
+        manager.setConnectionSettings(m_Database.settings());
+        connect(&jobs, &CJobManager::doNewJobs, &manager, &CTransferManager::onNewJobs);
+        connect(&manager, &CTransferManager::doNewTransferCount, &jobs, &CJobManager::onNewTransferCount);
+        CSlotManager::instance()->setMaxSlots(3);
+        QElapsedTimer clock;
+        clock.start();
+        jobs.onJobManagerStarted();
+        const bool done = QTest::qWaitFor([] { return CJobContainer::instance()->getJobCount() == 0; }, 600000);
+        const double seconds = qMax<qint64>(1, clock.elapsed()) / 1000.0;
+        manager.onTermination();
+        return done ? seconds : -1;
     }
 
 private slots:
@@ -70,6 +113,18 @@ private slots:
             QFile file(blobPath(i));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(kBlobSize, char('a' + i % 26)));
+            QFile davFile(davBlobPath(i));
+            QVERIFY(davFile.open(QIODevice::WriteOnly));
+            davFile.write(QByteArray(kBlobSize, char('a' + i % 26)));
+        }
+        m_DavUp = CApacheDavServer::available() && m_Dav.start() && m_Dav.makeFolder(QStringLiteral("bench"))
+                  && m_Dav.makeFolder(QStringLiteral("curl"));
+        if (m_DavUp) {
+            data.globalID = kDavSpaceGlobalID;
+            data.depotType = 3;
+            data.spaceURL = m_Dav.depotUrl(QStringLiteral("bench/"));
+            data.restoreID = 0;
+            CExternalSpaceController::instance()->setSpace(kDavSpace, data);
         }
     }
 
@@ -77,66 +132,47 @@ private slots:
 
     void uploadsThroughTheTransferSide()
     {
-        CDBSpaceModelAPI db(QStringLiteral("bench"), m_Database.settings());
-        for (int i = 0; i < m_Blobs; ++i) {
-            quint32 id = 0;
-            QVERIFY(db.insertTransferOut(QStringLiteral("P"), kSpace, 42, 42, QStringLiteral("bench%1_1").arg(i), 0,
-                                         false, 0, id));
-        }
-        CJobManager jobs;
-        jobs.setConnectionSettings(m_Database.settings());
-        CTransferManager manager;
-        manager.setConnectionSettings(m_Database.settings());
-        connect(&jobs, &CJobManager::doNewJobs, &manager, &CTransferManager::onNewJobs);
-        connect(&manager, &CTransferManager::doNewTransferCount, &jobs, &CJobManager::onNewTransferCount);
-        CSlotManager::instance()->setMaxSlots(3);
-        QElapsedTimer clock;
-        clock.start();
-        jobs.onJobManagerStarted();
-        QTRY_VERIFY_WITH_TIMEOUT(CJobContainer::instance()->getJobCount() == 0, 600000);
-        const double seconds = qMax<qint64>(1, clock.elapsed()) / 1000.0;
+        const double seconds =
+            uploadThroughTheTransferSide(kSpace, [](int i) { return QStringLiteral("bench%1_1").arg(i); });
+        QVERIFY(seconds > 0);
         QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_transferout")), QStringLiteral("0"));
-        qInfo("transfer side: %d blobs of %d bytes in %.2f s: %.1f files/s (2 connections)", m_Blobs, kBlobSize,
-              seconds, m_Blobs / seconds);
-        manager.onTermination();
+        report("transfer side, host server: %d blobs of %d bytes in %.2f s: %.1f files/s", m_Blobs, kBlobSize, seconds,
+              m_Blobs / seconds);
     }
 
-    void curlPutsOverOneConnection()
+    void uploadsToWebDAVBesideCurl()
     {
+        if (!m_DavUp)
+            QSKIP("no WebDAV server on this machine");
         if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty())
             QSKIP("curl is not installed");
-        const QString base = QStringLiteral("http://127.0.0.1:%1%2").arg(m_Server.port()).arg(kRoot);
-        QProcess login;
-        login.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-D"), QStringLiteral("-"),
-                                              QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                                              QStringLiteral("--data-binary"), QStringLiteral("LOGIN"),
-                                              base + QStringLiteral("?vx-id=b1")});
-        QVERIFY(login.waitForFinished(60000));
-        const QByteArray headers = login.readAllStandardOutput();
-        const QByteArray session = header(headers, "Y3Session");
-        const QByteArray keyCode =
-            CStandInHostServer::expectedKeyCode(QByteArray::fromHex(header(headers, "Y3NextCode")), kPassword);
-        QStringList arguments {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                               QStringLiteral("-H"), QStringLiteral("Expect:"), QStringLiteral("-H"),
-                               QStringLiteral("Y3Session: ") + QString::fromLatin1(session), QStringLiteral("-H"),
-                               QStringLiteral("Y3KeyCode: ") + QString::fromLatin1(keyCode)};
+        const double seconds = uploadThroughTheTransferSide(kDavSpace, &davName);
+        QVERIFY(seconds > 0);
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_transferout")), QStringLiteral("0"));
         for (int i = 0; i < m_Blobs; ++i)
-            arguments << QStringLiteral("-T") << blobPath(i)
-                      << base + QStringLiteral("data/curl%1D?vx-id=c%1").arg(i);
-        const int connectionsBefore = m_Server.connectionCount();
+            QCOMPARE(m_Dav.readFile(QStringLiteral("bench/data/dav/") + davName(i)).size(), kBlobSize);
+        report("transfer side, WebDAV: %d blobs of %d bytes in %.2f s: %.1f files/s", m_Blobs, kBlobSize, seconds,
+              m_Blobs / seconds);
+
+        // The same files, one PUT each, all over one connection.
+        QStringList arguments {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"),
+                               QStringLiteral("/dev/null"), QStringLiteral("-H"), QStringLiteral("Expect:"),
+                               QStringLiteral("-u"),
+                               QStringLiteral("%1:%2").arg(CApacheDavServer::kUser, CApacheDavServer::kPassword)};
+        for (int i = 0; i < m_Blobs; ++i)
+            arguments << QStringLiteral("-T") << davBlobPath(i)
+                      << m_Dav.httpUrl(QStringLiteral("curl/") + davName(i), false, false).toString();
         QElapsedTimer clock;
         clock.start();
         QProcess curl;
         curl.start(QStringLiteral("curl"), arguments);
         QVERIFY(curl.waitForFinished(600000));
-        const double seconds = qMax<qint64>(1, clock.elapsed()) / 1000.0;
-        int stored = 0;
+        const double curlSeconds = qMax<qint64>(1, clock.elapsed()) / 1000.0;
+        QCOMPARE(curl.exitCode(), 0);
         for (int i = 0; i < m_Blobs; ++i)
-            stored += m_Server.hasFile(kRoot + QStringLiteral("data/curl%1D").arg(i)) ? 1 : 0;
-        // The key code rolls with each answer, so the server may refuse the
-        // later requests of one curl run: the figure is the wire's cost.
-        qInfo("curl: %d PUTs of %d bytes in %.2f s: %.1f requests/s over %d connection(s), %d stored", m_Blobs,
-              kBlobSize, seconds, m_Blobs / seconds, m_Server.connectionCount() - connectionsBefore, stored);
+            QCOMPARE(m_Dav.readFile(QStringLiteral("curl/") + davName(i)).size(), kBlobSize);
+        report("curl, WebDAV: %d PUTs of %d bytes in %.2f s: %.1f files/s over one connection", m_Blobs, kBlobSize,
+              curlSeconds, m_Blobs / curlSeconds);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "ReaderWriter/ReaderWriter/CJobContainer.h"
 #include "ReaderWriter/ReaderWriter/CJobManager.h"
 #include "ReaderWriter/ReaderWriter/CTransferManager.h"
+#include "ReaderWriter/TransferCommands/CTransferCommandUploadBlob.h"
 #include "archiveManager/CArchiveManager.h"
 #include "dbapi/CDBSpaceModelAPI.h"
 
@@ -241,6 +242,27 @@ private slots:
         QSignalSpy corrected(m_Manager, &CTransferManager::doCorrectRestoreID);
         QCOMPARE(m_Manager->isRestoreNecessary(kSpace, 7, page, offset), necessary);
         QCOMPARE(corrected.count(), necessary ? 0 : 1);
+    }
+
+    void aFailedPreparationEndsThePassAndTheTimerBringsItBack()
+    {
+        // Its file is gone: every preparation fails, and nothing else runs.
+        auto command = QSharedPointer<CTransferCommandUploadBlob>::create();
+        command->setSpaceID(kSpace);
+        command->setGlobalID(QStringLiteral("gone_1"));
+        command->setJobID(900);
+        command->setLocalPath(m_Home.filePath(QStringLiteral("missing")));
+        CTransferUrl2 url;
+        url.setUrl(QStringLiteral("kl2://u5:%1@127.0.0.1:%2%3").arg(kPassword).arg(m_Server->port()).arg(kRoot));
+        command->setTransferURL(url);
+        CJobContainer::instance()->addJob(command);
+        QSignalSpy messages(m_Manager, &CTransferManager::doTransferMessage);
+        m_Manager->onNewJobs();
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.at(0).at(0).value<CTransferManager::TTransferMessage>(), CTransferManager::eFailedToPrepare);
+        QCOMPARE(messages.at(0).at(3).toUInt(), 0u);
+        QTRY_VERIFY_WITH_TIMEOUT(messages.count() >= 2, kWait);
+        QCOMPARE(messages.at(1).at(0).value<CTransferManager::TTransferMessage>(), CTransferManager::eFailedToPrepare);
     }
 };
 
