@@ -476,7 +476,8 @@ private slots:
             QSignalSpy spy(rw, QByteArray("2" + to).constData());
             QVERIFY(spy.isValid());
             const QStringList sent = emitInOwnThread(m_WatchDog, from);
-            QVERIFY(spy.wait(5000));
+            // The reader/writer's thread may pass the signal on before a wait would begin.
+            QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 5000);
             QCOMPARE(texts(spy.first()), sent);
         } else {
             emitInOwnThread(m_WatchDog, from);
