@@ -813,9 +813,11 @@ void CJobManager::onBlobPreparedForUpload(QSharedPointer<CTransferCommandUploadB
             KL_CRITICAL << "Blob exists:" << info.exists() << quoted(path);
             return;
         }
-        quint32 rowID = 0;
-        if (!getDBSpaceModelAPI()->insertTransferOut(prepared->getParentGlobalID(), spaceID, kTransferOutType,
-                                                     kStatusWaiting, blobName, 0, prepared->isPublic(), 0, rowID)) {
+        // The message builder records its blobs together with their package.
+        quint32 rowID = quint32(prepared->getTransferID());
+        if (rowID == 0
+            && !getDBSpaceModelAPI()->insertTransferOut(prepared->getParentGlobalID(), spaceID, kTransferOutType,
+                                                        kStatusWaiting, blobName, 0, prepared->isPublic(), 0, rowID)) {
             KL_CRITICAL << "Failed to insert Blob!";
             return;
         }
@@ -858,9 +860,11 @@ void CJobManager::onMessagePreparedForUpload(QSharedPointer<CTransferCommandSend
             KL_CRITICAL << "messagefile exists:" << info.isFile() << quoted(path);
             return;
         }
-        quint32 rowID = 0;
-        if (!getDBSpaceModelAPI()->insertTransferOut(QString(), spaceID, kTransferOutType, kStatusWaiting, file, 0,
-                                                     false, prepared->getEventCount(), rowID)) {
+        // The message builder records a package with the removal of its events.
+        quint32 rowID = quint32(prepared->getTransferID());
+        if (rowID == 0
+            && !getDBSpaceModelAPI()->insertTransferOut(QString(), spaceID, kTransferOutType, kStatusWaiting, file, 0,
+                                                        false, prepared->getEventCount(), rowID)) {
             KL_CRITICAL << "Failed to insert Message!";
             return;
         }

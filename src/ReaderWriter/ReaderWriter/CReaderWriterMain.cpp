@@ -12,6 +12,8 @@
 #include "ReaderWriter/ReaderWriter/CTransferManager.h"
 #include "ReaderWriter/TransferCommands/CTransferCommandDeleteBlob.h"
 #include "ReaderWriter/TransferCommands/CTransferCommandUploadBlob.h"
+#include "ReaderWriter/UploadTransfer/MessageBuilder/CEventListenerThread.h"
+#include "ReaderWriter/UploadTransfer/MessageBuilder/CUploadEventListener.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/createLogStream.h"
 
@@ -19,6 +21,11 @@ namespace {
 const QString kTransferList = QStringLiteral("CTransferListThread");
 const QString kJobManager = QStringLiteral("CJobManagerThread");
 const QString kDownloadListener = QStringLiteral("CDownLoadMessageThread");
+const QString kMessageBuilder = QStringLiteral("CEventListenerThread");
+// The builder pool: threads, and the sizes (KiB) of the small-blob rule.
+constexpr int kBuilderThreads = 3;
+constexpr quint32 kMaxEmbeddedBlobKiB = 25;
+constexpr quint32 kMaxPackageKiB = 100;
 
 template <class TSender, class TSignal, class TReceiver, class TSlot>
 void wire(TSender* sender, TSignal signal, TReceiver* receiver, TSlot slot,
@@ -57,8 +64,7 @@ CReaderWriterMain::~CReaderWriterMain()
 
 int CReaderWriterMain::componentCount()
 {
-    // The message builder joins once the upload pipeline exists.
-    return 3;
+    return 4;
 }
 
 void CReaderWriterMain::onStart()
@@ -70,6 +76,7 @@ void CReaderWriterMain::onStart()
     initTransferListHandler();
     initJobManager();
     initDownLoadListener();
+    initMessageBuilder();
 }
 
 void CReaderWriterMain::initTransferListHandler()
@@ -210,6 +217,57 @@ void CReaderWriterMain::initDownLoadListener()
     m_DownloadMsgListenerThread->startThread(listener, CBasicThread::eInheritPriority);
 }
 
+void CReaderWriterMain::initMessageBuilder()
+{
+    if (m_MessageBuilderThread) {
+        delete m_MessageBuilderThread;
+        KL_CRITICAL << "Thread already exists!";
+    }
+    m_MessageBuilderThread = new CEventListenerThread(this);
+    if (m_MessageBuilderImpl) {
+        delete m_MessageBuilderImpl;
+        KL_CRITICAL << "Impl already exists!";
+    }
+    auto* listener = new CLocalEventListener(kBuilderThreads, kMaxEmbeddedBlobKiB, kMaxPackageKiB, m_JobManagerImpl);
+    m_MessageBuilderImpl = listener;
+    CEventListenerThread* thread = m_MessageBuilderThread;
+    wire(this, &CReaderWriterMain::internalEvent, listener, &CLocalEventListener::onNewEvent);
+    wire(this, &CReaderWriterMain::doTermination, listener, &CLocalEventListener::onTermination);
+    wire(thread, &CBasicThread::threadStarted, listener, &CLocalEventListener::startListening);
+    wire(thread, &CBasicThread::threadStarted, this, &CReaderWriterMain::onMessageBuilderStarted);
+    wire(thread, &CBasicThread::threadFinished, this, &CReaderWriterMain::onMessageBuilderEnded);
+    m_MessageBuilderThread->startThread(listener, CBasicThread::eInheritPriority);
+}
+
+void CReaderWriterMain::deleteMessageBuilder()
+{
+    CEventListenerThread* thread = m_MessageBuilderThread;
+    if (thread && (thread->isThreadRunning() || thread->isStarting())) {
+        CLocalEventListener* listener = m_MessageBuilderImpl;
+        // The builders finish or are stopped within their own bounded waits.
+        QElapsedTimer waited;
+        waited.start();
+        while (listener && listener->isStopped() != 1 && thread->isThreadRunning()
+               && waited.elapsed() < 4 * kTerminationWaitMs)
+            thread->wait(100);
+        KL_DEBUG << "MessageBuilder running. Closing... ";
+        thread->exitThread(0, 3000, true);
+    }
+    if (m_MessageBuilderImpl) {
+        disconnect(this, nullptr, m_MessageBuilderImpl, nullptr);
+        delete m_MessageBuilderImpl;
+        m_MessageBuilderImpl = nullptr;
+    }
+    if (thread) {
+        m_MessageBuilderThread = nullptr;
+        removeInitializedComponent(kMessageBuilder);
+        disconnect(this, nullptr, thread, nullptr);
+        disconnect(thread, nullptr, this, nullptr);
+        delete thread;
+    }
+    KL_DEBUG << "Ending message builder";
+}
+
 void CReaderWriterMain::addInitializedComponent(const QString& name)
 {
     QMutexLocker lock(&m_ComponentMutex);
@@ -241,11 +299,14 @@ void CReaderWriterMain::onDownLoadListenerStarted() { addInitializedComponent(kD
 void CReaderWriterMain::onListHandlerEnded() { deleteTransferListHandler(); }
 void CReaderWriterMain::onJobManagerEnded() { deleteJobManager(); }
 void CReaderWriterMain::onDownLoadListenerEnded() { deleteDownLoadListener(); }
+void CReaderWriterMain::onMessageBuilderStarted() { addInitializedComponent(kMessageBuilder); }
+void CReaderWriterMain::onMessageBuilderEnded() { deleteMessageBuilder(); }
 
 void CReaderWriterMain::onTermination()
 {
     QMutexLocker lock(&m_StartStopMutex);
     emit doTermination();
+    deleteMessageBuilder();
     deleteDownLoadListener();
     deleteTransferListHandler();
     deleteJobManager();
