@@ -114,17 +114,36 @@ void CMessageBuilder::setStopped()
     KL_DEBUG << "";
 }
 
+CDBAPI* CMessageBuilder::createDBAPI()
+{
+    return new CDBAPI(ownerName(), QString());
+}
+
+CFSOperations* CMessageBuilder::createFSOperations()
+{
+    return new CFSOperations();
+}
+
+bool CMessageBuilder::readEmbeddedBlob(const QString& path, QByteArray& bytes)
+{
+    QFile blob(path);
+    if (!blob.open(QIODevice::ReadOnly))
+        return false;
+    bytes = blob.readAll();
+    return bytes.size() == blob.size() && blob.error() == QFileDevice::NoError;
+}
+
 CDBAPI* CMessageBuilder::getDBAPI()
 {
     if (!m_DBAPI)
-        m_DBAPI = new CDBAPI(ownerName(), QString());
+        m_DBAPI = createDBAPI();
     return m_DBAPI;
 }
 
 CFSOperations* CMessageBuilder::getFSOperations()
 {
     if (!m_FSOperations)
-        m_FSOperations = new CFSOperations();
+        m_FSOperations = createFSOperations();
     return m_FSOperations;
 }
 
@@ -547,16 +566,10 @@ bool CMessageBuilder::generateTransferFile(quint32 spaceID, CTransferCommandSend
             for (auto it = blobs.constBegin(); complete && it != blobs.constEnd(); ++it) {
                 if (!it.value())
                     continue;
-                QFile blob(it.key());
+                QByteArray bytes;
                 // A blob that cannot be read whole would reach every member as an empty version.
-                if (!blob.open(QIODevice::ReadOnly)) {
+                if (!readEmbeddedBlob(it.key(), bytes)) {
                     KL_CRITICAL << "embedded blob cannot be read:" << ::quoted(it.key());
-                    complete = false;
-                    break;
-                }
-                const QByteArray bytes = blob.readAll();
-                if (bytes.size() != blob.size()) {
-                    KL_CRITICAL << "embedded blob read short:" << ::quoted(it.key());
                     complete = false;
                     break;
                 }

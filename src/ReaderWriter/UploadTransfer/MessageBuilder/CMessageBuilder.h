@@ -66,6 +66,14 @@ signals:
     void notifyBlobReady(QSharedPointer<CTransferCommandUploadBlob> command);
     void notifyMessageReady(QSharedPointer<CTransferCommandSendMessages> command);
 
+protected:
+    // The pass's own database object (its connection is named after the
+    // thread) and the file operations; tests hand in failing ones.
+    virtual CDBAPI* createDBAPI();
+    virtual CFSOperations* createFSOperations();
+    // The whole archive file of a blob that travels inside a package.
+    virtual bool readEmbeddedBlob(const QString& path, QByteArray& bytes);
+
 private:
     // What one message turned out to be once prepared.
     enum EPrepared

@@ -46,6 +46,9 @@
 
 namespace
 {
+// The database's code for a change that matched no row.
+constexpr int kUnexpectedRowsAffected = 202;
+
 QString textUpToZero(const QByteArray& bytes)
 {
     const int end = bytes.indexOf('\0');
@@ -70,7 +73,8 @@ bool CMessageBuilder::fitsInPackage(quint64 blobKiB, quint64 packageKiB, quint32
 QString CMessageBuilder::lookUpFileID(quint32 localFileID, bool& ok)
 {
     QByteArray id;
-    ok = getDBAPI()->getGlobalFileIDByID(m_SpaceID, localFileID, id);
+    ok = catchAndLog("getGlobalFileIDByID failed.", false,
+                     [&] { return getDBAPI()->getGlobalFileIDByID(m_SpaceID, localFileID, id); });
     return ok ? textUpToZero(id) : QString();
 }
 
@@ -225,15 +229,11 @@ bool CMessageBuilder::updateToGlobalIDinDB(AClientMessage* newMessage)
         }
         if (kind == CClientMessageFileMoved::kClassType || kind == CClientMessageFileMovedAndRenamed::kClassType) {
             auto* moved = static_cast<CEventFileMoved*>(event);
-            QByteArray id;
-            const bool found = db->getGlobalFileIDByID(event->getSpaceID(), moved->getTargetParentLocalID(), id);
-            moved->setTargetParentFileId(found ? textUpToZero(id) : QString());
+            moved->setTargetParentFileId(lookUpFileID(moved->getTargetParentLocalID(), ok));
         } else if (kind == CClientMessageFolderMoved::kClassType
                    || kind == CClientMessageFolderMovedAndRenamed::kClassType) {
             auto* moved = static_cast<CEventFolderMoved*>(event);
-            QByteArray id;
-            const bool found = db->getGlobalFileIDByID(event->getSpaceID(), moved->getTargetParentLocalID(), id);
-            moved->setTargetParentFileId(found ? textUpToZero(id) : QString());
+            moved->setTargetParentFileId(lookUpFileID(moved->getTargetParentLocalID(), ok));
         }
         switch (kind) {
         case CClientMessageFileDeleted::kClassType:
@@ -261,10 +261,24 @@ bool CMessageBuilder::updateArchivedFlag(AClientMessage* newMessage)
     if (!newMessage)
         return false;
     // A failed mark must not count as archived: the pass retries the event.
-    return catchAndLog("setArchived failed.", false, [&] {
-        return getDBAPI()->setArchived(m_SpaceID, newMessage->getExtendedGlobalID().toLatin1(),
-                                       newMessage->getRelatedEvent()->getFileInfo()->getArchiveSizeInBytes());
+    // A version that an earlier, unfinished pass marked already matches no
+    // unmarked row, and is archived.
+    bool alreadyArchived = false;
+    const bool marked = catchAndLog("setArchived failed.", false, [&] {
+        try {
+            return getDBAPI()->setArchived(m_SpaceID, newMessage->getExtendedGlobalID().toLatin1(),
+                                           newMessage->getRelatedEvent()->getFileInfo()->getArchiveSizeInBytes());
+        } catch (CException* exception) {
+            if (exception->getSecondaryErrorCode() != kUnexpectedRowsAffected)
+                throw;
+            delete exception;
+            alreadyArchived = true;
+            return true;
+        }
     });
+    if (alreadyArchived)
+        KL_DEBUG << "version archived before:" << ::quoted(newMessage->getExtendedGlobalID());
+    return marked;
 }
 
 bool CMessageBuilder::moveBlobToArchiv(AClientMessage* newMessage)
