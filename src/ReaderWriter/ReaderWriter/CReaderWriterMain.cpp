@@ -172,7 +172,8 @@ void CReaderWriterMain::initJobManager()
     wire(jobs, &CJobManager::doEventOutFinished, this, &AReaderWriterMain::doEventOutFinished);
     wire(jobs, &CJobManager::doProcceedOldEventIns, this, &CReaderWriterMain::onProcceedOldEventIns,
          Qt::BlockingQueuedConnection);
-    m_JobManagerThread->startThread(jobs, CBasicThread::eInheritPriority);
+    // Started by initDownLoadListener once the listener is wired: the first
+    // load announces stored packages to it.
 }
 
 void CReaderWriterMain::initDownLoadListener()
@@ -214,6 +215,8 @@ void CReaderWriterMain::initDownLoadListener()
              &CDownLoadMessageListener::onMessageFileUploaded);
     }
     wire(listener, &CDownLoadMessageListener::doEventInStarted, this, &AReaderWriterMain::doEventInStarted);
+    if (m_JobManagerThread && m_JobManagerImpl && m_JobManagerThread->isThreadCreated())
+        m_JobManagerThread->startThread(m_JobManagerImpl, CBasicThread::eInheritPriority);
     m_DownloadMsgListenerThread->startThread(listener, CBasicThread::eInheritPriority);
 }
 

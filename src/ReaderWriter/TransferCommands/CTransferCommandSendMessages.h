@@ -27,6 +27,7 @@ public:
     // The package's blobs by archive path, true for those inside the package
     // (in path order, which is the order the package file holds them in).
     QMap<QString, bool>& getBlobs() { return m_Blobs; }
+    const QMap<QString, bool>& getBlobs() const { return m_Blobs; }
     void insertBlob(const QString& path, bool embedded) { m_Blobs.insert(path, embedded); }
     void setPutLog(CPutLog* putLog);
 

@@ -82,7 +82,7 @@ private slots:
     {
         CTransferCommandSendMessages package;
         package.setEventCount(5);
-        package.addBlob(TTransferCommandPtr(new CTransferCommandUploadBlob));
+        package.insertBlob(QStringLiteral("/archiv/AB/G1/AB_1M"), true);
         const CTransferCommandSendMessages copy(package);
         QCOMPARE(copy.getEventCount(), 5u);
         QVERIFY(copy.getBlobs().isEmpty());

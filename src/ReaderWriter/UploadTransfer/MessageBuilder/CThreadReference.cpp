@@ -60,12 +60,19 @@ quint32 CThreadReference::getSpaceID()
 
 void CThreadReference::onThreadFinished()
 {
-    {
-        QMutexLocker lock(&m_Mutex);
-        KL_DEBUG << "MessagebuilderThread finished:" << m_SpaceID;
-        m_SpaceID = 0;
-    }
-    emit threadFinished();
+    // The thread's own bookkeeping of its end is queued behind this slot; the
+    // next sweep must see the thread idle, so it comes after that.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            {
+                QMutexLocker lock(&m_Mutex);
+                KL_DEBUG << "MessagebuilderThread finished:" << m_SpaceID;
+                m_SpaceID = 0;
+            }
+            emit threadFinished();
+        },
+        Qt::QueuedConnection);
 }
 
 void CThreadReference::onTerminate()
