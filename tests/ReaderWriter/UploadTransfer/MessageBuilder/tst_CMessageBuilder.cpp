@@ -7,6 +7,7 @@
 #include "CHostServerTestEnvironment.h"
 #include "CIndependentPackageReader.h"
 #include "CMessageCapture.h"
+#include "COutgoingEvents.h"
 #include "CTestDatabase.h"
 #include "IniFile/CGlobalData.h"
 #include "KL2DataModules/CExternalSpaceController.h"
@@ -111,13 +112,6 @@ protected:
     }
 };
 
-QByteArray randomBytes(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char(QRandomGenerator::global()->bounded(256));
-    return bytes;
-}
 } // namespace
 
 // The builder on a real database: packages and their sizes, the small-blob
@@ -132,61 +126,12 @@ private:
     QTemporaryDir m_Home;
     QByteArray m_Key;
     CDBAPI* m_DB = nullptr;
-    quint32 m_Root = 0;
-    // Content staged per first-file event, by file name.
-    QMap<QString, QByteArray> m_Staged;
+    std::unique_ptr<COutgoingEvents> m_Events;
 
     QString run(const QString& sql) { return single(m_Database, sql); }
 
-    quint32 insertRow(AEvent* event)
-    {
-        QByteArray bytes;
-        ASerializeFactory().serializeToByteArray(event, &bytes);
-        IGuardedEmit::releaseConnection(event);
-        quint32 id = 0;
-        if (!m_DB->insertEventOut(kSpace, bytes, id, 1))
-            qFatal("outgoing row not stored");
-        return id;
-    }
-
-    void addDeleted(const QString& name)
-    {
-        auto* event = new CEventFileDeleted();
-        event->setCreatorDeviceId(kDevice);
-        event->setLocalID(m_Root);
-        auto* info = new CEventFileInfo();
-        info->setFileName(name);
-        event->setFileInfo(info);
-        insertRow(event);
-    }
-
-    // A new file with its first version whose content waits in the pre-archive.
-    void addFirstFile(const QString& name, int size)
-    {
-        m_Database.runSql(QStringLiteral("INSERT INTO kl2.tbl_file (SpaceID, Name, Path) VALUES (%1, '%2', '/%2')")
-                              .arg(kSpace)
-                              .arg(name));
-        const quint32 file = run(QStringLiteral("SELECT ID FROM kl2.tbl_file WHERE Name = '%1'").arg(name)).toUInt();
-        m_Database.runSql(
-            QStringLiteral("INSERT INTO kl2.tbl_version (SpaceID, FileID, Size) VALUES (%1, %2, %3)").arg(kSpace).arg(file).arg(size));
-        const quint32 version = run(QStringLiteral("SELECT ID FROM kl2.tbl_version WHERE FileID = %1").arg(file)).toUInt();
-        const QByteArray content = randomBytes(size);
-        QFile staged(CArchiveManager::getSpacePreArchivPath(kSpace, true, true) + QString::number(version));
-        if (!staged.open(QIODevice::WriteOnly) || staged.write(content) != size)
-            qFatal("staging file not written");
-        m_Staged.insert(name, content);
-        auto* event = new CEventFirstFileCreated();
-        event->setCreatorDeviceId(kDevice);
-        event->setLocalID(file);
-        event->setRelatedVersionLocalID(version);
-        event->setParentLocalID(m_Root);
-        auto* info = new CEventFileInfo();
-        info->setFileName(name);
-        info->setArchiveSizeInBytes(size);
-        info->setArchiveSize(qint64(CMessageBuilder::kibOfBytes(size)));
-        event->setFileInfo(info);
-        insertRow(event);
-    }
+    void addDeleted(const QString& name) { m_Events->addDeleted(name); }
+    void addFirstFile(const QString& name, int size) { m_Events->addFirstFile(name, size); }
 
     QString transferOutFolder() const
     {
@@ -235,7 +180,7 @@ private:
                     if (!blobRows.contains(id))
                         qFatal("separate blob not queued before its package");
                     QFile archived(CArchiveManager::getBlobPath(kSpaceGlobalID, id, true, false) + id);
-                    if (!archived.open(QIODevice::ReadOnly) || archived.readAll() != m_Staged.value(name))
+                    if (!archived.open(QIODevice::ReadOnly) || archived.readAll() != m_Events->m_Staged.value(name))
                         qFatal("separate blob not in the archive");
                     if (apart)
                         *apart << name;
@@ -251,7 +196,7 @@ private:
                             return m->getRelatedEvent()->getFileInfo()->getFileName();
                     return QString();
                 }();
-                if (!included.at(i).endsWith(QLatin1Char('M')) || reader.m_Blobs.at(i) != m_Staged.value(name))
+                if (!included.at(i).endsWith(QLatin1Char('M')) || reader.m_Blobs.at(i) != m_Events->m_Staged.value(name))
                     qFatal("embedded blob wrong");
             }
         }
@@ -284,6 +229,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        m_Events.reset();
         delete m_DB;
         m_Database.stop();
     }
@@ -295,14 +241,12 @@ private slots:
         QDir(CGlobalData::instance()->getDataPath() + QStringLiteral("preArchiv")).removeRecursively();
         QDir(CGlobalData::instance()->getTransferOutPath(true)).removeRecursively();
         QDir(CGlobalData::instance()->getTransferInPath(true)).removeRecursively();
-        m_Staged.clear();
         CExternalSpaceController::TSpaceData data;
         data.globalID = kSpaceGlobalID;
         data.spaceKey = m_Key;
         CExternalSpaceController::instance()->setSpace(kSpace, data);
-        QVERIFY(m_Database.runSql(
-            QStringLiteral("INSERT INTO kl2.tbl_file (SpaceID, Name, Path, GlobalID) VALUES (%1, '', '/', 'ROOT')").arg(kSpace)));
-        m_Root = run(QStringLiteral("SELECT ID FROM kl2.tbl_file WHERE GlobalID = 'ROOT'")).toUInt();
+        m_Events.reset(new COutgoingEvents(m_Database, *m_DB, kSpace, kDevice));
+        QVERIFY(m_Events->addRoot());
     }
 
     void sizesInKiB_data()
@@ -466,7 +410,7 @@ private slots:
         const QString id = name + QStringLiteral("_1M");
         QFile archived(CArchiveManager::getBlobPath(kSpaceGlobalID, id, true, false) + id);
         QVERIFY2(archived.open(QIODevice::ReadOnly), qPrintable(archived.fileName()));
-        QCOMPARE(archived.readAll(), m_Staged.value(QStringLiteral("inside.bin")));
+        QCOMPARE(archived.readAll(), m_Events->m_Staged.value(QStringLiteral("inside.bin")));
     }
 
     void aStopDuringTheWaitTouchesNothing()
