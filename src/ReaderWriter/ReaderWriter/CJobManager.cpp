@@ -256,7 +256,7 @@ bool CJobManager::addUpload(CTransferCommandUploadBlob* command, quint64 uploadP
             return false;
         command->setTransferURL(url);
         command->setSpaceGlobalID(m_SpaceTransferInfos.value(command->getSpaceID()).globalID);
-        command->setUploadPosition(uploadPosition);
+        command->setPosition(uploadPosition);
         QString name = command->getRealFileName();
         if (name.isEmpty() && !command->isPublic())
             name = retrieveRealFileName(command->getSpaceID(), command->getGlobalID().toLatin1());
@@ -572,7 +572,7 @@ void CJobManager::getAllUploads()
             command->setTransferID(rowID);
             command->setSpaceID(spaceID);
             command->setParentGlobalID(columnText(row->m_ParentGlobalID));
-            command->setBlobFileName(file);
+            command->setFileName(file);
             command->setPublic(published);
             command->setSize(info.exists() ? info.size() : 0);
             command->setRealFileName(retrieveRealFileName(spaceID, file.toLatin1()));
@@ -793,7 +793,7 @@ void CJobManager::onBlobPreparedForUpload(QSharedPointer<CTransferCommandUploadB
     if (!prepared)
         return;
     KL_DEBUG << "Blob-Upload: " << prepared->getSpaceID() << quoted(prepared->getParentGlobalID())
-             << quoted(prepared->getBlobFileName());
+             << quoted(prepared->getFileName());
     catchAndLog("onBlobPreparedForUpload failed.", [&] {
         const quint32 spaceID = prepared->getSpaceID();
         QString spaceGlobalID;
@@ -801,7 +801,7 @@ void CJobManager::onBlobPreparedForUpload(QSharedPointer<CTransferCommandUploadB
             KL_CRITICAL << "Could not get GlobalID " << spaceID;
             return;
         }
-        const QString blobName = prepared->getBlobFileName();
+        const QString blobName = prepared->getFileName();
         QString path = prepared->getLocalPath();
         if (path.isEmpty()) {
             if (!isSafeName(blobName, "blob file name"))

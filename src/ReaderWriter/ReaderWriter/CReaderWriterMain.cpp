@@ -466,7 +466,7 @@ void CReaderWriterMain::onUploadPublicVersion(const quint32 spaceID, const quint
     auto command = QSharedPointer<CTransferCommandUploadBlob>::create();
     command->setSpaceID(spaceID);
     command->setGlobalID(globalVersionID);
-    command->setBlobFileName(globalVersionID);
+    command->setFileName(globalVersionID);
     command->setRealFileName(name);
     command->setPublic(true);
     emit doNewBlobForUpload(command);

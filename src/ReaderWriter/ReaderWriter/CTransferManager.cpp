@@ -196,7 +196,7 @@ bool prepareUploadFrom(CTransferManager* manager, CTransferCommandUploadBlob* co
         criticalAssert("transferURL.isValid()", __FILE__, __LINE__);
         return false;
     }
-    if (!blob->init(qint64(command->getUploadPosition()), source, QFileInfo(source).size())) {
+    if (!blob->init(qint64(command->getPosition()), source, QFileInfo(source).size())) {
         KL_CRITICAL << "Could not initialize blob.";
         return false;
     }
@@ -805,7 +805,7 @@ void CTransferManager::onDownloadFinished(quint64 jobID)
         auto retryLater = [&](TTransferMessage message) {
             if (command->getRetries() < 0)
                 command->setRetries(kMaxRetries);
-            command->setRenewsRetries(false);
+            command->setResetRetriesOnProgress(false);
             command->setInTransfer(false);
             emit doTransferMessage(message, globalID, spaceID, 0, 0);
         };
@@ -895,7 +895,7 @@ void CTransferManager::onUploadProgress(quint64 jobID, qint64 done, qint64 total
     const QSharedPointer<ATransferCommand> command = CJobContainer::instance()->getUploadByJobID(jobID);
     if (!command)
         return;
-    if (command->getRenewsRetries())
+    if (command->isResetRetriesOnProgress())
         command->setRetries(kMaxRetries);
     emit doSetTransferProgress(command->getGlobalID(), 0, total, done);
 }
@@ -906,7 +906,7 @@ void CTransferManager::onDownloadProgress(quint64 jobID, qint64 done, qint64 tot
     const QSharedPointer<ATransferCommand> command = CJobContainer::instance()->getDownloadByJobID(jobID);
     if (!command)
         return;
-    if (command->getRenewsRetries())
+    if (command->isResetRetriesOnProgress())
         command->setRetries(kMaxRetries);
     emit doSetTransferProgress(command->getGlobalID(), 0, total, done);
 }
@@ -1010,7 +1010,7 @@ void CTransferManager::onUploadFailedInternal(quint64 jobID, AProtocol::TInterna
         if (type == AProtocol::eExpectationFailed) {
             // The depot holds something else than we sent: start over.
             getDBAPI()->updateTransferOutPosition(0, command->getTransferID());
-            command->setUploadPosition(0);
+            command->setPosition(0);
             command->reset();
             markFailed(command.data());
             emit doTransferMessage(eUploadError, command->getGlobalID(), command->getSpaceID(),

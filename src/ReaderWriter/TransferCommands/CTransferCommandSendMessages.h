@@ -21,6 +21,12 @@ public:
     CTransferCommandSendMessages(const CTransferCommandSendMessages& other);
 
     int getCommandType() const override { return eSendMessages; }
+    void start() override;
+    // The append may already have reached the log: the command stays in
+    // transfer until its outcome is known.
+    void abort() override;
+    void reset() override;
+    bool hasOperationCapability() override { return false; }
 
     quint32 getEventCount() const { return m_EventCount; }
     void setEventCount(quint32 count) { m_EventCount = count; }
@@ -29,6 +35,7 @@ public:
     QMap<QString, bool>& getBlobs() { return m_Blobs; }
     const QMap<QString, bool>& getBlobs() const { return m_Blobs; }
     void insertBlob(const QString& path, bool embedded) { m_Blobs.insert(path, embedded); }
+    CPutLog* getPutLog() const;
     void setPutLog(CPutLog* putLog);
 
 private:

@@ -374,7 +374,7 @@ QSharedPointer<CTransferCommandUploadBlob> CMessageBuilder::createUploadBlobComm
     CEventFileInfo* info = newMessage->getRelatedEvent()->getFileInfo();
     QSharedPointer<CTransferCommandUploadBlob> command(new CTransferCommandUploadBlob());
     command->setSpaceID(m_SpaceID);
-    command->setBlobFileName(newMessage->getExtendedGlobalID());
+    command->setFileName(newMessage->getExtendedGlobalID());
     command->setParentGlobalID(m_MessageName);
     command->setRealFileName(info->getFileName());
     command->setSize(info->getArchiveSizeInBytes());
@@ -465,7 +465,7 @@ bool CMessageBuilder::recordPackage(CTransferCommandSendMessages& command)
             for (const QSharedPointer<CTransferCommandUploadBlob>& blob : qAsConst(m_ExternalBlobs)) {
                 quint32 rowID = 0;
                 if (!db->insertTransferOut(m_MessageName, m_SpaceID, kTransferOutType, kTransferOutWaiting,
-                                           blob->getBlobFileName(), 0, false, 0, rowID)) {
+                                           blob->getFileName(), 0, false, 0, rowID)) {
                     KL_CRITICAL << "Failed to insert Blob!";
                     return false;
                 }
