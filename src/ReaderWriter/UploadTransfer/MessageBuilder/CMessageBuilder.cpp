@@ -184,10 +184,21 @@ void CMessageBuilder::start(quint32 iSpaceID)
             const EPrepared prepared = prepareMessage(event, message);
             IGuardedEmit::releaseConnection(event);
             if (prepared == eFailed) {
+                if (attemptsOf(rowID) >= kMaxBuildAttempts) {
+                    // It stays in the queue, but no longer holds up the space.
+                    KL_CRITICAL << "outgoing event keeps failing, passed over and kept:" << rowID;
+                    if (m_Events.isEmpty() && !m_EventIDs.isEmpty()) {
+                        sendMessages();
+                        m_MessageCount = 0;
+                    }
+                    continue;
+                }
                 // Later events may depend on this one: the package closes with
                 // the events before it and the rest waits for the next pass.
-                if (m_EventIDs.isEmpty() || sendMessages())
+                if (m_EventIDs.isEmpty() || sendMessages()) {
+                    countAttempt(rowID);
                     releaseRows(rowID);
+                }
                 break;
             }
             if (prepared == ePacked) {
@@ -204,7 +215,10 @@ void CMessageBuilder::start(quint32 iSpaceID)
         }
     } catch (...) {
         KL_CRITICAL << "message building ended by a failure; its rows wait for the next pass";
-        catchAndLog("releaseRows failed.", [&] { releaseRows(m_PackageFirstRowID); });
+        catchAndLog("releaseRows failed.", [&] {
+            if (countAttempt(m_PackageFirstRowID) < kMaxBuildAttempts)
+                releaseRows(m_PackageFirstRowID);
+        });
         dropEvents();
         deleteMessages();
         m_Blobs.clear();
@@ -440,8 +454,11 @@ bool CMessageBuilder::sendMessages()
             KL_DEBUG << "Sending message" << ::quoted(m_MessageName);
             emit notifyMessageReady(command);
             KL_DEBUG << "cleaned events";
-        } else {
+        } else if (countAttempt(m_PackageFirstRowID) < kMaxBuildAttempts) {
             releaseRows(m_PackageFirstRowID);
+        } else {
+            KL_CRITICAL << "package of space" << m_SpaceID << "from row" << m_PackageFirstRowID
+                        << "keeps failing; its events wait for the space's next events or the next start";
         }
     }
     m_Blobs.clear();
@@ -495,24 +512,27 @@ bool CMessageBuilder::recordPackage(CTransferCommandSendMessages& command)
         return false;
     }
     QMutexLocker lock(&s_AttemptsMutex);
-    s_Attempts.remove(m_PackageFirstRowID);
+    for (quint32 id : qAsConst(m_EventIDs))
+        s_Attempts.remove(id);
     return true;
+}
+
+int CMessageBuilder::attemptsOf(quint32 rowID)
+{
+    QMutexLocker lock(&s_AttemptsMutex);
+    return s_Attempts.value(rowID, 0);
+}
+
+int CMessageBuilder::countAttempt(quint32 rowID)
+{
+    QMutexLocker lock(&s_AttemptsMutex);
+    return ++s_Attempts[rowID];
 }
 
 void CMessageBuilder::releaseRows(quint32 fromRowID)
 {
     if (fromRowID == 0)
         return;
-    {
-        QMutexLocker lock(&s_AttemptsMutex);
-        const int attempts = ++s_Attempts[fromRowID];
-        if (attempts >= kMaxBuildAttempts) {
-            s_Attempts.remove(fromRowID);
-            KL_CRITICAL << "outgoing events of space" << m_SpaceID << "from row" << fromRowID << "failed" << attempts
-                        << "times; they wait for the space's next events or the next start";
-            return;
-        }
-    }
     const bool released = catchAndLog("releaseRows failed.", false,
                                       [&] { return getDBAPI()->resetEventsOutFrom(m_SpaceID, fromRowID); });
     if (!released)

@@ -35,8 +35,9 @@ public:
     static constexpr quint32 kTransferOutWaiting = 42;
     // A pass takes at most this many new rows; the rest waits for later passes.
     static constexpr int kRowsPerPass = 500;
-    // Rows that keep failing are left alone after this many passes, until the
-    // space's next events or the next start bring them back.
+    // An event that failed this many passes is passed over (its row kept);
+    // a package that failed as often waits for the space's next events or
+    // the next start.
     static constexpr int kMaxBuildAttempts = 5;
 
     CMessageBuilder(quint32 maxBlobKiB, quint32 maxPackageKiB, ITransferMessageListener* listener,
@@ -104,6 +105,10 @@ private:
     // The rows of the failed package and of every event not yet packed go back
     // to waiting, unless they have failed too often.
     void releaseRows(quint32 fromRowID);
+    // Failed builds of a row (or of a package, by its first row), shared by
+    // the builders of every thread.
+    static int attemptsOf(quint32 rowID);
+    static int countAttempt(quint32 rowID);
     void deleteMessages();
     void dropEvents();
     QString archivePath(const QString& blobID);

@@ -206,7 +206,9 @@ private:
     // Builds until the table is empty (a few passes at most).
     void buildAll(CMessageBuilder& builder)
     {
-        for (int pass = 0; pass < 6 && run(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventout")) != QLatin1String("0");
+        for (int pass = 0;
+             pass < CMessageBuilder::kMaxBuildAttempts + 2
+             && run(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventout")) != QLatin1String("0");
              ++pass)
             builder.start(kSpace);
     }
@@ -483,6 +485,27 @@ private slots:
         const QMap<QString, int> delivered = deliveredEvents();
         QCOMPARE(delivered.value(QStringLiteral("e1")), 1);
         QCOMPARE(delivered.value(QStringLiteral("inside.bin")), 1);
+    }
+
+    void anEventThatKeepsFailingIsKeptAndPassedOver()
+    {
+        addDeleted(QStringLiteral("before"));
+        // A new file whose row is gone: its id can never be written.
+        addFirstFile(QStringLiteral("broken.bin"), 100);
+        QVERIFY(m_Database.runSql(QStringLiteral("DELETE FROM kl2.tbl_file WHERE Name = 'broken.bin'")));
+        addDeleted(QStringLiteral("after"));
+        CRecordingListener listener;
+        CMessageBuilder builder(25, 100, &listener);
+        builder.start(kSpace);
+        // The events after it wait: they may depend on it.
+        QCOMPARE(deliveredEvents().keys(), QStringList {QStringLiteral("before")});
+        QCOMPARE(run(QStringLiteral("SELECT COUNT(*), MAX(EventStatus) FROM kl2.tbl_eventout")), QStringLiteral("2\t1"));
+        buildAll(builder);
+        const QMap<QString, int> delivered = deliveredEvents();
+        QCOMPARE(delivered.keys(), (QStringList {QStringLiteral("after"), QStringLiteral("before")}));
+        QCOMPARE(delivered.value(QStringLiteral("after")), 1);
+        // Not lost: still queued for the next start.
+        QCOMPARE(run(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventout")), QStringLiteral("1"));
     }
 
     void everyFailureByCountEndsWithEachEventDeliveredOnce_data()
