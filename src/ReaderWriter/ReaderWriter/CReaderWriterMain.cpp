@@ -6,6 +6,7 @@
 #include "ReaderWriter/DownloadTransfer/CDownLoadMessageListener.h"
 #include "ReaderWriter/DownloadTransfer/CDownLoadMessageThread.h"
 #include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventUserJoined.h"
 #include "ReaderWriter/ReaderWriter/CJobManager.h"
 #include "ReaderWriter/ReaderWriter/CJobManagerThread.h"
 #include "ReaderWriter/ReaderWriter/CTransferListThread.h"
@@ -244,15 +245,13 @@ void CReaderWriterMain::initMessageBuilder()
 
 void CReaderWriterMain::deleteMessageBuilder()
 {
+    if (m_State.loadAcquire() == 1)
+        KL_CRITICAL << "Closed in startup";
     CEventListenerThread* thread = m_MessageBuilderThread;
     if (thread && (thread->isThreadRunning() || thread->isStarting())) {
+        KL_THROW_ASSERT(m_MessageBuilderImpl);
         CLocalEventListener* listener = m_MessageBuilderImpl;
-        // The builders finish or are stopped within their own bounded waits.
-        QElapsedTimer waited;
-        waited.start();
-        while (listener && listener->isStopped() != 1 && thread->isThreadRunning()
-               && waited.elapsed() < 4 * kTerminationWaitMs)
-            thread->wait(100);
+        awaitTermination(thread, 100, [listener] { return listener->isStopped() == 1; });
         KL_DEBUG << "MessageBuilder running. Closing... ";
         thread->exitThread(0, 3000, true);
     }
@@ -268,7 +267,7 @@ void CReaderWriterMain::deleteMessageBuilder()
         disconnect(thread, nullptr, this, nullptr);
         delete thread;
     }
-    KL_DEBUG << "Ending message builder";
+    KL_DEBUG << "Ended Messagebuilder";
 }
 
 void CReaderWriterMain::addInitializedComponent(const QString& name)
@@ -280,6 +279,9 @@ void CReaderWriterMain::addInitializedComponent(const QString& name)
         KL_DEBUG << "all threads ready!";
         m_State.storeRelease(2);
         emit doReady();
+        // Any event asks the message builder to pack what waits in the
+        // outgoing table: what the last run left goes out now.
+        emitHeld(&CReaderWriterMain::internalEvent, SIGNAL(internalEvent(AEvent*)), new CEventUserJoined());
     }
 }
 

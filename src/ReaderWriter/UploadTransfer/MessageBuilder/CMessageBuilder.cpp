@@ -1,5 +1,7 @@
 #include "ReaderWriter/UploadTransfer/MessageBuilder/CMessageBuilder.h"
 
+#include <cxxabi.h>
+
 #include <QAtomicInt>
 #include <QDataStream>
 #include <QDateTime>
@@ -213,6 +215,10 @@ void CMessageBuilder::start(quint32 iSpaceID)
                     break;
             }
         }
+    } catch (abi::__forced_unwind&) {
+        // A thread being ended touches no database on its way out.
+        KL_CRITICAL << "forced unwind";
+        throw;
     } catch (...) {
         KL_CRITICAL << "message building ended by a failure; its rows wait for the next pass";
         catchAndLog("releaseRows failed.", [&] {

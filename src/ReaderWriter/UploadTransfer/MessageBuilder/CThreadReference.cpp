@@ -1,17 +1,11 @@
 #include "ReaderWriter/UploadTransfer/MessageBuilder/CThreadReference.h"
 
-#include <QAtomicInteger>
 #include <QMutexLocker>
 
 #include "ReaderWriter/UploadTransfer/MessageBuilder/CMessageBuilder.h"
 #include "ReaderWriter/UploadTransfer/MessageBuilder/CMessageBuilderThread.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/createLogStream.h"
-
-namespace
-{
-QAtomicInteger<unsigned long> s_StopWaitMs {CThreadReference::kStopWaitMs};
-}
 
 CThreadReference::CThreadReference(quint32 maxBlobKiB, quint32 maxPackageKiB, ITransferMessageListener* listener)
     : m_Thread(new CMessageBuilderThread())
@@ -31,11 +25,6 @@ CThreadReference::~CThreadReference()
     }
     delete m_Thread;
     delete m_Builder;
-}
-
-void CThreadReference::setStopWaitMs(unsigned long ms)
-{
-    s_StopWaitMs.storeRelease(ms);
 }
 
 void CThreadReference::startForSpace(quint32 spaceID)
@@ -78,7 +67,7 @@ void CThreadReference::onThreadFinished()
 void CThreadReference::onTerminate()
 {
     m_Builder->setStopped();
-    m_Thread->exitThread(0, s_StopWaitMs.loadAcquire(), false);
+    m_Thread->exitThread(0, kStopWaitMs, false);
     if (m_Thread->isRunning()) {
         KL_CRITICAL << "killing messagebuilder";
         m_Thread->terminateThread(1, true);

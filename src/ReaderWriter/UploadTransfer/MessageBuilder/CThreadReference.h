@@ -25,7 +25,6 @@ public:
     bool isBusy();
     quint32 getSpaceID();
     void onTerminate();
-    static void setStopWaitMs(unsigned long ms);
 
 signals:
     void threadFinished();

@@ -33,8 +33,6 @@ void CLocalEventListener::startListening()
         connect(this, &CLocalEventListener::doStartMessages, m_Pool, &CMessageBuilderDeamon::startCreatingMessages));
     KL_THROW_ASSERT(connectionResult);
     m_Stopped.storeRelease(0);
-    // Rows left from the last run are built without waiting for a new event.
-    emit doStartMessages();
 }
 
 void CLocalEventListener::onNewEvent(AEvent* event)

@@ -174,7 +174,9 @@ private slots:
         QCOMPARE(upload.isStopped(), 1);
         upload.startListening();
         QCOMPARE(upload.isStopped(), 0);
-        // Rows of an earlier run are built without a new event.
+        // Listening alone builds nothing; the first event asks for it.
+        QCOMPARE(upload.getPool()->busySpaces().first(), 0u);
+        upload.onNewEvent(new CEventFileDeleted());
         QTRY_COMPARE(upload.getPool()->busySpaces().first(), 3u);
         QElapsedTimer timer;
         timer.start();

@@ -63,7 +63,8 @@ private:
     }
 
     // The events in the packages the server's log holds, by file name.
-    QMap<QString, int> eventsOnTheServer(const CStandInHostServer& server, const COutgoingEvents& events)
+    QMap<QString, int> eventsOnTheServer(const CStandInHostServer& server, const COutgoingEvents& events,
+                                         QStringList& embedded)
     {
         QMap<QString, int> delivered;
         for (const QString& path : server.files()) {
@@ -80,6 +81,9 @@ private:
                 for (AClientMessage* message : qAsConst(reader.m_Messages)) {
                     const QString name = message->getRelatedEvent()->getFileInfo()->getFileName();
                     ++delivered[name];
+                    if (message->getBlobFlag() == AClientMessage::C_FLAG_INCLUDED_BLOB) {
+                        embedded << name;
+                    }
                     if (message->getBlobFlag() == AClientMessage::C_FLAG_EXTERNAL_BLOB) {
                         const QString blob = kRoot + QStringLiteral("data/") + message->getExtendedGlobalID() + "D";
                         if (server.file(blob) != events.m_Staged.value(name))
@@ -170,7 +174,10 @@ private slots:
         }
         QVERIFY(runTransferSide(allUploaded));
 
-        const QMap<QString, int> delivered = eventsOnTheServer(server, events);
+        QStringList embedded;
+        const QMap<QString, int> delivered = eventsOnTheServer(server, events, embedded);
+        // 24 KiB travel inside the package, 26 KiB apart from it.
+        QCOMPARE(embedded, QStringList {QStringLiteral("inside.bin")});
         QCOMPARE(delivered.keys(), (QStringList {QStringLiteral("apart.bin"), QStringLiteral("first"),
                                                  QStringLiteral("inside.bin"), QStringLiteral("last")}));
         for (int count : delivered)
