@@ -86,6 +86,14 @@ bool CDBEventQueuesAPI::updateEventStatusAllOut()
     return m_Connection.executeQuery(*query);
 }
 
+bool CDBEventQueuesAPI::resetEventsOutFrom(quint32 spaceID, quint32 fromEventID)
+{
+    QSqlQuery* query = getPreparedResetEventsOutFrom();
+    query->bindValue(QStringLiteral(":eoutSpaceID"), spaceID);
+    query->bindValue(QStringLiteral(":eoutID"), fromEventID);
+    return m_Connection.executeQuery(*query);
+}
+
 bool CDBEventQueuesAPI::getNewEventsOut(QList<CDBEventOutEntry>& events, quint32 spaceID)
 {
     QSqlQuery* query = getPreparedGetNewEventsOut();

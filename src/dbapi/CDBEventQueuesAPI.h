@@ -21,6 +21,7 @@ class CDBEventOutEntry;
     X(InsertEventOut)                                                                                                  \
     X(UpdateEventStatusOut)                                                                                            \
     X(UpdateEventStatusAllOut)                                                                                         \
+    X(ResetEventsOutFrom)                                                                                              \
     X(GetNewEventsOut)                                                                                                 \
     X(GetSpaceEventListOut)                                                                                            \
     X(PendingEventOutCountQuery)                                                                                       \
@@ -65,6 +66,8 @@ public:
     bool updateEventStatusOut(quint32 spaceID, quint32 status);
     // Every outgoing event back to state 1.
     bool updateEventStatusAllOut();
+    // The space's taken events (state 2) from the row on back to state 1.
+    bool resetEventsOutFrom(quint32 spaceID, quint32 fromEventID);
     // Appends the space's events in state 2 in ID order; true when the list is not empty afterwards.
     bool getNewEventsOut(QList<CDBEventOutEntry>& events, quint32 spaceID);
 

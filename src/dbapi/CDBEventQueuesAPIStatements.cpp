@@ -43,6 +43,10 @@ KL_DBAPI_STATEMENT(CDBEventQueuesAPI, UpdateEventStatusOut,
 KL_DBAPI_STATEMENT(CDBEventQueuesAPI, UpdateEventStatusAllOut,
                    CDBStatement::update("tbl_eventout", "EventStatus = :eoutEventStatus"))
 
+KL_DBAPI_STATEMENT(CDBEventQueuesAPI, ResetEventsOutFrom,
+                   CDBStatement::update("tbl_eventout", "EventStatus = 1",
+                                        "SpaceID = :eoutSpaceID AND EventStatus = 2 AND ID >= :eoutID"))
+
 KL_DBAPI_STATEMENT(CDBEventQueuesAPI, GetNewEventsOut,
                    CDBStatement::select("tbl_eventout", "ID, SpaceID, EventStatus, Event",
                                         "EventStatus = 2 AND SpaceID = :eoutSpaceID", nullptr, nullptr, "ID ASC"))

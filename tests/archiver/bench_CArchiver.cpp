@@ -30,6 +30,10 @@ public:
     ISpaceQuery* getSpaceQuery() override { return &m_Query; }
     IScannerModule* getScanner() override { return nullptr; }
     IScanTrigger* createScanTrigger() override { return nullptr; }
+    // The transfer side would pack the recorded outgoing events away for a
+    // depot this test has not.
+    CBasicThread* createReaderWriterThread(QObject*) override { return nullptr; }
+    AReaderWriterMain* createReaderWriterMain() override { return nullptr; }
 };
 
 int setting(const char* name, int fallback)

@@ -93,6 +93,14 @@ private slots:
         QVERIFY(builder.getNewEventsOut(none, 3));
         QCOMPARE(none.size(), 1);
 
+        // A package that could not be made returns its events and those behind
+        // them, of its own space only.
+        QVERIFY(builder.resetEventsOutFrom(1, firstWaiting + 498));
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT GROUP_CONCAT(CONCAT(SpaceID, ':', ID - %1) ORDER BY ID) FROM "
+                                                   "kl2.tbl_eventout WHERE EventStatus = 1")
+                                        .arg(firstWaiting)),
+                 QStringLiteral("1:498,1:499,1:500,2:501,2:502"));
+
         // A new builder returns every event to the queue.
         QVERIFY(builder.updateEventStatusAllOut());
         QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventout WHERE EventStatus != 1")),

@@ -27,7 +27,7 @@ private slots:
             QFAIL(qPrintable(text));
         }
         const QStringList names = CDBAPI::statementNames();
-        QCOMPARE(names.size(), 162 + 173 + 27);
+        QCOMPARE(names.size(), 162 + 173 + 27 + 1); // + the reset of taken outgoing events
         for (const QString& name : names)
             QVERIFY2(listing.contains(name + QStringLiteral(":\n\t")), qPrintable(name));
         // A prepared statement is kept: the second listing prepares nothing anew.

@@ -46,7 +46,7 @@ TTransferCommandPtr CJobContainer::getUpload()
     QMutexLocker lock(&m_Mutex);
     TTransferCommandPtr found;
     for (auto it = m_UploadLists.begin(); !found && it != m_UploadLists.end(); ++it)
-        found = it->getHeadCommand();
+        found = it->getFirstNotCanceled();
     if (!found) {
         for (auto it = m_UploadLists.begin(); !found && it != m_UploadLists.end(); ++it)
             found = it->getFirstNotFailed();
@@ -55,7 +55,7 @@ TTransferCommandPtr CJobContainer::getUpload()
     }
     if (!found) {
         for (auto it = m_UploadLists.begin(); !found && it != m_UploadLists.end(); ++it)
-            found = it->getNextCommand();
+            found = it->getFirstNotInTransfer();
         if (found)
             KL_DEBUG << "getFirstNotInTransfer";
     }
@@ -69,13 +69,13 @@ TTransferCommandPtr CJobContainer::getUpload()
 TTransferCommandPtr CJobContainer::getNextDownload()
 {
     QMutexLocker lock(&m_Mutex);
-    return m_DownloadList.getNextCommand();
+    return m_DownloadList.getFirstNotInTransfer();
 }
 
 TTransferCommandPtr CJobContainer::getNextDelete()
 {
     QMutexLocker lock(&m_Mutex);
-    return m_DeleteList.getNextCommand();
+    return m_DeleteList.getFirstNotInTransfer();
 }
 
 TTransferCommandPtr CJobContainer::getDownloadByJobID(quint64 jobID) const
@@ -146,16 +146,16 @@ void CJobContainer::parkAborted(const QList<TTransferCommandPtr>& aborted)
 void CJobContainer::removeByGlobalID(const QString& globalID)
 {
     QMutexLocker lock(&m_Mutex);
-    parkAborted(m_DownloadList.removeByGlobalID(globalID));
+    parkAborted(m_DownloadList.takeCommandsByGlobalID(globalID));
     for (auto it = m_UploadLists.begin(); it != m_UploadLists.end(); ++it)
-        parkAborted(it->removeByGlobalID(globalID));
+        parkAborted(it->takeCommandsByGlobalID(globalID));
 }
 
 void CJobContainer::removeTransfersForSpace(quint32 spaceID)
 {
     QMutexLocker lock(&m_Mutex);
-    parkAborted(m_DownloadList.removeForSpace(spaceID));
-    parkAborted(uploadList(spaceID).removeForSpace(spaceID));
+    parkAborted(m_DownloadList.takeCommandsForSpace(spaceID));
+    parkAborted(uploadList(spaceID).takeCommandsForSpace(spaceID));
 }
 
 void CJobContainer::abortSpace(quint32 spaceID)

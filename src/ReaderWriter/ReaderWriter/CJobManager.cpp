@@ -26,7 +26,6 @@
 
 namespace {
 using transferNames::blobPrefix;
-using transferNames::quoted;
 constexpr quint32 kStatusWaiting = 42;
 constexpr quint32 kStatusMessageUploaded = 777;
 constexpr quint32 kTransferOutType = 42;
@@ -256,7 +255,7 @@ bool CJobManager::addUpload(CTransferCommandUploadBlob* command, quint64 uploadP
             return false;
         command->setTransferURL(url);
         command->setSpaceGlobalID(m_SpaceTransferInfos.value(command->getSpaceID()).globalID);
-        command->setUploadPosition(uploadPosition);
+        command->setPosition(uploadPosition);
         QString name = command->getRealFileName();
         if (name.isEmpty() && !command->isPublic())
             name = retrieveRealFileName(command->getSpaceID(), command->getGlobalID().toLatin1());
@@ -572,7 +571,7 @@ void CJobManager::getAllUploads()
             command->setTransferID(rowID);
             command->setSpaceID(spaceID);
             command->setParentGlobalID(columnText(row->m_ParentGlobalID));
-            command->setBlobFileName(file);
+            command->setFileName(file);
             command->setPublic(published);
             command->setSize(info.exists() ? info.size() : 0);
             command->setRealFileName(retrieveRealFileName(spaceID, file.toLatin1()));
@@ -793,7 +792,7 @@ void CJobManager::onBlobPreparedForUpload(QSharedPointer<CTransferCommandUploadB
     if (!prepared)
         return;
     KL_DEBUG << "Blob-Upload: " << prepared->getSpaceID() << quoted(prepared->getParentGlobalID())
-             << quoted(prepared->getBlobFileName());
+             << quoted(prepared->getFileName());
     catchAndLog("onBlobPreparedForUpload failed.", [&] {
         const quint32 spaceID = prepared->getSpaceID();
         QString spaceGlobalID;
@@ -801,7 +800,7 @@ void CJobManager::onBlobPreparedForUpload(QSharedPointer<CTransferCommandUploadB
             KL_CRITICAL << "Could not get GlobalID " << spaceID;
             return;
         }
-        const QString blobName = prepared->getBlobFileName();
+        const QString blobName = prepared->getFileName();
         QString path = prepared->getLocalPath();
         if (path.isEmpty()) {
             if (!isSafeName(blobName, "blob file name"))
@@ -813,9 +812,11 @@ void CJobManager::onBlobPreparedForUpload(QSharedPointer<CTransferCommandUploadB
             KL_CRITICAL << "Blob exists:" << info.exists() << quoted(path);
             return;
         }
-        quint32 rowID = 0;
-        if (!getDBSpaceModelAPI()->insertTransferOut(prepared->getParentGlobalID(), spaceID, kTransferOutType,
-                                                     kStatusWaiting, blobName, 0, prepared->isPublic(), 0, rowID)) {
+        // The message builder records its blobs together with their package.
+        quint32 rowID = quint32(prepared->getTransferID());
+        if (rowID == 0
+            && !getDBSpaceModelAPI()->insertTransferOut(prepared->getParentGlobalID(), spaceID, kTransferOutType,
+                                                        kStatusWaiting, blobName, 0, prepared->isPublic(), 0, rowID)) {
             KL_CRITICAL << "Failed to insert Blob!";
             return;
         }
@@ -858,9 +859,11 @@ void CJobManager::onMessagePreparedForUpload(QSharedPointer<CTransferCommandSend
             KL_CRITICAL << "messagefile exists:" << info.isFile() << quoted(path);
             return;
         }
-        quint32 rowID = 0;
-        if (!getDBSpaceModelAPI()->insertTransferOut(QString(), spaceID, kTransferOutType, kStatusWaiting, file, 0,
-                                                     false, prepared->getEventCount(), rowID)) {
+        // The message builder records a package with the removal of its events.
+        quint32 rowID = quint32(prepared->getTransferID());
+        if (rowID == 0
+            && !getDBSpaceModelAPI()->insertTransferOut(QString(), spaceID, kTransferOutType, kStatusWaiting, file, 0,
+                                                        false, prepared->getEventCount(), rowID)) {
             KL_CRITICAL << "Failed to insert Message!";
             return;
         }

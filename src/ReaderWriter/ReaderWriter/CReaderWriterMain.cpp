@@ -6,12 +6,15 @@
 #include "ReaderWriter/DownloadTransfer/CDownLoadMessageListener.h"
 #include "ReaderWriter/DownloadTransfer/CDownLoadMessageThread.h"
 #include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventUserJoined.h"
 #include "ReaderWriter/ReaderWriter/CJobManager.h"
 #include "ReaderWriter/ReaderWriter/CJobManagerThread.h"
 #include "ReaderWriter/ReaderWriter/CTransferListThread.h"
 #include "ReaderWriter/ReaderWriter/CTransferManager.h"
 #include "ReaderWriter/TransferCommands/CTransferCommandDeleteBlob.h"
 #include "ReaderWriter/TransferCommands/CTransferCommandUploadBlob.h"
+#include "ReaderWriter/UploadTransfer/MessageBuilder/CEventListenerThread.h"
+#include "ReaderWriter/UploadTransfer/MessageBuilder/CUploadEventListener.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/createLogStream.h"
 
@@ -19,6 +22,11 @@ namespace {
 const QString kTransferList = QStringLiteral("CTransferListThread");
 const QString kJobManager = QStringLiteral("CJobManagerThread");
 const QString kDownloadListener = QStringLiteral("CDownLoadMessageThread");
+const QString kMessageBuilder = QStringLiteral("CEventListenerThread");
+// The builder pool: threads, and the sizes (KiB) of the small-blob rule.
+constexpr int kBuilderThreads = 3;
+constexpr quint32 kMaxEmbeddedBlobKiB = 25;
+constexpr quint32 kMaxPackageKiB = 100;
 
 template <class TSender, class TSignal, class TReceiver, class TSlot>
 void wire(TSender* sender, TSignal signal, TReceiver* receiver, TSlot slot,
@@ -57,8 +65,7 @@ CReaderWriterMain::~CReaderWriterMain()
 
 int CReaderWriterMain::componentCount()
 {
-    // The message builder joins once the upload pipeline exists.
-    return 3;
+    return 4;
 }
 
 void CReaderWriterMain::onStart()
@@ -72,6 +79,7 @@ void CReaderWriterMain::onStart()
     initTransferListHandler();
     initJobManager();
     initDownLoadListener();
+    initMessageBuilder();
 }
 
 void CReaderWriterMain::initTransferListHandler()
@@ -170,7 +178,8 @@ void CReaderWriterMain::initJobManager()
     wire(jobs, &CJobManager::doNewMessageFile, this, &CReaderWriterMain::doJobsNewMessageFile, Qt::QueuedConnection);
     wire(jobs, &CJobManager::newMessageFileUploaded, this, &CReaderWriterMain::doJobsMessageFileUploaded,
          Qt::QueuedConnection);
-    m_JobManagerThread->startThread(jobs, CBasicThread::eInheritPriority);
+    // Started by initDownLoadListener once the listener is wired: the first
+    // load announces stored packages to it.
 }
 
 void CReaderWriterMain::initDownLoadListener()
@@ -210,7 +219,58 @@ void CReaderWriterMain::initDownLoadListener()
     wire(this, &CReaderWriterMain::doJobsMessageFileUploaded, listener,
          &CDownLoadMessageListener::onMessageFileUploaded);
     wire(listener, &CDownLoadMessageListener::doEventInStarted, this, &AReaderWriterMain::doEventInStarted);
+    if (m_JobManagerThread && m_JobManagerImpl && m_JobManagerThread->isThreadCreated())
+        m_JobManagerThread->startThread(m_JobManagerImpl, CBasicThread::eInheritPriority);
     m_DownloadMsgListenerThread->startThread(listener, CBasicThread::eInheritPriority);
+}
+
+void CReaderWriterMain::initMessageBuilder()
+{
+    if (m_MessageBuilderThread) {
+        delete m_MessageBuilderThread;
+        KL_CRITICAL << "Thread already exists!";
+    }
+    m_MessageBuilderThread = new CEventListenerThread(this);
+    if (m_MessageBuilderImpl) {
+        delete m_MessageBuilderImpl;
+        KL_CRITICAL << "Impl already exists!";
+    }
+    auto* listener = new CLocalEventListener(kBuilderThreads, kMaxEmbeddedBlobKiB, kMaxPackageKiB, m_JobManagerImpl);
+    m_MessageBuilderImpl = listener;
+    CEventListenerThread* thread = m_MessageBuilderThread;
+    wire(this, &CReaderWriterMain::internalEvent, listener, &CLocalEventListener::onNewEvent);
+    wire(this, &CReaderWriterMain::doTermination, listener, &CLocalEventListener::onTermination);
+    wire(thread, &CBasicThread::threadStarted, listener, &CLocalEventListener::startListening);
+    wire(thread, &CBasicThread::threadStarted, this, &CReaderWriterMain::onMessageBuilderStarted);
+    wire(thread, &CBasicThread::threadFinished, this, &CReaderWriterMain::onMessageBuilderEnded);
+    m_MessageBuilderThread->startThread(listener, CBasicThread::eInheritPriority);
+}
+
+void CReaderWriterMain::deleteMessageBuilder()
+{
+    if (m_State.loadAcquire() == 1)
+        KL_CRITICAL << "Closed in startup";
+    CEventListenerThread* thread = m_MessageBuilderThread;
+    if (thread && (thread->isThreadRunning() || thread->isStarting())) {
+        KL_THROW_ASSERT(m_MessageBuilderImpl);
+        CLocalEventListener* listener = m_MessageBuilderImpl;
+        awaitTermination(thread, 100, [listener] { return listener->isStopped() == 1; });
+        KL_DEBUG << "MessageBuilder running. Closing... ";
+        thread->exitThread(0, 3000, true);
+    }
+    if (m_MessageBuilderImpl) {
+        disconnect(this, nullptr, m_MessageBuilderImpl, nullptr);
+        delete m_MessageBuilderImpl;
+        m_MessageBuilderImpl = nullptr;
+    }
+    if (thread) {
+        m_MessageBuilderThread = nullptr;
+        removeInitializedComponent(kMessageBuilder);
+        disconnect(this, nullptr, thread, nullptr);
+        disconnect(thread, nullptr, this, nullptr);
+        delete thread;
+    }
+    KL_DEBUG << "Ended Messagebuilder";
 }
 
 void CReaderWriterMain::addInitializedComponent(const QString& name)
@@ -222,6 +282,9 @@ void CReaderWriterMain::addInitializedComponent(const QString& name)
         KL_DEBUG << "all threads ready!";
         m_State.storeRelease(2);
         emit doReady();
+        // Any event asks the message builder to pack what waits in the
+        // outgoing table: what the last run left goes out now.
+        emitHeld(&CReaderWriterMain::internalEvent, SIGNAL(internalEvent(AEvent*)), new CEventUserJoined());
     }
 }
 
@@ -244,11 +307,14 @@ void CReaderWriterMain::onDownLoadListenerStarted() { addInitializedComponent(kD
 void CReaderWriterMain::onListHandlerEnded() { deleteTransferListHandler(); }
 void CReaderWriterMain::onJobManagerEnded() { deleteJobManager(); }
 void CReaderWriterMain::onDownLoadListenerEnded() { deleteDownLoadListener(); }
+void CReaderWriterMain::onMessageBuilderStarted() { addInitializedComponent(kMessageBuilder); }
+void CReaderWriterMain::onMessageBuilderEnded() { deleteMessageBuilder(); }
 
 void CReaderWriterMain::onTermination()
 {
     QMutexLocker lock(&m_StartStopMutex);
     emit doTermination();
+    deleteMessageBuilder();
     deleteDownLoadListener();
     deleteTransferListHandler();
     deleteJobManager();

@@ -14,6 +14,8 @@ class CDBEventInEntry;
 class CDBSpaceModelAPI;
 class CDownLoadMessageListener;
 class CDownLoadMessageThread;
+class CEventListenerThread;
+class CLocalEventListener;
 class CJobManager;
 class CJobManagerThread;
 class CTransferListThread;
@@ -22,7 +24,8 @@ class CTransferCommandDeleteBlob;
 class CTransferCommandUploadBlob;
 
 // The transfer side as the supervisor sees it: it starts the transfer
-// manager, the job manager and the download listener in their own threads,
+// manager, the job manager, the download listener and the message builder in
+// their own threads,
 // relays their signals, and stops them in order. Stored work stays in the
 // database queues, so a stop at any point loses nothing.
 class CReaderWriterMain : public AReaderWriterMain, public IEventConsumer, public IEventProducer
@@ -71,6 +74,8 @@ public slots:
     void onJobManagerEnded();
     void onDownLoadListenerStarted();
     void onDownLoadListenerEnded();
+    void onMessageBuilderStarted();
+    void onMessageBuilderEnded();
 
 signals:
     // The event signal set towards the synchronizer.
@@ -102,6 +107,8 @@ private:
     void initJobManager();
     void initDownLoadListener();
     void deleteDownLoadListener();
+    void initMessageBuilder();
+    void deleteMessageBuilder();
     void deleteTransferListHandler();
     void deleteJobManager();
     void addInitializedComponent(const QString& name);
@@ -132,4 +139,6 @@ private:
     CJobManager* m_JobManagerImpl = nullptr;
     CDownLoadMessageThread* m_DownloadMsgListenerThread = nullptr;
     CDownLoadMessageListener* m_DownloadMsgListenerImpl = nullptr;
+    CEventListenerThread* m_MessageBuilderThread = nullptr;
+    CLocalEventListener* m_MessageBuilderImpl = nullptr;
 };

@@ -23,7 +23,6 @@
 #include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 
-using transferNames::quoted;
 
 namespace {
 // The blob exchanges that a download-finished event settles.
@@ -312,7 +311,7 @@ void CReaderWriterMain::onUploadPublicVersion(const quint32 spaceID, const quint
 {
     auto command = QSharedPointer<CTransferCommandUploadBlob>::create();
     command->setSpaceID(spaceID);
-    command->setBlobFileName(blobName);
+    command->setFileName(blobName);
     command->setRealFileName(blobName);
     command->setVersionID(versionID);
     command->setLocalPath(localPath);

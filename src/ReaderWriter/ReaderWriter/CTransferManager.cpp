@@ -37,7 +37,6 @@
 
 namespace {
 using transferNames::blobPrefix;
-using transferNames::quoted;
 enum EOperationKind
 {
     eUploadKind,
@@ -193,7 +192,7 @@ bool prepareUploadFrom(CTransferManager* manager, CTransferCommandUploadBlob* co
         criticalAssert("transferURL.isValid()", __FILE__, __LINE__);
         return false;
     }
-    if (!blob->init(qint64(command->getUploadPosition()), source, QFileInfo(source).size())) {
+    if (!blob->init(qint64(command->getPosition()), source, QFileInfo(source).size())) {
         KL_CRITICAL << "Could not initialize blob.";
         return false;
     }
@@ -892,7 +891,7 @@ void CTransferManager::onDownloadFinished(quint64 jobID)
         auto retryLater = [&](TTransferMessage message) {
             if (command->getRetries() < 0)
                 command->setRetries(kMaxRetries);
-            command->setRenewsRetries(false);
+            command->setResetRetriesOnProgress(false);
             command->setInTransfer(false);
             emit doTransferMessage(message, globalID, spaceID, 0, 0);
         };
@@ -982,7 +981,7 @@ void CTransferManager::onUploadProgress(quint64 jobID, qint64 done, qint64 total
     const QSharedPointer<ATransferCommand> command = CJobContainer::instance()->getUploadByJobID(jobID);
     if (!command)
         return;
-    if (command->getRenewsRetries())
+    if (command->isResetRetriesOnProgress())
         command->setRetries(kMaxRetries);
     emit doSetTransferProgress(command->getGlobalID(), 0, total, done);
 }
@@ -993,7 +992,7 @@ void CTransferManager::onDownloadProgress(quint64 jobID, qint64 done, qint64 tot
     const QSharedPointer<ATransferCommand> command = CJobContainer::instance()->getDownloadByJobID(jobID);
     if (!command)
         return;
-    if (command->getRenewsRetries())
+    if (command->isResetRetriesOnProgress())
         command->setRetries(kMaxRetries);
     emit doSetTransferProgress(command->getGlobalID(), 0, total, done);
 }

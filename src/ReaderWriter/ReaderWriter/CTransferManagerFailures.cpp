@@ -17,7 +17,6 @@
 #include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 
-using transferNames::quoted;
 
 namespace {
 constexpr quint32 kStatusRetriesUsedUp = 43;
@@ -77,7 +76,7 @@ void CTransferManager::onUploadFailedInternal(quint64 jobID, AProtocol::TInterna
         if (type == AProtocol::eExpectationFailed) {
             // The depot holds something else than we sent: start over.
             getDBAPI()->updateTransferOutPosition(0, command->getTransferID());
-            command->setUploadPosition(0);
+            command->setPosition(0);
             command->reset();
         } else if (type == AProtocol::eSpaceDeleted) {
             KL_DEBUG << "Loesche Transfer...";

@@ -2,14 +2,11 @@
 
 #include <QString>
 
-// How the transfer side writes names into its log lines and derives the
-// version part of a blob id.
-namespace transferNames {
+#include "threading/logging/quoted.h"
 
-inline QString quoted(const QString& text)
-{
-    return QStringLiteral("\"%1\"").arg(text);
-}
+// How the transfer side derives the version part of a blob id and names the
+// states of its stored events.
+namespace transferNames {
 
 // A blob id is the version id, "_" and a part number; ids without "_" are
 // the version id itself.

@@ -18,10 +18,10 @@ ATransferCommand::ATransferCommand(const ATransferCommand& other)
       m_OnHold(other.m_OnHold),
       m_Retries(other.m_Retries),
       m_Canceled(other.m_Canceled),
-      m_RenewsRetries(other.m_RenewsRetries),
+      m_ResetRetriesOnProgress(other.m_ResetRetriesOnProgress),
       m_TransferURL(other.m_TransferURL),
       m_SpaceGlobalID(other.m_SpaceGlobalID),
-      m_UploadPosition(other.m_UploadPosition),
+      m_Position(other.m_Position),
       m_LocalPath(other.m_LocalPath),
       m_Public(other.m_Public),
       m_Size(other.m_Size)
@@ -33,7 +33,7 @@ ATransferCommand::~ATransferCommand()
     dropOperation(m_Operation.data());
 }
 
-void ATransferCommand::abort()
+void ATransferCommand::abortOperation()
 {
     QPointer<ITransfer> operation = m_Operation;
     if (!operation)
@@ -52,14 +52,13 @@ void ATransferCommand::abort()
         Qt::QueuedConnection);
 }
 
-void ATransferCommand::start()
+void ATransferCommand::startOperation()
 {
-    m_InTransfer = true;
     if (m_Operation)
         m_Operation->processObject();
 }
 
-void ATransferCommand::reset()
+void ATransferCommand::resetOperation()
 {
     if (m_Operation)
         m_Operation->reset();

@@ -32,17 +32,20 @@ public:
     ~ATransferCommand() override;
     ATransferCommand& operator=(const ATransferCommand&) = delete;
 
-    virtual int getCommandType() const = 0;
+    // The kind: upload blob 0, download 1, delete blob 2, send messages 3.
+    virtual int getCommandType() const { return -1; }
+    // No operation attached yet: the command still has to be prepared.
+    virtual bool isEmpty() const { return m_Operation.isNull(); }
     // Asks the attached operation to stop, in the operation's own thread.
-    virtual void abort();
-    // Runs the attached operation; the caller is in the operation's thread.
-    void start();
+    virtual void abort() = 0;
     // The operation starts over from the beginning.
-    void reset();
+    virtual void reset() = 0;
+    // Whether the operation can report what it cannot show as progress.
+    virtual bool hasOperationCapability() = 0;
+    // Runs the attached operation; the caller is in the operation's thread.
+    virtual void start() = 0;
     // Drops the operation, so that the next run prepares a fresh one.
     void clearOperation();
-    // No operation attached yet: the command still has to be prepared.
-    bool isEmpty() const { return m_Operation.isNull(); }
 
     quint32 getSpaceID() const { return m_SpaceID; }
     void setSpaceID(quint32 id) { m_SpaceID = id; }
@@ -62,14 +65,14 @@ public:
     void setRetries(int retries) { m_Retries = retries; }
     bool isCanceled() const { return m_Canceled; }
     void setCanceled(bool on) { m_Canceled = on; }
-    bool getRenewsRetries() const { return m_RenewsRetries; }
-    void setRenewsRetries(bool on) { m_RenewsRetries = on; }
+    bool isResetRetriesOnProgress() const { return m_ResetRetriesOnProgress; }
+    void setResetRetriesOnProgress(bool on) { m_ResetRetriesOnProgress = on; }
     CTransferUrl2 getTransferURL() const { return m_TransferURL; }
     void setTransferURL(const CTransferUrl2& url) { m_TransferURL = url; }
     QString getSpaceGlobalID() const { return m_SpaceGlobalID; }
     void setSpaceGlobalID(const QString& id) { m_SpaceGlobalID = id; }
-    quint64 getUploadPosition() const { return m_UploadPosition; }
-    void setUploadPosition(quint64 position) { m_UploadPosition = position; }
+    quint64 getPosition() const { return m_Position; }
+    void setPosition(quint64 position) { m_Position = position; }
     QString getLocalPath() const { return m_LocalPath; }
     void setLocalPath(const QString& path) { m_LocalPath = path; }
     bool isPublic() const { return m_Public; }
@@ -91,6 +94,12 @@ public:
 protected:
     // The command owns the operation from here on; a previous one is dropped.
     void attachOperation(ITransfer* operation);
+    bool hasOperation() const { return !m_Operation.isNull(); }
+    // The steps every kind is made of; each kind decides their order and what
+    // a missing operation means.
+    void startOperation();
+    void abortOperation();
+    void resetOperation();
 
 private:
     static void dropOperation(ITransfer* operation);
@@ -104,11 +113,12 @@ private:
     bool m_OnHold = false;
     int m_Retries = -1;
     bool m_Canceled = false;
-    bool m_RenewsRetries = true;
+    bool m_ResetRetriesOnProgress = true;
     CTransferUrl2 m_TransferURL;
     QString m_SpaceGlobalID;
-    quint64 m_UploadPosition = 0;
-    QString m_LocalPath;
+    quint64 m_Position = 0;
+    // A new command's path is empty, not null.
+    QString m_LocalPath = QStringLiteral("");
     bool m_Public = false;
     qint64 m_Size = 0;
     QPointer<ITransfer> m_Operation;

@@ -14,5 +14,10 @@ public:
     CTransferCommandDeleteBlob(const CTransferCommandDeleteBlob& other) : ATransferCommand(other) {}
 
     int getCommandType() const override { return eDeleteBlob; }
+    // In transfer only once the deletion was sent off.
+    void start() override;
+    void abort() override;
+    void reset() override;
+    bool hasOperationCapability() override;
     void setDelete(CDelete* operation);
 };

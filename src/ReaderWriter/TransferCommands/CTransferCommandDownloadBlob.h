@@ -14,6 +14,13 @@ public:
     CTransferCommandDownloadBlob(const CTransferCommandDownloadBlob& other);
 
     int getCommandType() const override { return eDownload; }
+    void start() override;
+    void abort() override;
+    // A download resumes from what it has: it is never reset.
+    void reset() override {}
+    bool hasOperationCapability() override;
+    // A message not found on its page is looked for on the last log page.
+    void changeToLastLog();
 
     QString getFileName() const { return m_FileName; }
     void setFileName(const QString& name) { m_FileName = name; }
@@ -21,12 +28,9 @@ public:
     void setBlobSize(quint64 size) { m_BlobSize = size; }
     bool isMessage() const { return m_Message; }
     void setMessage(bool message) { m_Message = message; }
-    void setDownload(CDownload* download);
-    // A message file missing from its log page is looked for once in the
-    // page still being written.
     bool isChangedToLastLog() const { return m_ChangedToLastLog; }
     void setChangedToLastLog(bool changed) { m_ChangedToLastLog = changed; }
-    void changeToLastLog();
+    void setDownload(CDownload* download);
 
 private:
     QString m_FileName;

@@ -24,7 +24,7 @@ TTransferCommandPtr CTransferCommandsList::findByGlobalID(const QString& globalI
     return {};
 }
 
-TTransferCommandPtr CTransferCommandsList::getNextCommand()
+TTransferCommandPtr CTransferCommandsList::getFirstNotInTransfer()
 {
     for (const TTransferCommandPtr& command : m_Commands) {
         if (command->isStartable() && command->getCommandType() != ATransferCommand::eSendMessages) {
@@ -35,7 +35,7 @@ TTransferCommandPtr CTransferCommandsList::getNextCommand()
     return {};
 }
 
-TTransferCommandPtr CTransferCommandsList::getHeadCommand()
+TTransferCommandPtr CTransferCommandsList::getFirstNotCanceled()
 {
     for (int i = 0; i < m_Commands.count(); ++i) {
         const TTransferCommandPtr& command = m_Commands.at(i);
@@ -79,12 +79,12 @@ QList<TTransferCommandPtr> CTransferCommandsList::removeMatching(TMatch match)
     return aborted;
 }
 
-QList<TTransferCommandPtr> CTransferCommandsList::removeByGlobalID(const QString& globalID)
+QList<TTransferCommandPtr> CTransferCommandsList::takeCommandsByGlobalID(const QString& globalID)
 {
     return removeMatching([&](const ATransferCommand& c) { return c.getGlobalID() == globalID; });
 }
 
-QList<TTransferCommandPtr> CTransferCommandsList::removeForSpace(quint32 spaceID)
+QList<TTransferCommandPtr> CTransferCommandsList::takeCommandsForSpace(quint32 spaceID)
 {
     return removeMatching([&](const ATransferCommand& c) { return c.getSpaceID() == spaceID; });
 }

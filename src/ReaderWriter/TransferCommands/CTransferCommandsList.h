@@ -10,9 +10,20 @@
 class CTransferCommandsList
 {
 public:
+    virtual ~CTransferCommandsList() = default;
+
     int count() const { return m_Commands.count(); }
-    void append(const TTransferCommandPtr& command) { m_Commands.append(command); }
-    TTransferCommandPtr at(int index) const { return m_Commands.at(index); }
+    // Returns the new count.
+    int append(const TTransferCommandPtr& command)
+    {
+        m_Commands.append(command);
+        return m_Commands.count();
+    }
+    // Null for an index outside the list.
+    TTransferCommandPtr at(int index) const
+    {
+        return index >= 0 && index < m_Commands.count() ? m_Commands.at(index) : TTransferCommandPtr();
+    }
     QList<TTransferCommandPtr> commands() const { return m_Commands; }
 
     TTransferCommandPtr getCommandByJobID(quint64 jobID) const;
@@ -20,15 +31,15 @@ public:
     TTransferCommandPtr findByGlobalID(const QString& globalID) const;
 
     // Selections: each lowers the found command's retries when positive.
-    // A message package only ever leaves through getHeadCommand, so that the
-    // packages of a space reach its log in order.
-    TTransferCommandPtr getNextCommand();
-    TTransferCommandPtr getHeadCommand();
+    // A message package only ever leaves through getFirstNotCanceled, so that
+    // the packages of a space reach its log in order.
+    TTransferCommandPtr getFirstNotInTransfer();
+    TTransferCommandPtr getFirstNotCanceled();
     TTransferCommandPtr getFirstNotFailed();
 
     // Removals return the commands that were running and have been aborted.
-    QList<TTransferCommandPtr> removeByGlobalID(const QString& globalID);
-    QList<TTransferCommandPtr> removeForSpace(quint32 spaceID);
+    QList<TTransferCommandPtr> takeCommandsByGlobalID(const QString& globalID);
+    QList<TTransferCommandPtr> takeCommandsForSpace(quint32 spaceID);
     // Returns the job ids of the aborted ones; all of the space are canceled.
     QList<quint64> abortForSpace(quint32 spaceID);
     void resetForSpace(quint32 spaceID);

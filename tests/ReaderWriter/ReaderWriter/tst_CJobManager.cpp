@@ -221,7 +221,7 @@ private slots:
         QScopedPointer<CJobManager> manager(makeManager());
         auto prepared = QSharedPointer<CTransferCommandUploadBlob>::create();
         prepared->setSpaceID(kSpace);
-        prepared->setBlobFileName("up_1");
+        prepared->setFileName("up_1");
         prepared->setParentGlobalID("PARENT");
         prepared->setRealFileName("shown.txt");
         QSignalSpy inProgress(manager.data(), &CJobManager::doNewBlobInProgress);
@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(inProgress.at(0).at(3).toString(), QStringLiteral("shown.txt"));
 
         // Missing file: nothing stored.
-        prepared->setBlobFileName("missing_1");
+        prepared->setFileName("missing_1");
         manager->onBlobPreparedForUpload(prepared);
         QCOMPARE(count("tbl_transferout"), QStringLiteral("1"));
     }

@@ -45,6 +45,8 @@ public:
     void serializeXml(CSerializeXmlFactory* visitor) override;
     // The global id, "_" and the number in decimal; stored and returned.
     virtual QString setExtendedGlobalID(const QString& globalId, int number);
+    // The whole id as given (the form of an id whose blob travels inside the package).
+    void setExtendedGlobalId(const QString& extendedGlobalId) { m_ExtendedGlobalId = extendedGlobalId; }
     // Whether the message carries a new version whose content must travel.
     virtual bool hasBlob() const;
     unsigned int getSpaceID() const override;
