@@ -20,6 +20,7 @@
 #include "ReaderWriter/HostServerCom/CSlotManager.h"
 #include "ReaderWriter/HostServerCom/CUpload.h"
 #include "ReaderWriter/ReaderWriter/CJobContainer.h"
+#include "ReaderWriter/ReaderWriter/CLogPollerThread.h"
 #include "ReaderWriter/ReaderWriter/transferNames.h"
 #include "ReaderWriter/TransferCommands/CTransferCommandDeleteBlob.h"
 #include "ReaderWriter/TransferCommands/CTransferCommandDownloadBlob.h"
@@ -85,6 +86,9 @@ CTransferManager::~CTransferManager()
 {
     delete m_DBAPI;
     m_DBAPI = nullptr;
+    terminateLogPoller();
+    delete m_LogPollerThread;
+    m_LogPollerThread = nullptr;
     if (m_RetryTimerID)
         killTimer(m_RetryTimerID);
     if (m_ReleaseTimerID)
@@ -590,6 +594,7 @@ void CTransferManager::initialize()
 {
     CSlotManager::instance()->setMaxSlots(CNetworkSettings::instance()->getPorts());
     m_SyncState = CNetworkState::instance()->getSyncState();
+    initLogPoller();
     emit doSendTransferManagerInitialized();
 }
 
@@ -700,6 +705,7 @@ void CTransferManager::terminate()
     // Unfinished transfers keep their rows; the next start loads them again.
     CJobContainer::instance()->clearAll();
     CSlotManager::instance()->clear();
+    terminateLogPoller();
     KL_DEBUG << "processing eventloop";
     m_RunState.fetchAndStoreOrdered(2);
 }
