@@ -168,7 +168,12 @@ void CLogPoller::buildServerList()
             continue;
         }
         QString position;
-        catchAndLog(startUpStep("getLogPositionForSpace failed."), [&] { getDB()->getLogPosition(spaceID, position); });
+        // Without its stored position a space would be read from the start
+        // of its log and its old messages applied again: it waits for the
+        // next start-up.
+        if (!catchAndLog(startUpStep("getLogPositionForSpace failed."),
+                         [&] { getDB()->getLogPosition(spaceID, position); }))
+            continue;
         CTransferUrl2 url;
         url.setUrl(it.value());
         if (!url.isValidSpaceUrl())

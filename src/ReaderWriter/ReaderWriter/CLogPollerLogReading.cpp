@@ -381,6 +381,7 @@ void CLogPoller::onNewMessage(quint32 spaceID, QString fileName, quint64 offset,
     KL_DEBUG << "New Log Position: " << ::quoted(newPosition);
     if (globalID.size() > 32)
         globalID.chop(1);
+    bool stored = false;
     catchAndLog(CFailureLog("updateLogForSpace failed.").describedBelow(), [&] {
         if (!getDB()->updateLogForSpace(spaceID, newPosition.toLatin1(), oldPosition.toLatin1(), globalID,
                                         qint64(storedOffset))) {
@@ -389,7 +390,13 @@ void CLogPoller::onNewMessage(quint32 spaceID, QString fileName, quint64 offset,
         }
         m_ServerList.setLogPosition(spaceID, newPosition);
         replaceCycleEntry(spaceID);
+        stored = true;
     });
+    // The next message's position is counted from this one: after a position
+    // that was not stored, the rest of the read is taken again from the last
+    // stored one instead of from a wrong place in the log.
+    if (!stored)
+        m_IgnoreMessages = true;
 }
 
 void CLogPoller::onChangeLogPage(quint64 spaceID)

@@ -1,0 +1,196 @@
+#include <QtTest>
+
+#include <QTemporaryDir>
+
+#include "CDBTestHelpers.h"
+#include "CHostServerTestEnvironment.h"
+#include "CStandInHostServer.h"
+#include "CStandInLog.h"
+#include "CTestDatabase.h"
+#include "IniFile/CGlobalData.h"
+#include "KL2DataModules/CExternalSpaceController.h"
+#include "ReaderWriter/HostServerCom/CSlotManager.h"
+#include "ReaderWriter/ReaderWriter/CLogPoller.h"
+#include "ReaderWriter/ReaderWriter/CNetworkState.h"
+#include "dbapi/CDBSpaceModelAPI.h"
+
+namespace {
+constexpr quint32 kSpace = 7;
+const QString kPassword = QStringLiteral("00112233445566778899AABBCCDDEEFF");
+const QString kRoot = QStringLiteral("/kl2/S7/");
+constexpr int kWait = 60000;
+}
+
+// The log poller against the stand-in host server and a real database: a
+// space's log is read from the stored position, across pages, each message
+// queued once and the position stored with it, also when a restart or a
+// failing statement cuts a read short.
+class tst_CLogPoller : public QObject
+{
+    Q_OBJECT
+
+private:
+    CTestDatabase m_Database;
+    QTemporaryDir m_Home;
+    CStandInHostServer* m_Server = nullptr;
+    CLogPoller* m_Poller = nullptr;
+    QStringList m_Queued;
+
+    QString stored(const QString& sql) { return single(m_Database, sql); }
+    QString position() { return stored(QStringLiteral("SELECT LogPosition FROM kl2.tbl_space WHERE ID = %1").arg(kSpace)); }
+    int rows() { return stored(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_transferin")).toInt(); }
+
+    void addSpace(const QString& storedPosition)
+    {
+        QVERIFY(m_Database.runSql(QStringLiteral("INSERT INTO kl2.tbl_space (ID, LogPosition) VALUES (%1, '%2')")
+                                      .arg(kSpace)
+                                      .arg(storedPosition)));
+        QVERIFY(m_Database.runSql(
+            QStringLiteral("INSERT INTO kl2.tbl_file (SpaceID, Path, Name) VALUES (%1, '', '/')").arg(kSpace)));
+    }
+
+    CLogPoller* startPoller()
+    {
+        auto* poller = new CLogPoller;
+        poller->setConnectionSettings(m_Database.settings());
+        connect(poller, &CLogPoller::doNewMessageFile, this,
+                [this](quint32, quint32 spaceID, const QString& file, bool) {
+                    if (spaceID == kSpace)
+                        m_Queued.append(file);
+                });
+        return poller;
+    }
+
+    void stopPoller(CLogPoller*& poller)
+    {
+        if (!poller)
+            return;
+        poller->onTermination();
+        QCOMPARE(poller->getState(), int(CLogPoller::eTerminated));
+        delete poller;
+        poller = nullptr;
+    }
+
+    // Every message of 0 .. count - 1 queued exactly once, as a file of the
+    // space's message folder with its payload.
+    void verifyAllQueuedOnce(int count)
+    {
+        QCOMPARE(m_Queued.size(), count);
+        QCOMPARE(QSet<QString>(m_Queued.begin(), m_Queued.end()).size(), count);
+        QCOMPARE(rows(), count);
+        const QString folder = CGlobalData::instance()->getDataPath() + QStringLiteral("transferIn/%1/").arg(kSpace);
+        for (int n : {0, count / 2, count - 1}) {
+            QFile file(folder + QString::fromLatin1(CStandInLog::name(n)));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            QCOMPARE(file.readAll(), CStandInLog::payload(n));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(CHostServerTestEnvironment::prepare(m_Home.path(), 3000));
+        QVERIFY2(m_Database.start(), qPrintable(m_Database.lastError()));
+        CNetworkState::instance()->setSyncState(CNetworkState::eSyncOn);
+    }
+
+    void cleanupTestCase() { m_Database.stop(); }
+
+    void init()
+    {
+        QVERIFY(m_Database.clearTables());
+        QDir(CGlobalData::instance()->getDataPath() + QStringLiteral("transferIn")).removeRecursively();
+        m_Server = new CStandInHostServer();
+        QVERIFY(m_Server->start());
+        m_Server->addAccount(kRoot, QStringLiteral("7"), kPassword, true);
+        CExternalSpaceController::TSpaceData data;
+        data.globalID = QStringLiteral("S7GLOBAL");
+        data.spaceURL = QStringLiteral("kl2://7:%1@127.0.0.1:%2%3").arg(kPassword).arg(m_Server->port()).arg(kRoot);
+        data.restoreID = 4;
+        CExternalSpaceController::instance()->setSpace(kSpace, data);
+        CSlotManager::instance()->clear();
+        m_Queued.clear();
+    }
+
+    void cleanup()
+    {
+        stopPoller(m_Poller);
+        QCOMPARE(m_Server->secretLeaks(), 0);
+        QCOMPARE(m_Server->keyCodeFailures(), 0);
+        delete m_Server;
+        m_Server = nullptr;
+        CExternalSpaceController::instance()->removeSpace(kSpace);
+    }
+
+    void aLogOfAThousandMessagesIsReadAcrossPagesAndAfterARestart()
+    {
+        CStandInLog log(m_Server, kRoot);
+        log.write(0, 700, 300);
+        addSpace(QString());
+        m_Poller = startPoller();
+        m_Poller->onStartUp();
+        QCOMPARE(m_Poller->getState(), int(CLogPoller::ePolling));
+        QTRY_COMPARE_WITH_TIMEOUT(m_Queued.size(), 700, kWait);
+        // Two closed pages behind, the reader stands in the open one.
+        QTRY_COMPARE_WITH_TIMEOUT(position().section(QLatin1Char(':'), 0, 0), QStringLiteral("2"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_Server->requests("GET", QStringLiteral("/2.log")).isEmpty(), kWait);
+        const QString before = position();
+        stopPoller(m_Poller);
+
+        // More messages while it was away; the next start goes on from the
+        // stored position and never reads the closed pages again.
+        log.write(700, 300, 0);
+        m_Server->clearRequests();
+        m_Poller = startPoller();
+        m_Poller->onStartUp();
+        QTRY_COMPARE_WITH_TIMEOUT(m_Queued.size(), 1000, kWait);
+        QVERIFY(m_Server->requests("GET", QStringLiteral("/0.log")).isEmpty());
+        QVERIFY(m_Server->requests("GET", QStringLiteral("/1.log")).isEmpty());
+        QTest::qWait(300);
+        verifyAllQueuedOnce(1000);
+        const qint64 lastPage = m_Server->file(log.page(QStringLiteral("last"))).size();
+        QCOMPARE(position(), QStringLiteral("2:%1").arg(lastPage));
+        QVERIFY(before != position());
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_transferin WHERE Status = 42")),
+                 QStringLiteral("1000"));
+    }
+
+    void aFailedStatementNeverSkipsAMessage_data()
+    {
+        QTest::addColumn<int>("failing");
+        // Counted from the first message on: its queue row, then the
+        // statements that store its position, then later messages'.
+        for (int n : {1, 2, 3, 4, 5, 9, 40})
+            QTest::addRow("statement %d", n) << n;
+    }
+
+    void aFailedStatementNeverSkipsAMessage()
+    {
+        QFETCH(int, failing);
+        // A skipped message never arrives: the wait ends long before the test's time.
+        const int wait = 20000;
+        CStandInLog log(m_Server, kRoot);
+        log.write(0, 60, 25);
+        addSpace(QStringLiteral("0:0"));
+        // Each read waits until the statement to fail is armed.
+        CStandInHostServer::TRule slow;
+        slow.method = "GET";
+        slow.action = CStandInHostServer::TRule::eDelay;
+        slow.delayMs = 200;
+        slow.times = 1;
+        m_Server->addRule(slow);
+        m_Poller = startPoller();
+        m_Poller->onStartUp();
+        m_Poller->getDB()->getConnection().failStatement(failing);
+        QTRY_VERIFY_WITH_TIMEOUT(m_Poller->getDB()->getConnection().failedByInjection(), wait);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(), 60, wait);
+        QTRY_COMPARE_WITH_TIMEOUT(position(),
+                                  QStringLiteral("2:%1").arg(m_Server->file(log.page(QStringLiteral("last"))).size()),
+                                  wait);
+        QTest::qWait(300);
+        verifyAllQueuedOnce(60);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_CLogPoller)
+#include "tst_CLogPoller.moc"
