@@ -142,6 +142,8 @@ void CLogPoller::onPollForStatistic()
         const QByteArray encrypted =
             m_Registration->encrypt(QString::fromLatin1(request), m_HostServerNames.value(key), errorCode);
         if (encrypted.isEmpty()) {
+            // Asked again one statistics period later, not at every timer tick.
+            m_ServerList.setLastStatisticTime(key, QTime::currentTime());
             if (errorCode == CRegistration::kNoSuchKey)
                 m_Registration->storeHostServerKey(url.port() > 0 ? url.getHost() + QLatin1Char(':')
                                                                         + QString::number(url.port())
