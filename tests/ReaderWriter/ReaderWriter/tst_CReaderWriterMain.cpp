@@ -111,6 +111,8 @@ private slots:
                                       .arg(kSpace)));
         QVERIFY(m_Database.runSql(
             QStringLiteral("INSERT INTO kl2.tbl_file (SpaceID, Path, Name) VALUES (%1, '', '/')").arg(kSpace)));
+        QVERIFY(m_Database.runSql(
+            QStringLiteral("INSERT INTO kl2.tbl_device (SpaceID, UserID, GlobalID) VALUES (%1, 2, 'DEV-B')").arg(kSpace)));
         // A package fetched earlier, waiting to be decoded.
         CMessagePackageBuilder package(QStringLiteral("DEV-B"));
         auto* folder = new CEventFolderCreated();
