@@ -190,6 +190,125 @@ private slots:
         QTest::qWait(300);
         verifyAllQueuedOnce(60);
     }
+
+    void positionsMoveAsTheLogReports_data()
+    {
+        QTest::addColumn<QString>("storedPosition");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("message") << "7:1234"
+                                 << "message" << "7:1354";
+        QTest::newRow("page change") << "7:1354"
+                                     << "page" << "8:0";
+        QTest::newRow("page change on the last page") << "last:20"
+                                                      << "page" << "1:0";
+        // Two waits for a connection slot in a row give the entry up.
+        QTest::newRow("slot skipped") << "7:1234"
+                                      << "skip" << "7:1267";
+    }
+
+    void positionsMoveAsTheLogReports()
+    {
+        QFETCH(QString, storedPosition);
+        QFETCH(QString, report);
+        QFETCH(QString, expected);
+        addSpace(storedPosition);
+        CStandInHostServer::TRule hang;
+        hang.method = "GET";
+        hang.action = CStandInHostServer::TRule::eHang;
+        hang.times = -1;
+        m_Server->addRule(hang);
+        m_Poller = startPoller();
+        QSignalSpy finished(m_Poller, &CLogPoller::doLogFinished);
+        m_Poller->onStartUp();
+        const QByteArray globalID = QByteArray(32, 'G') + 'M';
+        if (report == QLatin1String("message")) {
+            m_Poller->onNewMessage(kSpace, QString::fromLatin1(CStandInLog::name(1)), 120, globalID);
+            QCOMPARE(m_Queued, QStringList {QString::fromLatin1(CStandInLog::name(1))});
+            QCOMPARE(rows(), 1);
+            // The 33rd byte of an id is not stored.
+            QCOMPARE(stored(QStringLiteral("SELECT GlobalID FROM kl2.tbl_logposition WHERE SpaceID = %1").arg(kSpace)),
+                     QString(32, QLatin1Char('G')));
+        } else if (report == QLatin1String("page")) {
+            m_Poller->onChangeLogPage(kSpace);
+        } else {
+            m_Poller->onLogFailedInternal(kSpace, AProtocol::eMessageWaitForSlot);
+            QCOMPARE(position(), storedPosition);
+            m_Poller->onLogFailedInternal(kSpace, AProtocol::eMessageWaitForSlot);
+            QCOMPARE(finished.count(), 1);
+            QCOMPARE(rows(), 0);
+        }
+        QCOMPARE(position(), expected);
+        QCOMPARE(m_Poller->serverList().getSpaceEntry(kSpace).m_LogPosition, expected);
+        m_Server->releaseHeld();
+    }
+
+    void aMalformedPositionOnlySkipsItsSpace()
+    {
+        addSpace(QStringLiteral("x:5"));
+        m_Poller = startPoller();
+        QSignalSpy cycle(m_Poller, &CLogPoller::doStartPolling);
+        m_Poller->onStartUp();
+        // The cycle ends, with the slot given back, once the message poll that
+        // runs beside it lets the next step go.
+        QTRY_VERIFY_WITH_TIMEOUT(!cycle.isEmpty() && !cycle.last().first().toBool(), kWait);
+        QCOMPARE(CSlotManager::instance()->getActiveSlotCount(), 0);
+        QVERIFY(m_Server->requests("GET").isEmpty());
+        QCOMPARE(position(), QStringLiteral("x:5"));
+    }
+
+    void startUpPollsTheSpacesTheDatabaseKnows_data()
+    {
+        QTest::addColumn<bool>("idsRead");
+        QTest::newRow("space ids read") << true;
+        // Without the database's ids nothing counts as missing from it.
+        QTest::newRow("space ids not read") << false;
+    }
+
+    void startUpPollsTheSpacesTheDatabaseKnows()
+    {
+        QFETCH(bool, idsRead);
+        CStandInHostServer other;
+        QVERIFY(other.start());
+        auto model = [](const QString& url, quint64 restoreID) {
+            CExternalSpaceController::TSpaceData data;
+            data.spaceURL = url;
+            data.restoreID = restoreID;
+            return data;
+        };
+        const QString url = QStringLiteral("kl2://%1:%2@127.0.0.1:%3/kl2/S%1/");
+        CExternalSpaceController* spaces = CExternalSpaceController::instance();
+        spaces->setSpace(21, model(url.arg(21).arg(kPassword).arg(m_Server->port()), 2));
+        spaces->setSpace(22, model(url.arg(22).arg(kPassword).arg(m_Server->port()), 0));
+        spaces->setSpace(23, model(url.arg(23).arg(kPassword).arg(other.port()), 2));
+        spaces->setSpace(24, model(url.arg(24).arg(kPassword).arg(m_Server->port()), 2));
+        for (quint32 id : {21, 22, 23}) {
+            QVERIFY(m_Database.runSql(QStringLiteral("INSERT INTO kl2.tbl_space (ID, LogPosition) VALUES (%1, '%2')")
+                                          .arg(id)
+                                          .arg(id == 21 ? QStringLiteral("3:99") : QString())));
+            QVERIFY(m_Database.runSql(
+                QStringLiteral("INSERT INTO kl2.tbl_file (SpaceID, Path, Name) VALUES (%1, '', '/')").arg(id)));
+        }
+        QVERIFY(m_Database.runSql(
+            QStringLiteral("INSERT INTO kl2.tbl_transferin (SpaceID, File, Status) VALUES (24, 'OLD', 42)")));
+        spaces->removeSpace(kSpace);
+        m_Poller = startPoller();
+        if (!idsRead)
+            m_Poller->getDB()->getConnection().failStatement(1);
+        m_Poller->onStartUp();
+
+        const CServerList& list = m_Poller->serverList();
+        QCOMPARE(list.servers().size(), 2);
+        QCOMPARE(list.getSpaceEntry(21).m_LogPosition, QStringLiteral("3:99"));
+        QCOMPARE(list.getSpaceEntry(22).m_SpaceID, quint32(0));
+        QCOMPARE(list.getSpaceEntry(23).m_LogPosition, QStringLiteral("0:0"));
+        QCOMPARE(list.getSpaceEntry(24).m_SpaceID, idsRead ? quint32(0) : quint32(24));
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_transferin WHERE SpaceID = 24")),
+                 idsRead ? QStringLiteral("0") : QStringLiteral("1"));
+        stopPoller(m_Poller);
+        for (quint32 id : {21, 22, 23, 24})
+            spaces->removeSpace(id);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_CLogPoller)
