@@ -14,7 +14,7 @@ void CLogPoller::startInvitationPoll()
     if (!m_InvitationPollNow)
         m_InvitationPollActive = true;
     if (!m_GetInvitations) {
-        m_GetInvitations = new CGetInvitations(getDB());
+        m_GetInvitations = new CGetInvitations(getDB(), this);
         using G = CGetInvitations;
         const bool connectionResult =
             connect(m_GetInvitations, &G::doTimeOut, this, &CLogPoller::onInvitationPollFinished)

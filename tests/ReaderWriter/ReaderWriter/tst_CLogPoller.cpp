@@ -4,6 +4,7 @@
 
 #include "CDBTestHelpers.h"
 #include "CHostServerTestEnvironment.h"
+#include "CMessageCapture.h"
 #include "CStandInHostServer.h"
 #include "CStandInLog.h"
 #include "CTestDatabase.h"
@@ -12,6 +13,7 @@
 #include "ReaderWriter/HostServerCom/CSlotManager.h"
 #include "ReaderWriter/ReaderWriter/CLogPoller.h"
 #include "ReaderWriter/ReaderWriter/CNetworkState.h"
+#include "RegServerCom/CGetInvitations.h"
 #include "dbapi/CDBSpaceModelAPI.h"
 
 namespace {
@@ -308,6 +310,33 @@ private slots:
         stopPoller(m_Poller);
         for (quint32 id : {21, 22, 23, 24})
             spaces->removeSpace(id);
+    }
+
+    void theMessagePollFollowsUpAndReportsItsServerErrors()
+    {
+        CExternalSpaceController::instance()->removeSpace(kSpace);
+        m_Poller = startPoller();
+        CMessageCapture capture;
+        m_Poller->onInvitationPollNow();
+        QVERIFY(capture.contains(QStringLiteral("LogPoller not ready!")));
+        QVERIFY(m_Poller->findChildren<CGetInvitations*>().isEmpty());
+
+        const QString asked = QStringLiteral("getMessage: no registration-server transport");
+        m_Poller->onStartUp();
+        QCOMPARE(m_Poller->getState(), int(CLogPoller::ePolling));
+        QCOMPARE(capture.matching(asked).size(), 1);
+        CGetInvitations* poll = m_Poller->findChild<CGetInvitations*>();
+        QVERIFY(poll);
+        // A reply that brought a message asks again at once.
+        emit poll->doInvitationPollFinished(true);
+        QCOMPARE(capture.matching(asked).size(), 2);
+        QSignalSpy balance(m_Poller, &CLogPoller::doGetNewBalancedRegServerURL);
+        emit poll->doInternalError(AProtocol::eServiceUnavailable);
+        emit poll->doInternalError(AProtocol::eHostNotReachable);
+        QCOMPARE(balance.count(), 1);
+        m_Poller->onInvitationPollNow();
+        QCOMPARE(capture.matching(asked).size(), 3);
+        QCOMPARE(m_Poller->findChildren<CGetInvitations*>().size(), 1);
     }
 };
 
