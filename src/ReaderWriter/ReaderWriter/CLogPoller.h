@@ -47,6 +47,9 @@ public:
     ~CLogPoller() override;
 
     int getState();
+    // The state without waiting for the poller's lock, which a stuck request
+    // may hold: for a shut-down that must not wait without end.
+    int peekState() const { return m_State.loadAcquire(); }
     CDBSpaceModelAPI* getDB();
 
     // Tests point the poller's own connection at their server and replace

@@ -142,12 +142,12 @@ void CTransferManager::terminateLogPoller()
         // that a stuck request cannot hold the shut-down.
         QElapsedTimer waited;
         waited.start();
-        while (m_LogPoller->getState() != CLogPoller::eTerminated && m_LogPollerThread->isThreadRunning()
+        while (m_LogPoller->peekState() != CLogPoller::eTerminated && m_LogPollerThread->isThreadRunning()
                && waited.elapsed() < kPollerStopWaitMs) {
             KL_DEBUG << "waiting";
             m_LogPollerThread->wait(100);
         }
-        if (m_LogPoller->getState() != CLogPoller::eTerminated)
+        if (m_LogPoller->peekState() != CLogPoller::eTerminated)
             KL_CRITICAL << "Log Poller did not terminate within" << kPollerStopWaitMs << "ms";
         KL_DEBUG << "m_LogPollerThread running. Closing... ";
         m_LogPollerThread->exitThread(0, 1000, true);

@@ -312,6 +312,41 @@ private slots:
             spaces->removeSpace(id);
     }
 
+    void anAutomaticSyncNowAbortsOnlyAReadThatSleeps_data()
+    {
+        QTest::addColumn<int>("secondsLater");
+        QTest::addColumn<bool>("aborted");
+        QTest::newRow("500 s") << 500 << false;
+        QTest::newRow("601 s") << 601 << true;
+    }
+
+    void anAutomaticSyncNowAbortsOnlyAReadThatSleeps()
+    {
+        QFETCH(int, secondsLater);
+        QFETCH(bool, aborted);
+        CStandInLog log(m_Server, kRoot);
+        log.write(0, 1, 0);
+        addSpace(QStringLiteral("0:0"));
+        m_Poller = startPoller();
+        QDateTime now = QDateTime::currentDateTime();
+        m_Poller->setClock([&now] { return now; });
+        QSignalSpy cycle(m_Poller, &CLogPoller::doStartPolling);
+        m_Poller->onStartUp();
+        // The first cycle reads at once; the read of the next one never gets its answer.
+        QTRY_VERIFY_WITH_TIMEOUT(!cycle.isEmpty() && !cycle.last().first().toBool(), kWait);
+        CStandInHostServer::TRule hang;
+        hang.method = "GET";
+        hang.action = CStandInHostServer::TRule::eHang;
+        hang.times = -1;
+        m_Server->addRule(hang);
+        QTRY_VERIFY_WITH_TIMEOUT(cycle.last().first().toBool(), kWait);
+        CMessageCapture capture;
+        now = now.addSecs(secondsLater);
+        m_Poller->onSyncNow(false);
+        QCOMPARE(capture.contains(QStringLiteral("Aborting sleeping Request!")), aborted);
+        m_Server->releaseHeld();
+    }
+
     void theMessagePollFollowsUpAndReportsItsServerErrors()
     {
         CExternalSpaceController::instance()->removeSpace(kSpace);
