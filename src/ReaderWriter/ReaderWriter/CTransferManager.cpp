@@ -20,6 +20,7 @@
 #include "ReaderWriter/HostServerCom/CSlotManager.h"
 #include "ReaderWriter/HostServerCom/CUpload.h"
 #include "ReaderWriter/ReaderWriter/CJobContainer.h"
+#include "ReaderWriter/ReaderWriter/CLogPoller.h"
 #include "ReaderWriter/ReaderWriter/CLogPollerThread.h"
 #include "ReaderWriter/ReaderWriter/transferNames.h"
 #include "ReaderWriter/TransferCommands/CTransferCommandDeleteBlob.h"
@@ -86,6 +87,9 @@ CTransferManager::~CTransferManager()
 {
     delete m_DBAPI;
     m_DBAPI = nullptr;
+    // A manager deleted without its shut-down still ends its poller first.
+    if (m_LogPoller && m_LogPoller->peekState() != CLogPoller::eTerminated)
+        emit doTermination();
     terminateLogPoller();
     delete m_LogPollerThread;
     m_LogPollerThread = nullptr;
