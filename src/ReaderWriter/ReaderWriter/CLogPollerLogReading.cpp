@@ -11,6 +11,7 @@
 #include "ReaderWriter/HostServerCom/CNetworkSettings.h"
 #include "ReaderWriter/HostServerCom/CPrototypeFactory.h"
 #include "ReaderWriter/HostServerCom/CSlotManager.h"
+#include "ReaderWriter/HostServerCom/CWebDAVDepotLayout.h"
 #include "dbapi/CDBDuplicateEntryFound.h"
 #include "dbapi/CDBSpaceModelAPI.h"
 #include "fsapi/CFSOperations.h"
@@ -193,7 +194,7 @@ bool CLogPoller::startRead(const CLogSpaceEntry& space)
         if (!ok)
             KL_CRITICAL_ASSERT(ok);
         CPath path = transferURL.getPath();
-        path += CPath(QStringLiteral("log/%1L/%2M").arg(n / pageSize).arg(n % pageSize));
+        path += CWebDAVDepotLayout::logMessagePath(n, pageSize);
         transferURL.setPath(path);
         if (!transferURL.isValid())
             KL_CRITICAL_ASSERT(transferURL.isValid());
