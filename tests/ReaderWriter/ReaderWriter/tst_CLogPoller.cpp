@@ -245,6 +245,67 @@ private slots:
         m_Server->releaseHeld();
     }
 
+    void aFailedReadMarksTheSpace_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<bool>("disabled");
+        QTest::newRow("disabled by owner") << int(AProtocol::eDisabledByOwner) << 2 << true << false;
+        QTest::newRow("space has no more host") << int(AProtocol::eSpaceHasNoMoreHost) << 1024 << true << false;
+        QTest::newRow("host not reachable") << int(AProtocol::eHostNotReachable) << 0 << false << false;
+        QTest::newRow("server panic") << int(AProtocol::eServerPanic) << 0 << true << true;
+    }
+
+    void aFailedReadMarksTheSpace()
+    {
+        QFETCH(int, error);
+        QFETCH(int, status);
+        QFETCH(bool, reachable);
+        QFETCH(bool, disabled);
+        addSpace(QStringLiteral("0:0"));
+        CStandInHostServer::TRule hang;
+        hang.method = "GET";
+        hang.action = CStandInHostServer::TRule::eHang;
+        hang.times = -1;
+        m_Server->addRule(hang);
+        m_Poller = startPoller();
+        m_Poller->onStartUp();
+        QSignalSpy failed(m_Poller, &CLogPoller::doLogFailedInternal);
+        QSignalSpy status0(m_Poller, &CLogPoller::doSpaceStatusChanged);
+        m_Poller->onLogFailedInternal(kSpace, AProtocol::TInternalErrorType(error));
+        const CLogSpaceEntry entry = m_Poller->serverList().getSpaceEntry(kSpace);
+        QCOMPARE(entry.m_ServerStatus, status);
+        QCOMPARE(entry.m_Disabled, disabled);
+        QCOMPARE(entry.m_Failed, !disabled);
+        QCOMPARE(m_Poller->serverList().servers().first().m_Reachable, reachable);
+        QCOMPARE(failed.count(), disabled ? 0 : 1);
+        // The next message of the space clears its error status.
+        m_Poller->onNewMessage(kSpace, QString(), 46, QByteArray());
+        QCOMPARE(m_Poller->serverList().getSpaceEntry(kSpace).m_ServerStatus, 0);
+        QCOMPARE(status0.count(), status ? 1 : 0);
+        m_Server->releaseHeld();
+    }
+
+    void everySpaceFailingShortensTheIntervalOnce()
+    {
+        addSpace(QStringLiteral("0:0"));
+        CStandInHostServer::TRule busy;
+        busy.method = "GET";
+        busy.status = 503;
+        busy.times = -1;
+        m_Server->addRule(busy);
+        m_Poller = startPoller();
+        QSignalSpy cycle(m_Poller, &CLogPoller::doStartPolling);
+        m_Poller->onStartUp();
+        QTRY_VERIFY_WITH_TIMEOUT(!cycle.isEmpty() && !cycle.last().first().toBool(), kWait);
+        QCOMPARE(m_Poller->serverList().servers().first().m_IntervalFactor, 0.25);
+        cycle.clear();
+        m_Poller->onSyncNow(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!cycle.isEmpty() && !cycle.last().first().toBool(), kWait);
+        QCOMPARE(m_Poller->serverList().servers().first().m_IntervalFactor, 1.0);
+    }
+
     void aMalformedPositionOnlySkipsItsSpace()
     {
         addSpace(QStringLiteral("x:5"));
