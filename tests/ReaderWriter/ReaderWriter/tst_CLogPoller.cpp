@@ -207,6 +207,9 @@ private slots:
         // Two waits for a connection slot in a row give the entry up.
         QTest::newRow("slot skipped") << "7:1234"
                                       << "skip" << "7:1267";
+        // A name that is no plain file name is never queued, and nothing moves past it.
+        QTest::newRow("unsafe file name") << "7:1234"
+                                          << "../../outside" << "7:1234";
     }
 
     void positionsMoveAsTheLogReports()
@@ -231,6 +234,10 @@ private slots:
             // The 33rd byte of an id is not stored.
             QCOMPARE(stored(QStringLiteral("SELECT GlobalID FROM kl2.tbl_logposition WHERE SpaceID = %1").arg(kSpace)),
                      QString(32, QLatin1Char('G')));
+        } else if (report.startsWith(QLatin1String(".."))) {
+            m_Poller->onNewMessage(kSpace, report, 120, globalID);
+            QVERIFY(m_Queued.isEmpty());
+            QCOMPARE(rows(), 0);
         } else if (report == QLatin1String("page")) {
             m_Poller->onChangeLogPage(kSpace);
         } else {
