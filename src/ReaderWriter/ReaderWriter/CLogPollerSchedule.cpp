@@ -28,9 +28,7 @@ void CLogPoller::timerEvent(QTimerEvent* event)
 {
     QMutexLocker lock(&m_Mutex);
     const int id = event->timerId();
-    if (id == 0) {
-        KL_CRITICAL << "unknown Timer!" << id;
-    } else if (id == m_InvitationTimer) {
+    if (id == m_InvitationTimer) {
         stopTimer(m_InvitationTimer, "m_InvitationTimer");
         startInvitationPoll();
     } else if (id == m_StatisticTimer) {

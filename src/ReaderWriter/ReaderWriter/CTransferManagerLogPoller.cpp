@@ -14,8 +14,9 @@
 #include "threading/logging/createLogStream.h"
 
 namespace {
-// A poller that does not end its work within this bound is stopped with its thread.
-constexpr qint64 kPollerStopWaitMs = 10000;
+// A poller that does not end its work within this bound is stopped with its
+// thread; it stays below the bound the main object gives the transfer list.
+constexpr qint64 kPollerStopWaitMs = 5000;
 
 CTransferManager::TTransferMessage logMessageFor(AProtocol::TInternalErrorType type)
 {

@@ -76,7 +76,7 @@ private slots:
         QElapsedTimer stop;
         stop.start();
         manager->onTermination();
-        QVERIFY2(stop.elapsed() < 11000, qPrintable(QString::number(stop.elapsed())));
+        QVERIFY2(stop.elapsed() < 6500, qPrintable(QString::number(stop.elapsed())));
         QVERIFY(!threads.first()->isThreadRunning());
         delete manager;
         CExternalSpaceController::instance()->removeSpace(kSpace);
