@@ -267,6 +267,9 @@ void CLogPoller::onSyncNow(bool userRequest)
     if (m_SyncNowRunning)
         return;
     stopTimer(m_LogTimer, "m_LogTimer");
+    // A cycle waiting for its servers' due time would keep the sync-now
+    // waiting as long: every server is due now.
+    stopTimer(m_PollCurrentSpaceTimer, "m_PollCurrentSpaceTimer");
     if (userRequest) {
         m_SyncNowRunning = true;
         if (m_GetLog)

@@ -415,6 +415,32 @@ private slots:
         m_Server->releaseHeld();
     }
 
+    void switchingSyncOffStopsTheReadAndOnStartsOne()
+    {
+        addSpace(QStringLiteral("0:0"));
+        CStandInHostServer::TRule hang;
+        hang.method = "GET";
+        hang.action = CStandInHostServer::TRule::eHang;
+        hang.times = -1;
+        m_Server->addRule(hang);
+        m_Poller = startPoller();
+        QSignalSpy done(m_Poller, &CLogPoller::doSyncNowDone);
+        m_Poller->onStartUp();
+        QTRY_COMPARE_WITH_TIMEOUT(m_Server->requests("GET").size(), 1, kWait);
+        QCOMPARE(CSlotManager::instance()->getActiveIDs().contains(0), true);
+        // The start-up's first cycle is a sync-now: its end is announced even when it is cut short.
+        m_Poller->onSyncStateChanged(false);
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(CSlotManager::instance()->getActiveIDs().contains(0), false);
+        m_Server->releaseHeld();
+        // Switched on again it polls on its schedule; a user's sync-now reads at once.
+        m_Poller->onSyncStateChanged(true);
+        QCOMPARE(m_Poller->getState(), int(CLogPoller::ePolling));
+        m_Poller->onSyncNow(true);
+        QTRY_COMPARE_WITH_TIMEOUT(m_Server->requests("GET").size(), 2, 20000);
+        m_Server->releaseHeld();
+    }
+
     void theMessagePollFollowsUpAndReportsItsServerErrors()
     {
         CExternalSpaceController::instance()->removeSpace(kSpace);
