@@ -34,6 +34,35 @@ int CRegistration::checkInternetConnection()
     return -1;
 }
 
+QByteArray CRegistration::encrypt(const QString&, const QString& keyName, int& errorCode)
+{
+    errorCode = kNoSuchKey;
+    KL_CRITICAL << "ERROR" << errorCode << "no key in the key store for" << keyName;
+    return QByteArray();
+}
+
+QString CRegistration::decrypt(const QString&)
+{
+    KL_CRITICAL << "ERROR" << kNoSuchKey << "no device key in the key store";
+    return QString();
+}
+
+QString CRegistration::getMyPublicKeyBlock(int deviceId)
+{
+    KL_WARNING << "no device key in the key store for device" << deviceId;
+    return QString();
+}
+
+void CRegistration::storeHostServerKey(const QString& hostAndPort)
+{
+    KL_WARNING << "no key store in this build: the key of" << hostAndPort << "is not fetched";
+}
+
+QString CRegistration::armourBeginLine()
+{
+    return QStringLiteral("-----BEGIN VXPG MESSAGE-----");
+}
+
 void CRegistration::setOutcomeListener(TOutcomeListener listener)
 {
     QMutexLocker lock(&g_OutcomeMutex);

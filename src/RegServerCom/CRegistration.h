@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -28,6 +29,18 @@ public:
     // "ping": the server's "intresult", -1 when the request failed or the
     // value is missing.
     virtual int checkInternetConnection();
+
+    // The device key store's side. This build has no key store: no key is
+    // held under any name, so encrypt answers kNoSuchKey, decrypt gives the
+    // empty text and no server key is fetched.
+    static constexpr int kNoSuchKey = -29734;
+    virtual QByteArray encrypt(const QString& text, const QString& keyName, int& errorCode);
+    virtual QString decrypt(const QString& armouredMessage);
+    virtual QString getMyPublicKeyBlock(int deviceId);
+    // "host" or "host:port" of a host server whose key the store should hold.
+    virtual void storeHostServerKey(const QString& hostAndPort);
+    // The first line of an armoured message.
+    static QString armourBeginLine();
 
     // Every request reports whether the server answered (true) or not; the
     // network state listens. One listener for the process.

@@ -216,6 +216,26 @@ int CDownLoadMessageListener::extractVersionFromMessage(const QString& wantedID,
     return result;
 }
 
+bool CDownLoadMessageListener::isMemberDevice(const QString& creator, quint32 spaceID,
+                                              const QList<AClientMessage*>& messages)
+{
+    if (creator == CGlobalData::instance()->getGlobalDeviceID() || isJoining(spaceID))
+        return true;
+    if (m_AnnouncedDevices.value(spaceID).contains(creator))
+        return true;
+    quint32 deviceID = 0;
+    if (getDBSpaceModelAPI()->globalDeviceIDExists(spaceID, creator.toLatin1(), deviceID))
+        return true;
+    for (AClientMessage* message : messages) {
+        const AEvent* event = message->getRelatedEvent();
+        if (event && event->getClassType() == CEventUserJoined::kClassType && event->getCreatorDeviceId() == creator) {
+            m_AnnouncedDevices[spaceID].insert(creator);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CDownLoadMessageListener::decrypt(const QByteArray& body, const QByteArray& key, QByteArray& plainBody)
 {
     return m_PackageConverter->blobToArray(body, plainBody, key, true);
@@ -225,6 +245,15 @@ int CDownLoadMessageListener::handlePackageMessages(QList<AClientMessage*> messa
                                                     quint32 spaceID, QMap<QString, QByteArray>& blobs, quint32 rowID)
 {
     int result = eHandled;
+    bool member = false;
+    if (!catchAndLog("isMemberDevice failed.", [&] { member = isMemberDevice(creator, spaceID, messages); }))
+        return eKept;
+    if (!member) {
+        // Anyone who still holds the space key could write to the depot's log:
+        // only the space's devices are heard. The package is kept aside, not lost.
+        KL_CRITICAL << "package refused: creator" << quoted(creator) << "is no member device of space" << spaceID;
+        return eSetAside;
+    }
     const bool committed = storeInOneTransaction([&] {
         for (AClientMessage* message : messages) {
             if (!CBasicThread::isCurrentThreadRunning()) {

@@ -141,6 +141,12 @@ private:
     void removeTransferFile(const QString& path);
     QString transferFilePath(quint32 spaceID, const QString& fileName) const;
     bool isJoining(quint32 spaceID) const { return m_JoinBuffers.contains(spaceID); }
+    // Whether the package's creator may speak in the space: this device, a
+    // device of the space as the database knows it, or one that announces
+    // its joining in the package (remembered until its row is stored).
+    // Throws what the database throws.
+    bool isMemberDevice(const QString& creator, quint32 spaceID, const QList<AClientMessage*>& messages);
+    QHash<quint32, QSet<QString>> m_AnnouncedDevices;
 
     QMutex m_Mutex;
     CDBSpaceModelAPI* m_DBSpaceModelAPI = nullptr;

@@ -207,7 +207,11 @@ QString CNetworkSettings::normalizeWebDAVHost(const QString& host)
 {
     for (const char* provider : {KL_WEBDAV_PROVIDER_HOST_1, KL_WEBDAV_PROVIDER_HOST_2}) {
         const QString name = QString::fromUtf8(provider);
-        if (!name.isEmpty() && host.contains(name))
+        // Only the provider's own host and its sub-domains: a host that merely
+        // contains the name would get the provider's settings and skip the test.
+        if (!name.isEmpty()
+            && (host.compare(name, Qt::CaseInsensitive) == 0
+                || host.endsWith(QLatin1Char('.') + name, Qt::CaseInsensitive)))
             return name;
     }
     return host;

@@ -130,6 +130,25 @@ void CReaderWriterMain::initTransferListHandler()
     wire(manager, &CTransferManager::doEventOutFinished, this, &AReaderWriterMain::doEventOutFinished);
     wire(manager, &CTransferManager::doEventInStarted, this, &AReaderWriterMain::doEventInStarted);
     wire(manager, &CTransferManager::doCorrectRestoreID, this, &AReaderWriterMain::doCorrectRestoreID);
+    // What the log poller hears from the registration and host servers.
+    wire(manager, &CTransferManager::doGotInvitation, this, &AReaderWriterMain::doGotInvitation);
+    wire(manager, &CTransferManager::doNoNewMessagesOnRegServer, this, &AReaderWriterMain::doNoNewMessagesOnRegServer);
+    wire(this, &AReaderWriterMain::doInvitationPollNow, manager, &CTransferManager::doInvitationPollNow);
+    wire(manager, &CTransferManager::doGotDeclination, this, &AReaderWriterMain::doGotDeclination);
+    wire(manager, &CTransferManager::doGotSpaceOnServerDeleted, this, &AReaderWriterMain::doGotSpaceOnServerDeleted);
+    wire(manager, &CTransferManager::doEmailChangeSuccess, this, &AReaderWriterMain::doEmailChangeSuccess);
+    wire(manager, &CTransferManager::doGotFirstServerStatus, this, &AReaderWriterMain::doGotFirstServerStatus);
+    wire(manager, &CTransferManager::doVersionExpired, this, &AReaderWriterMain::doVersionExpired);
+    wire(manager, &CTransferManager::doGotDepotDataChanged, this, &AReaderWriterMain::doGotDepotDataChanged);
+    wire(manager, &CTransferManager::doUpdateServerData, this, &AReaderWriterMain::doUpdateServerData);
+    wire(manager, &CTransferManager::doSpaceStatusChanged, this, &AReaderWriterMain::doSpaceStatusChanged);
+    wire(manager, &CTransferManager::doPasswordIncorrect, this, &AReaderWriterMain::doPasswordIncorrect);
+    wire(manager, &CTransferManager::doUpdateAvailable, this, &AReaderWriterMain::doUpdateAvailable);
+    wire(manager, &CTransferManager::doDebugLevelChanged, this, &AReaderWriterMain::doDebugLevelChanged);
+    wire(manager, &CTransferManager::doGotUserKicked, this, &AReaderWriterMain::doGotUserKicked);
+    wire(manager, &CTransferManager::doDeviceNotFound, this, &AReaderWriterMain::doDeviceNotFound);
+    wire(manager, &CTransferManager::doAutomaticDepotFileChanged, this, &AReaderWriterMain::doAutomaticDepotFileChanged);
+    wire(manager, &CTransferManager::doAccountNotActive, this, &AReaderWriterMain::doAccountNotActive);
     m_TransferListThread->startThread(manager, CBasicThread::eInheritPriority);
 }
 

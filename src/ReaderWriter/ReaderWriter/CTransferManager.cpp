@@ -22,6 +22,8 @@
 #include "ReaderWriter/HostServerCom/CSpecialDAVDownload.h"
 #include "ReaderWriter/HostServerCom/CUpload.h"
 #include "ReaderWriter/ReaderWriter/CJobContainer.h"
+#include "ReaderWriter/ReaderWriter/CLogPoller.h"
+#include "ReaderWriter/ReaderWriter/CLogPollerThread.h"
 #include "ReaderWriter/ReaderWriter/transferNames.h"
 #include "ReaderWriter/TransferCommands/CTransferCommandDeleteBlob.h"
 #include "ReaderWriter/TransferCommands/CTransferCommandDownloadBlob.h"
@@ -81,6 +83,12 @@ CTransferManager::~CTransferManager()
 {
     delete m_DBAPI;
     m_DBAPI = nullptr;
+    // A manager deleted without its shut-down still ends its poller first.
+    if (m_LogPoller && m_LogPoller->peekState() != CLogPoller::eTerminated)
+        emit doTermination();
+    terminateLogPoller();
+    delete m_LogPollerThread;
+    m_LogPollerThread = nullptr;
     if (m_RetryTimerID)
         killTimer(m_RetryTimerID);
     if (m_ReleaseTimerID)
@@ -667,6 +675,7 @@ void CTransferManager::initialize()
 {
     CSlotManager::instance()->setMaxSlots(CNetworkSettings::instance()->getPorts());
     m_SyncState = CNetworkState::instance()->getSyncState();
+    initLogPoller();
     emit doSendTransferManagerInitialized();
 }
 
@@ -777,6 +786,7 @@ void CTransferManager::terminate()
     // Unfinished transfers keep their rows; the next start loads them again.
     CJobContainer::instance()->clearAll();
     CSlotManager::instance()->clear();
+    terminateLogPoller();
     KL_DEBUG << "processing eventloop";
     m_RunState.fetchAndStoreOrdered(2);
 }

@@ -19,6 +19,8 @@ class AEvent;
 class ATransferCommand;
 class ATransferObject;
 class CTransferCommandSendMessages;
+class CLogPoller;
+class CLogPollerThread;
 class CDBSpaceModelAPI;
 class CDBConnectionSettings;
 class CTransferUrl2;
@@ -130,6 +132,28 @@ signals:
     void doEventInStarted(const quint32 eventType);
     void doCorrectRestoreID(quint32 spaceID, quint64 restoreID);
 
+    // ---- the log poller's controls and notices --------------------------------------------------
+    void doInvitationPollNow();
+    void doGotInvitation(quint32 recordID, quint32 messageID, QString text);
+    void doNoNewMessagesOnRegServer();
+    void doGotDeclination(quint32 recordID, quint32 messageID, QString text);
+    void doGotSpaceOnServerDeleted(quint32 recordID, quint32 messageID, QString text);
+    void doEmailChangeSuccess(QString email);
+    void doGotFirstServerStatus(quint32 spaceID, quint64 trafficLimit, quint64 trafficUsed, quint64 discLimit,
+                                quint64 discUsed);
+    void doVersionExpired(bool expired, QString text);
+    void doGotDepotDataChanged(quint32 recordID, quint32 messageID, QString text);
+    void doUpdateServerData(quint32 spaceID, quint64 trafficLimit, quint64 trafficUsed, quint64 discLimit,
+                            quint64 discUsed);
+    void doSpaceStatusChanged(quint32 spaceID, quint32 status);
+    void doPasswordIncorrect(bool incorrect);
+    void doUpdateAvailable();
+    void doDebugLevelChanged(quint32 level);
+    void doGotUserKicked(quint32 recordID, quint32 messageID, QString text);
+    void doDeviceNotFound();
+    void doAutomaticDepotFileChanged(bool changed, QString file, QString text);
+    void doAccountNotActive(bool notActive);
+
 public slots:
     void onNewJobs();
     void onLogPollerChanged(bool polling);
@@ -154,6 +178,16 @@ public slots:
     void onProxyAuthenticationFailed();
     void onShowInBrowser(QString url);
     void onCorrectRestoreID(quint64 jobID, quint64 restoreID, quint64 page, quint64 offset);
+
+    // ---- the log poller -------------------------------------------------------------------------
+    void onLogFinished(quint64 spaceID);
+    void onLogProgress(quint64 spaceID, qint64 done, qint64 total);
+    void onLogFailed(quint64 spaceID);
+    void onLogFailedInternal(quint64 spaceID, AProtocol::TInternalErrorType type);
+    void onLogTimeOut(quint64 spaceID);
+    void onLogCorrectRestoreID(quint64 spaceID, quint64 restoreID, quint64 page, quint64 offset);
+    void onSpaceDeleted(quint32 spaceID);
+    void onLogPollerEnded();
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -193,6 +227,13 @@ private:
     void reportBlobError(quint32 spaceID, const QString& globalID, const QString& path, const QString& name,
                          const QString& text);
     void handleMissingDownload(const QSharedPointer<ATransferCommand>& command, quint64 jobID, bool& requeue);
+
+    // ---- the log poller -------------------------------------------------------------------------
+    void initLogPoller();
+    void terminateLogPoller();
+    void reportLogRow(quint64 spaceID, TTransferMessage message);
+    CLogPollerThread* m_LogPollerThread = nullptr;
+    CLogPoller* m_LogPoller = nullptr;
 
     CDBSpaceModelAPI* m_DBAPI = nullptr;
     QRecursiveMutex m_Mutex;

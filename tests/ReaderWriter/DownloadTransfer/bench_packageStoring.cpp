@@ -67,6 +67,9 @@ private slots:
         }
         space.spaceKey = key;
         CExternalSpaceController::instance()->setSpace(1, space);
+        // The sender is a device of the space.
+        QVERIFY(m_Database.runSql(
+            QStringLiteral("INSERT INTO kl2.tbl_device (SpaceID, UserID, GlobalID) VALUES (1, 2, 'DEV-B')")));
         CDownLoadMessageListener listener;
         QElapsedTimer timer;
         timer.start();

@@ -16,6 +16,7 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventDownloadFinished.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileRenamed.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventUserJoined.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFirstFileCreated.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderCreated.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventUserInvite.h"
@@ -171,6 +172,11 @@ private slots:
     void init()
     {
         QVERIFY(m_Database.clearTables());
+        // The other member's device, as the space's devices list it.
+        QVERIFY(m_Database.runSql(QStringLiteral("INSERT INTO kl2.tbl_device (SpaceID, UserID, GlobalID) VALUES (%1, 2, "
+                                                 "'%2')")
+                                      .arg(kSpace)
+                                      .arg(kOtherDevice)));
         QDir(CGlobalData::instance()->getDataPath() + QStringLiteral("archiv")).removeRecursively();
         QDir(CGlobalData::instance()->getTransferInPath(true)).removeRecursively();
         setSpace();
@@ -443,6 +449,45 @@ private slots:
         m_Listener->onNewMessageFile(row, kSpace, QStringLiteral("PKG4"), false);
         QCOMPARE(m_Sink->m_Events, (QList<quint8> {4}));
         QVERIFY(capture.contains(QStringLiteral("skipping event of another device: \"DEV-C\" in package of \"DEV-B\"")));
+    }
+
+    void onlyDevicesOfTheSpaceAreHeard_data()
+    {
+        QTest::addColumn<bool>("announces");
+        QTest::addColumn<QList<quint8>>("stored");
+        QTest::newRow("a stranger") << false << QList<quint8>();
+        // A new member's first package brings its joining; its next one is heard too.
+        QTest::newRow("a device joining") << true << QList<quint8> {CEventUserJoined::kClassType, 4, 4};
+    }
+
+    void onlyDevicesOfTheSpaceAreHeard()
+    {
+        QFETCH(bool, announces);
+        QFETCH(QList<quint8>, stored);
+        CMessageCapture capture;
+        const QString stranger = QStringLiteral("DEV-X");
+        CMessagePackageBuilder package(stranger);
+        if (announces)
+            package.add(eventOf<CEventUserJoined>(stranger));
+        package.add(eventOf<CEventFileRenamed>(stranger));
+        const quint32 row = deliver(QStringLiteral("PKG11"), package.build([this](const QByteArray& plain) {
+            return encrypt(plain, m_Key);
+        }));
+        m_Listener->onNewMessageFile(row, kSpace, QStringLiteral("PKG11"), false);
+        CMessagePackageBuilder next(stranger);
+        next.add(eventOf<CEventFileRenamed>(stranger));
+        const quint32 nextRow = deliver(QStringLiteral("PKG12"), next.build([this](const QByteArray& plain) {
+            return encrypt(plain, m_Key);
+        }));
+        m_Listener->onNewMessageFile(nextRow, kSpace, QStringLiteral("PKG12"), false);
+
+        QCOMPARE(m_Sink->m_Events, stored);
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")),
+                 QString::number(stored.size()));
+        // Refused, but kept aside: nothing is lost.
+        QCOMPARE(QFile::exists(transferFile(QStringLiteral("damaged/PKG12"))), !announces);
+        QCOMPARE(capture.contains(QStringLiteral("package refused: creator \"DEV-X\" is no member device of space 1")),
+                 !announces);
     }
 
     void ownEchoesAreNoNewWork()

@@ -127,6 +127,24 @@ private slots:
         m_Settings = CNetworkSettings::instance();
     }
 
+    void aProviderIsKnownByItsOwnHostNameOnly_data()
+    {
+        const QString provider = QStringLiteral(KL_WEBDAV_PROVIDER_HOST_1);
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("normalized");
+        QTest::newRow("the provider") << provider << provider;
+        QTest::newRow("a host of the provider") << "eu1." + provider << provider;
+        QTest::newRow("a name around it") << provider + ".attacker.example" << provider + ".attacker.example";
+        QTest::newRow("a name ending in it") << "not" + provider << "not" + provider;
+    }
+
+    void aProviderIsKnownByItsOwnHostNameOnly()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, normalized);
+        QCOMPARE(CNetworkSettings::normalizeWebDAVHost(host), normalized);
+    }
+
     void whiteListLookups_data()
     {
         QTest::addColumn<QString>("host");

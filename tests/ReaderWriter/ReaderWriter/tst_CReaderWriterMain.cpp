@@ -105,6 +105,14 @@ private slots:
 
     void storedPackageReachesTheSynchronizerAndStopKeepsUnfinishedRows()
     {
+        // The space as the database knows it: the log poller keeps only the
+        // rows of spaces it finds there.
+        QVERIFY(m_Database.runSql(QStringLiteral("INSERT INTO kl2.tbl_space (ID, LogPosition) VALUES (%1, '0:0')")
+                                      .arg(kSpace)));
+        QVERIFY(m_Database.runSql(
+            QStringLiteral("INSERT INTO kl2.tbl_file (SpaceID, Path, Name) VALUES (%1, '', '/')").arg(kSpace)));
+        QVERIFY(m_Database.runSql(
+            QStringLiteral("INSERT INTO kl2.tbl_device (SpaceID, UserID, GlobalID) VALUES (%1, 2, 'DEV-B')").arg(kSpace)));
         // A package fetched earlier, waiting to be decoded.
         CMessagePackageBuilder package(QStringLiteral("DEV-B"));
         auto* folder = new CEventFolderCreated();

@@ -34,7 +34,7 @@ public:
     // The space's root folder, the parent of every new file.
     bool addRoot()
     {
-        if (!m_Database.runSql(QStringLiteral("INSERT INTO kl2.tbl_file (SpaceID, Name, Path, GlobalID) VALUES (%1, '', "
+        if (!m_Database.runSql(QStringLiteral("INSERT INTO kl2.tbl_file (SpaceID, Path, Name, GlobalID) VALUES (%1, '', "
                                               "'/', 'ROOT%1')")
                                    .arg(m_SpaceID)))
             return false;
