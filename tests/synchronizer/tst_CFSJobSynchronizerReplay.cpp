@@ -259,11 +259,17 @@ private:
                          .arg(it.fileInfo().size())
                          .arg(CSyncReplayScript::digest(content));
         }
+        // A version reads "V9 no=2 after=V5 size=800 archived".
         const QStringList rows = query(QStringLiteral(
             "SELECT CONCAT('row ', f.Path, f.Name, IF(f.Flags & 1, '/', ''), IF(f.Flags & 2, ' trashed', ''), "
+            "IF(f.Flags & 1 AND f.CurrentVersionInFSID = 4294967295, ' onDisk', ''), "
+            "IF(f.NameConfirmed <> 0, CONCAT(' nameConfirmed=', f.NameConfirmed), ''), "
             "IFNULL(CONCAT(' current=', cv.GlobalID), ''), IFNULL(CONCAT(' onDisk=', dv.GlobalID), ''), "
-            "IFNULL(CONCAT(' versions=', (SELECT GROUP_CONCAT(CONCAT(v.GlobalID, ':', v.Size) ORDER BY v.ID) "
-            "FROM kl2.tbl_version v WHERE v.SpaceID = 1 AND v.FileID = f.ID)), '')) "
+            "IFNULL(CONCAT(' versions=', (SELECT GROUP_CONCAT(CONCAT(v.GlobalID, ' no=', v.VersionNo, "
+            "IFNULL(CONCAT(' after=', (SELECT GROUP_CONCAT(p.GlobalID ORDER BY p.ID) FROM kl2.tbl_parentversion pv "
+            "JOIN kl2.tbl_version p ON p.ID = pv.ParentID WHERE pv.SpaceID = 1 AND pv.VersionID = v.ID)), ''), "
+            "' size=', v.Size, IF(v.Flags & 8, ' archived', ''), IF(v.Flags & 2, ' deleted', '')) "
+            "ORDER BY v.ID SEPARATOR ', ') FROM kl2.tbl_version v WHERE v.SpaceID = 1 AND v.FileID = f.ID)), '')) "
             "FROM kl2.tbl_file f LEFT JOIN kl2.tbl_version cv ON cv.ID = f.CurrentVersionID "
             "LEFT JOIN kl2.tbl_version dv ON dv.ID = f.CurrentVersionInFSID WHERE f.SpaceID = 1 AND f.ID > 1"));
         lines << rows;

@@ -330,14 +330,22 @@ QStringList CSyncReplayScript::expectedRows() const
             line += QLatin1Char('/');
         if (entry.trashed)
             line += QStringLiteral(" trashed");
+        else if (entry.folder)
+            line += QStringLiteral(" onDisk");
         if (!entry.folder) {
             line += QStringLiteral(" current=") + entry.versions.last();
             if (!entry.trashed)
                 line += QStringLiteral(" onDisk=") + entry.versions.last();
             QStringList versions;
-            for (int i = 0; i < entry.versions.size(); ++i)
-                versions << QStringLiteral("%1:%2").arg(entry.versions.at(i)).arg(entry.sizes.at(i));
-            line += QStringLiteral(" versions=") + versions.join(QLatin1Char(','));
+            for (int i = 0; i < entry.versions.size(); ++i) {
+                // Numbered in order, each after the one before, all in the archive.
+                versions << QStringLiteral("%1 no=%2%3 size=%4 archived")
+                                .arg(entry.versions.at(i))
+                                .arg(i + 1)
+                                .arg(i == 0 ? QString() : QStringLiteral(" after=") + entry.versions.at(i - 1))
+                                .arg(entry.sizes.at(i));
+            }
+            line += QStringLiteral(" versions=") + versions.join(QStringLiteral(", "));
         }
         lines << line;
     }
