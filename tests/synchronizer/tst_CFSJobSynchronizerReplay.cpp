@@ -31,6 +31,7 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderMoved.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderRenamed.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventVersionCreated.h"
+#include "app/spaces/CFSSpaceObserver.h"
 #include "archiveManager/CArchiveManager.h"
 #include "cryptography/CEncryptionSettings.h"
 #include "synchronizer/CSynchronizer.h"
@@ -42,7 +43,7 @@ constexpr int kStepCount = 200;
 const QString kDevice = QLatin1String(CSyncTestEvents::kMemberDevice);
 
 // Lines only one side has, each marked with the side it is missing from.
-QString lineDiff(const QStringList& expected, const QStringList& actual)
+QStringList lineDiff(const QStringList& expected, const QStringList& actual)
 {
     QStringList out;
     const QSet<QString> expectedSet(expected.cbegin(), expected.cend());
@@ -57,7 +58,17 @@ QString lineDiff(const QStringList& expected, const QStringList& actual)
     }
     if (out.isEmpty() && expected != actual)
         out << QStringLiteral("same lines, other order or repeats");
-    return out.join(QLatin1Char('\n'));
+    return out;
+}
+
+// The test library cuts long failure texts: the whole diff goes to the log
+// line by line, the failure names its size and first lines.
+QString reportDiff(const QStringList& diff)
+{
+    for (const QString& line : diff)
+        qInfo().noquote() << line;
+    return QStringLiteral("%1 lines differ (all of them logged above):\n").arg(diff.size())
+           + diff.mid(0, 8).join(QLatin1Char('\n'));
 }
 } // namespace
 
@@ -215,11 +226,11 @@ private:
 
     // Every step stored as a waiting row, as the download listener leaves
     // them, and handed to the queue in order; back when the worker is idle.
-    bool replay()
+    bool replay(const QVector<CSyncReplayScript::TStep>& steps)
     {
         CSynchronizer queue;
         queue.startUp();
-        for (const CSyncReplayScript::TStep& step : m_Script.steps()) {
+        for (const CSyncReplayScript::TStep& step : steps) {
             AEvent* event = eventOf(step);
             if (!event || m_Fixture.storeRow(event) == 0)
                 return false;
@@ -292,32 +303,47 @@ private:
     }
 
 private slots:
-    void initTestCase()
+    // An empty space: no rows but its root, no entries but its meta folder.
+    void resetSpace()
     {
-        QVERIFY2(m_Fixture.start(), qPrintable(m_Fixture.lastError()));
-        CGlobalData::instance()->setGlobalDeviceID(QStringLiteral("THISDEVICE"));
         QVERIFY(m_Fixture.setUpSpaces({1}));
         QVERIFY(QDir(root()).mkpath(QStringLiteral(".korvalune/.xchgIn")));
         QVERIFY(QDir(root()).mkpath(QStringLiteral(".korvalune/.xchgOut")));
         QVERIFY(m_Fixture.database().runSql(QStringLiteral(
             "INSERT INTO kl2.tbl_file (ID, SpaceID, Name, Path, GlobalID, Flags, CurrentVersionInFSID) VALUES "
             "(1, 1, '/', '', 'ROOT1', 1, 4294967295)")));
-        // The blobs as the downloads left them in the archive.
-        for (const CSyncReplayScript::TStep& step : m_Script.steps()) {
-            if (step.kind == CSyncReplayScript::eCreateFile || step.kind == CSyncReplayScript::eNewVersion)
-                QVERIFY(placeBlob(step.versionID, step.content));
-        }
         CExternalSpaceController::TSpaceData data;
         data.globalID = QStringLiteral("G1");
         data.rootPath = root();
         data.spaceKey = m_Key;
         CExternalSpaceController::instance()->setSpace(1, data);
+        CFSSpaceObserver::instance()->removeSpace(1);
+        CFSSpaceObserver::instance()->addSpace(1, root());
+    }
+
+    // The blobs of the steps' versions, as the downloads left them in the archive.
+    void placeBlobs(const QVector<CSyncReplayScript::TStep>& steps)
+    {
+        for (const CSyncReplayScript::TStep& step : steps) {
+            if (step.kind == CSyncReplayScript::eCreateFile || step.kind == CSyncReplayScript::eNewVersion)
+                QVERIFY(placeBlob(step.versionID, step.content));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_Fixture.start(), qPrintable(m_Fixture.lastError()));
+        CGlobalData::instance()->setGlobalDeviceID(QStringLiteral("THISDEVICE"));
+        placeBlobs(m_Script.steps());
+        resetSpace();
     }
 
     void cleanupTestCase()
     {
         for (const QString& blob : qAsConst(m_Blobs))
             QFile::remove(blob);
+        CFSSpaceObserver::instance()->removeSpace(1);
         m_Fixture.stop();
     }
 
@@ -333,19 +359,19 @@ private slots:
 
     void replayEndsInTheModelsTree()
     {
-        QVERIFY(replay());
+        QVERIFY(replay(m_Script.steps()));
         const QStringList actual = snapshot();
         const QStringList wanted = expected();
-        QVERIFY2(actual == wanted, qPrintable(QLatin1Char('\n') + lineDiff(wanted, actual)));
+        QVERIFY2(actual == wanted, qPrintable(reportDiff(lineDiff(wanted, actual))));
     }
 
     // The whole stretch again, as new rows: each change is found done.
     void secondReplayChangesNothing()
     {
         const QStringList before = snapshot();
-        QVERIFY(replay());
+        QVERIFY(replay(m_Script.steps()));
         const QStringList after = snapshot();
-        QVERIFY2(after == before, qPrintable(QLatin1Char('\n') + lineDiff(before, after)));
+        QVERIFY2(after == before, qPrintable(reportDiff(lineDiff(before, after))));
         QCOMPARE(AEvent::liveCount(), 0);
     }
 };
