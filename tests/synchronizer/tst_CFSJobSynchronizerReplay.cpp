@@ -72,6 +72,8 @@ QString reportDiff(const QStringList& diff)
 }
 } // namespace
 
+Q_DECLARE_METATYPE(CSyncReplayScript::TStep)
+
 class tst_CFSJobSynchronizerReplay : public QObject
 {
     Q_OBJECT
@@ -302,7 +304,37 @@ private:
         return lines;
     }
 
-private slots:
+    // One step of a hand-made stretch, one second after the one before.
+    static CSyncReplayScript::TStep step(CSyncReplayScript::TKind kind, const QString& id, const QString& parentID,
+                                         const QString& path, const QString& name)
+    {
+        static qint64 time = 1715000000000;
+        CSyncReplayScript::TStep made;
+        made.kind = kind;
+        made.id = id;
+        made.parentID = parentID;
+        made.path = path;
+        made.name = name;
+        made.time = (time += 1000);
+        return made;
+    }
+
+    // Folder "y" (D1) and, in it, a.txt (F2, version V3) with its content.
+    static QVector<CSyncReplayScript::TStep> folderWithFile(const QByteArray& content)
+    {
+        using S = CSyncReplayScript;
+        QVector<S::TStep> steps;
+        steps << step(S::eCreateFolder, "D1", "ROOT1", "/", "y");
+        S::TStep create = step(S::eCreateFile, "F2", "D1", "/y/", "a.txt");
+        create.versionID = "V3";
+        create.content = content;
+        steps << create;
+        S::TStep arrived = create;
+        arrived.kind = S::eContentArrived;
+        steps << arrived;
+        return steps;
+    }
+
     // An empty space: no rows but its root, no entries but its meta folder.
     void resetSpace()
     {
@@ -373,6 +405,101 @@ private slots:
         const QStringList after = snapshot();
         QVERIFY2(after == before, qPrintable(reportDiff(lineDiff(before, after))));
         QCOMPARE(AEvent::liveCount(), 0);
+    }
+
+    // Changes of two members that cross: one of them deleted a folder that
+    // the other still used. The other's later change takes the item out of
+    // that folder again, here as on the sender's device.
+    void crossingChanges_data()
+    {
+        using S = CSyncReplayScript;
+        QTest::addColumn<QVector<S::TStep>>("steps");
+        QTest::addColumn<QStringList>("wanted");
+        const QByteArray content = QByteArray("kept across crossing changes\n").repeated(40);
+        const QString disk = QStringLiteral("disk /a.txt %1 %2").arg(content.size()).arg(S::digest(content));
+        const QString file = QStringLiteral("row /a.txt current=V3 onDisk=V3 versions=V3 no=1 size=%1 archived")
+                                 .arg(content.size());
+
+        // The sender moved folder x into y, not knowing y was deleted here,
+        // and then back to the root.
+        {
+            QVector<S::TStep> steps;
+            steps << step(S::eCreateFolder, "D10", "ROOT1", "/", "x");
+            QVector<S::TStep> inY = folderWithFile(content);
+            steps << inY.at(0);
+            S::TStep create = step(S::eCreateFile, "F2", "D10", "/x/", "a.txt");
+            create.versionID = "V3";
+            create.content = content;
+            S::TStep arrived = create;
+            arrived.kind = S::eContentArrived;
+            steps << create << arrived;
+            steps << step(S::eDeleteFolder, "D1", "ROOT1", "/", "y");
+            S::TStep into = step(S::eMoveFolder, "D10", "ROOT1", "/", "x");
+            into.targetID = "D1";
+            into.targetPath = "/y/";
+            into.below = QStringList{"F2"};
+            S::TStep back = step(S::eMoveFolder, "D10", "D1", "/y/", "x");
+            back.targetID = "ROOT1";
+            back.targetPath = "/";
+            back.below = QStringList{"F2"};
+            steps << into << back;
+            QStringList wanted{QStringLiteral("disk /x/"),
+                               QStringLiteral("disk /x/a.txt %1 %2").arg(content.size()).arg(S::digest(content)),
+                               QStringLiteral("row /x/ onDisk"),
+                               QStringLiteral("row /x/a.txt current=V3 onDisk=V3 versions=V3 no=1 size=%1 archived")
+                                   .arg(content.size()),
+                               QStringLiteral("row /y/ trashed")};
+            QTest::newRow("folder moved out of a folder deleted here") << steps << wanted;
+        }
+        // The sender restored a.txt into y, not knowing y was deleted here,
+        // and then moved it to the root.
+        {
+            QVector<S::TStep> steps = folderWithFile(content);
+            steps << step(S::eDeleteFile, "F2", "D1", "/y/", "a.txt");
+            steps << step(S::eDeleteFolder, "D1", "ROOT1", "/", "y");
+            S::TStep restore = step(S::eRecoverFile, "F2", "D1", "/y/", "a.txt");
+            restore.targetID = "D1";
+            restore.targetPath = "/y/";
+            restore.newName = "a.txt";
+            S::TStep move = step(S::eMoveFile, "F2", "D1", "/y/", "a.txt");
+            move.targetID = "ROOT1";
+            move.targetPath = "/";
+            steps << restore << move;
+            QTest::newRow("file restored into a folder deleted here, then moved out")
+                << steps << QStringList{disk, file, QStringLiteral("row /y/ trashed")};
+        }
+        // The same without the restore: a live file moved out again.
+        {
+            QVector<S::TStep> steps = folderWithFile(content);
+            S::TStep move = step(S::eMoveFile, "F2", "D1", "/y/", "a.txt");
+            move.targetID = "ROOT1";
+            move.targetPath = "/";
+            steps << step(S::eDeleteFolder, "D1", "ROOT1", "/", "y");
+            steps << move;
+            QTest::newRow("file moved out of a folder deleted here")
+                << steps << QStringList{disk, file, QStringLiteral("row /y/ trashed")};
+        }
+    }
+
+    void crossingChanges()
+    {
+        QFETCH(QVector<CSyncReplayScript::TStep>, steps);
+        QFETCH(QStringList, wanted);
+        resetSpace();
+        placeBlobs(steps);
+        QVERIFY(replay(steps));
+        wanted << QStringLiteral("waiting rows 0") << QStringLiteral("outgoing rows 0");
+        wanted.sort();
+        const QStringList actual = snapshot();
+        QEXPECT_FAIL("folder moved out of a folder deleted here",
+                     "a folder trashed by a move into a trashed folder is only moved in the database later: it and "
+                     "its files stay in the trash",
+                     Continue);
+        QEXPECT_FAIL("file restored into a folder deleted here, then moved out",
+                     "a restore into a trashed folder leaves a live row in it, and a rename or move of such a file "
+                     "is dropped because its folder is not live",
+                     Continue);
+        QVERIFY2(actual == wanted, qPrintable(reportDiff(lineDiff(wanted, actual))));
     }
 };
 
