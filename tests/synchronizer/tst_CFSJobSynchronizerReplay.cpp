@@ -3,6 +3,8 @@
 // and worker as they would arrive: the end must be the tree a model of the
 // same changes predicts, on disk and in the rows, and receiving the whole
 // stretch a second time (a log read again) must leave everything as it is.
+// Then changes of two members that cross, where a folder one of them used
+// was deleted by the other.
 
 #include <QtTest>
 
@@ -319,14 +321,14 @@ private:
         return made;
     }
 
-    // Folder "y" (D1) and, in it, a.txt (F2, version V3) with its content.
+    // Folder "y" (XD1) and, in it, a.txt (XF2, version XV3) with its content.
     static QVector<CSyncReplayScript::TStep> folderWithFile(const QByteArray& content)
     {
         using S = CSyncReplayScript;
         QVector<S::TStep> steps;
-        steps << step(S::eCreateFolder, "D1", "ROOT1", "/", "y");
-        S::TStep create = step(S::eCreateFile, "F2", "D1", "/y/", "a.txt");
-        create.versionID = "V3";
+        steps << step(S::eCreateFolder, "XD1", "ROOT1", "/", "y");
+        S::TStep create = step(S::eCreateFile, "XF2", "XD1", "/y/", "a.txt");
+        create.versionID = "XV3";
         create.content = content;
         steps << create;
         S::TStep arrived = create;
@@ -391,15 +393,19 @@ private slots:
 
     void replayEndsInTheModelsTree()
     {
+        resetSpace();
         QVERIFY(replay(m_Script.steps()));
         const QStringList actual = snapshot();
         const QStringList wanted = expected();
         QVERIFY2(actual == wanted, qPrintable(reportDiff(lineDiff(wanted, actual))));
     }
 
-    // The whole stretch again, as new rows: each change is found done.
+    // The whole stretch again, as new rows (a log read again): each change
+    // is found done.
     void secondReplayChangesNothing()
     {
+        resetSpace();
+        QVERIFY(replay(m_Script.steps()));
         const QStringList before = snapshot();
         QVERIFY(replay(m_Script.steps()));
         const QStringList after = snapshot();
@@ -417,36 +423,36 @@ private slots:
         QTest::addColumn<QStringList>("wanted");
         const QByteArray content = QByteArray("kept across crossing changes\n").repeated(40);
         const QString disk = QStringLiteral("disk /a.txt %1 %2").arg(content.size()).arg(S::digest(content));
-        const QString file = QStringLiteral("row /a.txt current=V3 onDisk=V3 versions=V3 no=1 size=%1 archived")
+        const QString file = QStringLiteral("row /a.txt current=XV3 onDisk=XV3 versions=XV3 no=1 size=%1 archived")
                                  .arg(content.size());
 
         // The sender moved folder x into y, not knowing y was deleted here,
         // and then back to the root.
         {
             QVector<S::TStep> steps;
-            steps << step(S::eCreateFolder, "D10", "ROOT1", "/", "x");
+            steps << step(S::eCreateFolder, "XD10", "ROOT1", "/", "x");
             QVector<S::TStep> inY = folderWithFile(content);
             steps << inY.at(0);
-            S::TStep create = step(S::eCreateFile, "F2", "D10", "/x/", "a.txt");
-            create.versionID = "V3";
+            S::TStep create = step(S::eCreateFile, "XF2", "XD10", "/x/", "a.txt");
+            create.versionID = "XV3";
             create.content = content;
             S::TStep arrived = create;
             arrived.kind = S::eContentArrived;
             steps << create << arrived;
-            steps << step(S::eDeleteFolder, "D1", "ROOT1", "/", "y");
-            S::TStep into = step(S::eMoveFolder, "D10", "ROOT1", "/", "x");
-            into.targetID = "D1";
+            steps << step(S::eDeleteFolder, "XD1", "ROOT1", "/", "y");
+            S::TStep into = step(S::eMoveFolder, "XD10", "ROOT1", "/", "x");
+            into.targetID = "XD1";
             into.targetPath = "/y/";
-            into.below = QStringList{"F2"};
-            S::TStep back = step(S::eMoveFolder, "D10", "D1", "/y/", "x");
+            into.below = QStringList{"XF2"};
+            S::TStep back = step(S::eMoveFolder, "XD10", "XD1", "/y/", "x");
             back.targetID = "ROOT1";
             back.targetPath = "/";
-            back.below = QStringList{"F2"};
+            back.below = QStringList{"XF2"};
             steps << into << back;
             QStringList wanted{QStringLiteral("disk /x/"),
                                QStringLiteral("disk /x/a.txt %1 %2").arg(content.size()).arg(S::digest(content)),
                                QStringLiteral("row /x/ onDisk"),
-                               QStringLiteral("row /x/a.txt current=V3 onDisk=V3 versions=V3 no=1 size=%1 archived")
+                               QStringLiteral("row /x/a.txt current=XV3 onDisk=XV3 versions=XV3 no=1 size=%1 archived")
                                    .arg(content.size()),
                                QStringLiteral("row /y/ trashed")};
             QTest::newRow("folder moved out of a folder deleted here") << steps << wanted;
@@ -455,13 +461,13 @@ private slots:
         // and then moved it to the root.
         {
             QVector<S::TStep> steps = folderWithFile(content);
-            steps << step(S::eDeleteFile, "F2", "D1", "/y/", "a.txt");
-            steps << step(S::eDeleteFolder, "D1", "ROOT1", "/", "y");
-            S::TStep restore = step(S::eRecoverFile, "F2", "D1", "/y/", "a.txt");
-            restore.targetID = "D1";
+            steps << step(S::eDeleteFile, "XF2", "XD1", "/y/", "a.txt");
+            steps << step(S::eDeleteFolder, "XD1", "ROOT1", "/", "y");
+            S::TStep restore = step(S::eRecoverFile, "XF2", "XD1", "/y/", "a.txt");
+            restore.targetID = "XD1";
             restore.targetPath = "/y/";
             restore.newName = "a.txt";
-            S::TStep move = step(S::eMoveFile, "F2", "D1", "/y/", "a.txt");
+            S::TStep move = step(S::eMoveFile, "XF2", "XD1", "/y/", "a.txt");
             move.targetID = "ROOT1";
             move.targetPath = "/";
             steps << restore << move;
@@ -471,10 +477,10 @@ private slots:
         // The same without the restore: a live file moved out again.
         {
             QVector<S::TStep> steps = folderWithFile(content);
-            S::TStep move = step(S::eMoveFile, "F2", "D1", "/y/", "a.txt");
+            S::TStep move = step(S::eMoveFile, "XF2", "XD1", "/y/", "a.txt");
             move.targetID = "ROOT1";
             move.targetPath = "/";
-            steps << step(S::eDeleteFolder, "D1", "ROOT1", "/", "y");
+            steps << step(S::eDeleteFolder, "XD1", "ROOT1", "/", "y");
             steps << move;
             QTest::newRow("file moved out of a folder deleted here")
                 << steps << QStringList{disk, file, QStringLiteral("row /y/ trashed")};
