@@ -381,7 +381,8 @@ private slots:
         m_Fixture.stop();
     }
 
-    // The recorded stretch holds every kind of change, more than once.
+    // The recorded stretch holds every kind of change, more than once, and
+    // empty contents too.
     void sequenceCoversEveryKind()
     {
         QCOMPARE(m_Script.steps().size(), kStepCount);
@@ -389,6 +390,13 @@ private slots:
         QCOMPARE(counts.size(), int(CSyncReplayScript::eDeleteFolder) + 1);
         for (const QString& count : counts)
             QVERIFY2(count.section(QLatin1Char(' '), 1).toInt() >= 2, qPrintable(counts.join(QLatin1String(", "))));
+        int emptyContents = 0;
+        for (const CSyncReplayScript::TStep& step : m_Script.steps()) {
+            if ((step.kind == CSyncReplayScript::eCreateFile || step.kind == CSyncReplayScript::eNewVersion)
+                && step.content.isEmpty())
+                ++emptyContents;
+        }
+        QVERIFY(emptyContents >= 2);
     }
 
     void replayEndsInTheModelsTree()

@@ -131,7 +131,8 @@ QStringList CSyncReplayScript::liveBelow(const QString& folderID) const
 
 QByteArray CSyncReplayScript::makeContent()
 {
-    const int size = 1 + int(next(6000));
+    // Now and then an empty file, whose content is as long as a placeholder.
+    const int size = next(15) == 0 ? 0 : 1 + int(next(6000));
     QByteArray content;
     content.reserve(size);
     if (next(2) == 0) {
