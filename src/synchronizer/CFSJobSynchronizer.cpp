@@ -365,12 +365,11 @@ void CFSJobSynchronizer::refuseEvent(AEvent* event, const QString& reason)
     IGuardedEmit::releaseConnection(event);
 }
 
-bool CFSJobSynchronizer::leaveEventWaiting(AEvent* event, const char* handler)
+void CFSJobSynchronizer::leaveRowWaiting(AEvent* event)
 {
-    KL_WARNING << handler << "is not part of this build; event left waiting in tbl_eventin:"
-               << "SpaceID:" << (event ? event->getSpaceID() : 0) << "EventID:" << (event ? event->getEventID() : 0);
+    // Forgotten at once: the row comes back with the space's waiting events,
+    // and its id must not read as a repeat then.
     forgetEvent(event);
     IGuardedEmit::releaseConnection(event);
-    return false;
 }
 

@@ -16,6 +16,7 @@
 #include "KL2Interfaces/IHistoryEventProducer.h"
 #include "KL2Interfaces/IScanJobProducer.h"
 #include "synchronizer/CSyncEventEntryCheck.h"
+#include "synchronizer/CSyncLocalWork.h"
 #include "synchronizer/CSyncMoveOptions.h"
 
 class AEvent;
@@ -42,6 +43,7 @@ class CEventVersionDeleted;
 class CEventVersionMakeCurrent;
 class CEventVersionNewMeta;
 class CFSOperations;
+class QFileInfo;
 class CFileSystemScanJob;
 class CSynchronizer;
 
@@ -253,6 +255,27 @@ public:
     void replaceFSOperations(CFSOperations* operations);
 
 private:
+    // ---- the local-work rule's look-ups (CFSJobSynchronizerLocalWork.cpp) --
+    // What the database records as on disk for the file.
+    CSyncLocalWork::TRecord recordedVersionOnDisk(quint32 spaceID, quint32 fileID);
+    // Whether the file found on disk, known by its place in the space, holds
+    // work the database does not know; record, when given, receives what the
+    // database has at that place.
+    bool holdsLocalWork(quint32 spaceID, const QString& rootPath, const QFileInfo& file,
+                        CSyncLocalWork::TComparison comparison, CSyncLocalWork::TRecord* record = nullptr);
+    // The same for the copy at diskPath of a file whose version is on disk.
+    bool holdsLocalWork(quint32 spaceID, quint32 fileID, const QString& diskPath);
+    // Files below the folder on disk that hold such work.
+    void findUnrecordedLocalWork(quint32 spaceID, const QString& rootPath, const QString& folderPath,
+                                 QStringList& found);
+    // Every entry below the folder, sub-folders included; links are listed
+    // but never entered.
+    static void forEachEntryBelow(const QString& folder, const std::function<void(const QFileInfo&)>& visit);
+    // A zero-byte placeholder already there, left by an earlier attempt that
+    // failed later on, counts as made (made stays false): it would otherwise
+    // block the file for good.
+    bool createPlaceholderFile(const QString& path, const QDateTime& created, const QDateTime& modified, bool& made);
+
     enum TDiskStep
     {
         eDiskDone,
@@ -277,9 +300,6 @@ private:
     // keepLocalWork what the database does not know; never follows a link.
     bool removeFolderFromDisk(quint32 spaceID, const QString& rootPath, const QString& folder, const QString& safePath,
                               bool keepLocalWork);
-    // Whether the file found on disk holds work the database does not know.
-    bool holdsLocalWork(quint32 spaceID, const QString& rootPath, const QString& parentOnDisk, const QString& name,
-                        qint64 diskSize);
     enum TBlobRemoval
     {
         eBlobMissing,
@@ -321,10 +341,9 @@ signals:
                           const QString name, const CBlobConverter::TConvertError error);
 
 protected:
-    // What a handler of this framework does with an event whose class is
-    // applied by a handler not in this build: the row stays waiting for a
-    // later start, the event leaves memory, and the log says so.
-    bool leaveEventWaiting(AEvent* event, const char* handler);
+    // The row stays waiting for a later hand-over of the space's events; the
+    // event leaves memory.
+    void leaveRowWaiting(AEvent* event);
 
 private:
     // Hands the event to its handler; false when its class has none.
@@ -357,14 +376,8 @@ private:
     // rename, move or move-and-rename that brings it to the event's place.
     bool restoreLiveFile(AEvent* event, const char* className, quint32 fileID, const QString& rowPath,
                          const QString& rowName, const QString& targetPath, const QString& targetName);
-    // A zero-byte placeholder already there counts as made (made stays false).
-    bool createPlaceholderFile(const QString& path, const QDateTime& created, const QDateTime& modified, bool& made);
-    // Whether the file on disk holds work its version on disk does not.
-    bool holdsLocalWork(quint32 spaceID, quint32 fileID, const QString& diskPath);
     // The history copy of an applied event; the caller keeps its hold.
     void emitAppliedHistory(AEvent* event);
-    // The row stays for a later start; the event leaves memory.
-    void leaveRowWaiting(AEvent* event);
 
     // ---- folder handlers: creation, rename, move, move-and-rename ---------
     // (CFSJobSynchronizerIncomingFolders.cpp)
@@ -384,12 +397,6 @@ private:
     // exceptions; the event is ended on every way out.
     template <class TBody>
     bool guardFolderChange(TFolderWalk& walk, TBody&& body);
-    // Files below the folder on disk that the database does not know, or
-    // whose size differs from the version recorded there.
-    void findUnrecordedLocalWork(quint32 spaceID, const QString& rootPath, const QString& folderPath,
-                                 QStringList& found);
-    // The hold ends, the row stays waiting for a later hand-over.
-    void releaseKeepingRow(AEvent* event);
     // False, with the event refused, for a new name the database would not
     // take from another member.
     bool nameFitsTheDatabase(AEvent* event, const QString& rootPath, const QString& path, const QString& name);

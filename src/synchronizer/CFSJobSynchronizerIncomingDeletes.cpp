@@ -5,14 +5,12 @@
 #include "synchronizer/CFSJobSynchronizer.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <cxxabi.h>
 #include <exception>
 
 #include "IniFile/CGlobalData.h"
 #include "KL2DataModules/CExternalSpaceController.h"
-#include "KL2Interfaces/CModuleTypes.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeleted.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeletedFinally.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeletedLocally.h"
@@ -23,14 +21,13 @@
 #include "dbapi/CDBFileEntryInfo.h"
 #include "dbapi/CDBFileSystemAPI.h"
 #include "dbapi/CDBVersionEntry.h"
-#include "fsFilter/CFSFilter.h"
-#include "fsFilter/CFileSystemFilter.h"
 #include "fsapi/CFSOperations.h"
 #include "fsapi/CPathOperations.h"
 #include "fsapi/FileSystemExceptions.h"
 #include "misc/CSafePathComponent.h"
 #include "misc/dateTimeFromMSecs.h"
 #include "synchronizer/CSyncDeletionPlan.h"
+#include "synchronizer/CSyncPlaceholder.h"
 #include "synchronizer/CSynchronizer.h"
 #include "threading/exceptions/CException.h"
 #include "threading/logging/createLogStream.h"
@@ -132,48 +129,6 @@ bool CFSJobSynchronizer::parentFolderOnDisk(quint32 spaceID, const QString& root
     return false;
 }
 
-bool CFSJobSynchronizer::holdsLocalWork(quint32 spaceID, const QString& rootPath, const QString& parentOnDisk,
-                                        const QString& name, qint64 diskSize)
-{
-    // A zero-byte placeholder is this device's own stand-in, never work.
-    if (diskSize == 0 && name.endsWith(CSyncDeletionPlan::placeholderName(QString())))
-        return false;
-    const bool readOnly = m_Synchronizer && m_Synchronizer->isReadOnlySpace(spaceID);
-    CFSFilter* filter = CFileSystemFilter::instance()->getSpaceFilter(spaceID);
-    qint32 reason = 0;
-    const bool excluded =
-        filter && filter->isExcludedInSpace(CModuleTypes::eWatcher, rootPath, parentOnDisk, name, false, reason);
-    if (readOnly || excluded)
-        return false;
-    const QString relativeParent = CPathOperations::makeSpaceRelativePath(rootPath, parentOnDisk, false, true);
-    CDBFileSystemAPI* db = getDBFileSystemAPI();
-    bool hasRow = false;
-    QDateTime recordedTime;
-    qint64 recordedSize = 0;
-    try {
-        quint32 fileID = 0;
-        hasRow = db->fileExists(spaceID, relativeParent, name, fileID, false);
-        quint32 versionID = 0;
-        QByteArray creator;
-        QByteArray globalID;
-        QByteArray fingerprint;
-        if (hasRow
-            && !db->getCurrentVersionInFSEntryInfo(spaceID, fileID, versionID, recordedSize, recordedTime, creator,
-                                                   globalID, fingerprint)) {
-            KL_CRITICAL << "failed to get currentVersionInFSInfo for file" << quoted(parentOnDisk) << quoted(name);
-            recordedTime = QDateTime();
-        }
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (CException* exception) {
-        // A file where the database has a folder is no file it knows.
-        KL_WARNING << exception->what();
-        delete exception;
-        hasRow = false;
-    }
-    return CSyncDeletionPlan::isLocalWork(hasRow, excluded, readOnly, recordedTime, recordedSize, diskSize);
-}
-
 CFSJobSynchronizer::TDiskStep CFSJobSynchronizer::removeFileFromDisk(quint32 spaceID, const QString& rootPath,
                                                                      const QString& globalFileID,
                                                                      const QString& path, const QString& name,
@@ -182,7 +137,7 @@ CFSJobSynchronizer::TDiskStep CFSJobSynchronizer::removeFileFromDisk(quint32 spa
 {
     const QString parent = deletionFolderOnDisk(rootPath, path);
     const bool placeholderTooLong =
-        CPathOperations::isPathTooLong(rootPath, parent, CSyncDeletionPlan::placeholderName(name), false);
+        CPathOperations::isPathTooLong(rootPath, parent, CSyncPlaceholder::nameFor(name), false);
     diskPath = parent + CSyncDeletionPlan::diskName(name, currentVersionInFSID, placeholderTooLong);
     if (currentVersionInFSID == 0)
         KL_WARNING << "no version in FS information found in DB" << quoted(diskPath);
@@ -194,7 +149,7 @@ CFSJobSynchronizer::TDiskStep CFSJobSynchronizer::removeFileFromDisk(quint32 spa
     if (!fs->fileExists(diskPath))
         return eDiskDone;
     if (keepLocalWork && currentVersionInFSID != 0
-        && holdsLocalWork(spaceID, rootPath, parent, name, QFileInfo(diskPath).size())) {
+        && holdsLocalWork(spaceID, rootPath, QFileInfo(diskPath), CSyncLocalWork::eSameSize)) {
         // Its versions stay in the trash, this content would not: the file
         // stays as local work, no longer recorded.
         KL_WARNING << "modified file found, kept on disk" << quoted(diskPath);
@@ -214,23 +169,16 @@ bool CFSJobSynchronizer::removeFolderFromDisk(quint32 spaceID, const QString& ro
         KL_CRITICAL << "folder leads out of the space, nothing deleted:" << quoted(base);
         return false;
     }
-    // Links are listed but never entered: what lies behind one is not the
-    // space's to delete.
     QList<CSyncDeletionPlan::TEntry> entries;
-    QDirIterator it(base, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        QFileInfo info = it.fileInfo();
-        info.setCaching(false);
+    forEachEntryBelow(base, [&](const QFileInfo& info) {
         CSyncDeletionPlan::TEntry entry;
         entry.relativePath = info.absoluteFilePath().mid(base.size() + 1);
         entry.isLink = info.isSymLink();
         entry.isDirectory = !entry.isLink && info.isDir();
         if (keepLocalWork && !entry.isLink && !entry.isDirectory)
-            entry.localWork = holdsLocalWork(spaceID, rootPath, info.absolutePath(), info.fileName(), info.size());
+            entry.localWork = holdsLocalWork(spaceID, rootPath, info, CSyncLocalWork::eSameSize);
         entries << entry;
-    }
+    });
     const CSyncDeletionPlan::TFolderPlan plan = CSyncDeletionPlan::planFolderDeletion(entries, keepLocalWork);
     for (const QString& kept : plan.kept)
         KL_WARNING << "unrecorded local work kept in deleted folder" << quoted(base + QLatin1Char('/') + kept);
@@ -690,7 +638,7 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
 
         const CSyncDeletionPlan::TVersionSteps steps = CSyncDeletionPlan::planVersionDeletion(
             versionID, currentVersionInFSID, trashed, CPathOperations::isPathTooLong(rootPath, path, name, false),
-            CPathOperations::isPathTooLong(rootPath, path, CSyncDeletionPlan::placeholderName(name), false));
+            CPathOperations::isPathTooLong(rootPath, path, CSyncPlaceholder::nameFor(name), false));
         if (steps.touchDisk && !parentFolderOnDisk(spaceID, rootPath, parentPath, parentName, parent)) {
             giveUpOnDisk(event, path, name, kDeletionParentMissing, true);
             return false;
@@ -707,7 +655,7 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
                 return false;
             }
             if (steps.createPlaceholder) {
-                const QString placeholder = CSyncDeletionPlan::placeholderName(diskPath);
+                const QString placeholder = CSyncPlaceholder::nameFor(diskPath);
                 const QDateTime created = dateTimeFromMSecs(file.m_Created.toDouble());
                 QDateTime versionTime = created;
                 QDateTime fileTime;
@@ -807,11 +755,11 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
         const QString parent = deletionFolderOnDisk(rootPath, path);
         KL_DEBUG << "absoluteParentPathAndName:" << quoted(parent);
         const QString diskPath = parent + name;
-        const QString placeholder = CSyncDeletionPlan::placeholderName(diskPath);
+        const QString placeholder = CSyncPlaceholder::nameFor(diskPath);
         const bool pathTooLong = CPathOperations::isPathTooLong(rootPath, path, name, false);
         const CSyncDeletionPlan::TPurgeSteps steps = CSyncDeletionPlan::planPurge(
             currentVersionInFSID, pathTooLong,
-            CPathOperations::isPathTooLong(rootPath, path, CSyncDeletionPlan::placeholderName(name), false));
+            CPathOperations::isPathTooLong(rootPath, path, CSyncPlaceholder::nameFor(name), false));
         if (!pathTooLong && !parentFolderOnDisk(spaceID, rootPath, parentPath, parentName, parent)) {
             giveUpOnDisk(event, path, name, kPurgeParentMissing, false);
             return false;
@@ -819,9 +767,7 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
         CDBVersionEntry current;
         if (!db->getVersionEntryByLocalID(spaceID, file.m_CurrentVersionID.toUInt(), current)) {
             KL_CRITICAL << "failed to get version entry info ..." << file.m_CurrentVersionID.toUInt();
-            // The row waits for the next hand-over of the space's events.
-            forgetEvent(event);
-            cleanUpEventIn(event, false, true);
+            leaveRowWaiting(event);
             return false;
         }
         IFSOperations* fs = getFSOperations();
@@ -887,13 +833,11 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
         KL_CRITICAL << exception->what();
         delete exception;
         generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
-        forgetEvent(event);
-        cleanUpEventIn(event, false, true);
+        leaveRowWaiting(event);
     } catch (std::exception& exception) {
         KL_CRITICAL << exception.what();
         generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
-        forgetEvent(event);
-        cleanUpEventIn(event, false, true);
+        leaveRowWaiting(event);
     } catch (...) {
         KL_CRITICAL << "Unkown exception";
         cleanUpEventIn(event, true, true);

@@ -29,13 +29,13 @@
 #include "fsapi/CPathOperations.h"
 #include "fsapi/FileSystemExceptions.h"
 #include "synchronizer/CSyncContentDecision.h"
+#include "synchronizer/CSyncPlaceholder.h"
 #include "synchronizer/CSynchronizer.h"
 #include "threading/exceptions/CException.h"
 #include "threading/logging/createLogStream.h"
 
 namespace IncomingFiles
 {
-const QString kPlaceholderSuffix = QStringLiteral(".korvalune");
 constexpr quint32 kVersionDeleted = 2;
 constexpr quint32 kVersionArchived = 8;
 constexpr quint32 kFileTrashed = 2;
@@ -343,25 +343,14 @@ bool CFSJobSynchronizer::processCreateFileEvent(CEventFirstFileCreated* event)
         }
 
         const bool tooLong = CPathOperations::isPathTooLong(rootPath, path, name, false);
-        const bool placeholderTooLong = CPathOperations::isPathTooLong(rootPath, path, name + IncomingFiles::kPlaceholderSuffix, false);
-        placeholder = filePath + IncomingFiles::kPlaceholderSuffix;
-        if (!placeholderTooLong) {
-            QFileInfo existing(placeholder);
-            existing.setCaching(false);
-            if (existing.isFile() && existing.size() == 0) {
-                // Left by an earlier attempt for this file: it is the placeholder.
-                KL_DEBUG << "placeholder already there" << placeholder;
-            } else {
-                const quint32 attributes = 0;
-                if (!getFSOperations()->createFile(placeholder, info->getFileTimeStamp(),
-                                                   info->getModificationTimeStamp(),
-                                                   info->getModificationTimeStamp(), &attributes)) {
-                    KL_CRITICAL << "failed to create .korvalune 0byte file" << filePath;
-                    cleanUpEventIn(event, true, true);
-                    return false;
-                }
-                placeholderMadeHere = true;
-            }
+        const bool placeholderTooLong = CPathOperations::isPathTooLong(rootPath, path, CSyncPlaceholder::nameFor(name), false);
+        placeholder = CSyncPlaceholder::nameFor(filePath);
+        if (!placeholderTooLong
+            && !createPlaceholderFile(placeholder, info->getFileTimeStamp(), info->getModificationTimeStamp(),
+                                      placeholderMadeHere)) {
+            KL_CRITICAL << "failed to create .korvalune 0byte file" << filePath;
+            cleanUpEventIn(event, true, true);
+            return false;
         }
 
         quint32 fileID = 0;

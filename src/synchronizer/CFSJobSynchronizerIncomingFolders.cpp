@@ -1,10 +1,8 @@
 #include "synchronizer/CFSJobSynchronizer.h"
 
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include "IniFile/CGlobalData.h"
-#include "KL2Interfaces/CModuleTypes.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderCreated.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderMoved.h"
@@ -13,13 +11,12 @@
 #include "dbapi/CDBFileEntryInfo.h"
 #include "dbapi/CDBFileSystemAPI.h"
 #include "dbapi/CDBVersionEntry.h"
-#include "fsFilter/CFSFilter.h"
-#include "fsFilter/CFileSystemFilter.h"
 #include "fsapi/CFSOperations.h"
 #include "fsapi/CPathOperations.h"
 #include "fsapi/FileSystemExceptions.h"
 #include "misc/dateTimeFromMSecs.h"
 #include "synchronizer/CSyncFolderDecisions.h"
+#include "synchronizer/CSyncPlaceholder.h"
 #include "synchronizer/CSynchronizer.h"
 #include "threading/exceptions/CException.h"
 #include "threading/logging/createLogStream.h"
@@ -31,7 +28,6 @@ namespace IncomingFolders
 {
 constexpr quint32 kDirectoryOnDisk = 4294967295u;
 constexpr quint32 kVersionArchived = 8u;
-const QLatin1String kPlaceholderSuffix(".korvalune");
 
 bool isDirectoryRow(const CDBFileEntryInfo& row)
 {
@@ -133,14 +129,6 @@ struct CFSJobSynchronizer::TFolderWalk
         currentVersionInFSID = row.m_CurrentVersionInFSID.toUInt();
     }
 };
-
-void CFSJobSynchronizer::releaseKeepingRow(AEvent* event)
-{
-    // The row comes back with the space's waiting events; its id must not
-    // read as a repeat then.
-    forgetEvent(event);
-    cleanUpEventIn(event, false, true);
-}
 
 bool CFSJobSynchronizer::nameFitsTheDatabase(AEvent* event, const QString& rootPath, const QString& path,
                                              const QString& name)
@@ -298,12 +286,12 @@ bool CFSJobSynchronizer::processCreateDirectoryEvent(CEventFolderCreated* event)
             quint64 fsID = 0;
             if (!getFSOperations()->getFSID(absolute, fsID)) {
                 KL_CRITICAL << "failed to get FSID for file" << globalID;
-                releaseKeepingRow(event);
+                leaveRowWaiting(event);
                 return false;
             }
             if (!db->setFSID(spaceID, globalID.toLatin1(), fsID)) {
                 KL_CRITICAL << "failed to update FSID for file" << globalID;
-                releaseKeepingRow(event);
+                leaveRowWaiting(event);
                 return false;
             }
         }
@@ -374,49 +362,6 @@ bool CFSJobSynchronizer::failFolderOnDisk(TFolderWalk& walk, CBlobConverter::TCo
     return false;
 }
 
-void CFSJobSynchronizer::findUnrecordedLocalWork(quint32 spaceID, const QString& rootPath, const QString& folderPath,
-                                                 QStringList& found)
-{
-    // The same local work as the content check counts, for every file and
-    // not only for those that would be too long.
-    if (m_Synchronizer && m_Synchronizer->isReadOnlySpace(spaceID))
-        return;
-    CDBFileSystemAPI* db = getDBFileSystemAPI();
-    CFSFilter* filter = CFileSystemFilter::instance()->getSpaceFilter(spaceID);
-    // Links are not followed: what lies behind one is not the space's.
-    QDirIterator it(folderPath, QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        QFileInfo entry = it.fileInfo();
-        entry.setCaching(false);
-        qint32 type = 0;
-        if (filter && filter->isExcludedInSpace(CModuleTypes::eWatcher, rootPath, entry.absolutePath(),
-                                                entry.fileName(), false, type))
-            continue;
-        const QString parent = CPathOperations::makeSpaceRelativePath(rootPath, entry.absolutePath(), false, true);
-        quint32 fileID = 0;
-        if (!db->fileExists(spaceID, parent, entry.fileName(), fileID, false)) {
-            // A placeholder stands for a recorded file.
-            if (entry.fileName().endsWith(IncomingFolders::kPlaceholderSuffix) && entry.size() == 0)
-                continue;
-            found << entry.absoluteFilePath();
-            continue;
-        }
-        quint32 versionID = 0;
-        qint64 size = 0;
-        QDateTime versionCreated;
-        QByteArray creator;
-        QByteArray versionGlobalID;
-        QByteArray fingerprint;
-        if (db->getCurrentVersionInFSEntryInfo(spaceID, fileID, versionID, size, versionCreated, creator,
-                                               versionGlobalID, fingerprint)
-            && !versionCreated.isNull() && size != entry.size()) {
-            found << entry.absoluteFilePath();
-        }
-    }
-}
-
 bool CFSJobSynchronizer::runFolderWalk(TFolderWalk& walk)
 {
     CDBFileSystemAPI* db = getDBFileSystemAPI();
@@ -469,7 +414,7 @@ bool CFSJobSynchronizer::runFolderWalk(TFolderWalk& walk)
                                       walk.targetParentTrashed, walk.lengthChange, walk.sourceTooLong,
                                       walk.targetTooLong, actions)) {
         KL_CRITICAL << "failed to checkFileMoveAndRenameOptions";
-        releaseKeepingRow(event);
+        leaveRowWaiting(event);
         return false;
     }
 
@@ -542,12 +487,12 @@ bool CFSJobSynchronizer::runFolderWalk(TFolderWalk& walk)
         quint64 fsID = 0;
         if (!fs->getFSID(walk.targetAbsolute, fsID)) {
             KL_CRITICAL << "failed to get FSID for file" << walk.globalID;
-            releaseKeepingRow(event);
+            leaveRowWaiting(event);
             return false;
         }
         if (!db->setFSID(walk.spaceID, walk.globalID.toLatin1(), fsID)) {
             KL_CRITICAL << "failed to update FSID for file" << walk.globalID;
-            releaseKeepingRow(event);
+            leaveRowWaiting(event);
             return false;
         }
     }
@@ -603,7 +548,7 @@ bool CFSJobSynchronizer::runFolderWalk(TFolderWalk& walk)
         bool keepRow = false;
         if (!putBackFolderContent(walk, keepRow)) {
             if (keepRow) {
-                releaseKeepingRow(event);
+                leaveRowWaiting(event);
                 return false;
             }
             cleanUp();
@@ -706,13 +651,10 @@ bool CFSJobSynchronizer::putBackFolderContent(TFolderWalk& walk, bool& keepRow)
         if (CPathOperations::isPathTooLong(walk.root, file.m_Path, file.m_Name, false))
             continue;
         const QString absolute = CPathOperations::combineDirPath(walk.root, file.m_Path, false) + file.m_Name;
-        if (!CPathOperations::isPathTooLong(walk.root, file.m_Path, file.m_Name + IncomingFolders::kPlaceholderSuffix,
+        if (!CPathOperations::isPathTooLong(walk.root, file.m_Path, CSyncPlaceholder::nameFor(file.m_Name),
                                             false)) {
-            const QString placeholder = absolute + IncomingFolders::kPlaceholderSuffix;
-            const QFileInfo existing(placeholder);
-            // A placeholder left by an earlier attempt is the one to keep.
-            if (!(existing.isFile() && existing.size() == 0)
-                && !fs->createFile(placeholder, file.m_Created, file.m_Modified, file.m_Modified, nullptr)) {
+            bool made = false;
+            if (!createPlaceholderFile(CSyncPlaceholder::nameFor(absolute), file.m_Created, file.m_Modified, made)) {
                 KL_CRITICAL << "failed to create .korvalune 0byte file" << absolute;
                 return false;
             }

@@ -18,6 +18,7 @@
 #include "fsapi/CPathOperations.h"
 #include "misc/dateTimeFromMSecs.h"
 #include "synchronizer/CSyncFilePlacement.h"
+#include "synchronizer/CSyncPlaceholder.h"
 #include "threading/exceptions/CException.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
@@ -43,49 +44,6 @@ void CFSJobSynchronizer::emitAppliedHistory(AEvent* event)
     copy->addConnections(receivers(SIGNAL(newHistoryEvent(AEvent*))));
     emit newHistoryEvent(copy);
     IGuardedEmit::releaseConnection(copy);
-}
-
-void CFSJobSynchronizer::leaveRowWaiting(AEvent* event)
-{
-    // Forgotten at once, so that the row's retry in this run is not taken
-    // for a repeat.
-    forgetEvent(event);
-    IGuardedEmit::releaseConnection(event);
-}
-
-bool CFSJobSynchronizer::createPlaceholderFile(const QString& path, const QDateTime& created,
-                                               const QDateTime& modified, bool& made)
-{
-    made = false;
-    // A placeholder left by an earlier attempt that failed later on would
-    // otherwise block the file for good.
-    QFileInfo existing(path);
-    existing.setCaching(false);
-    if (existing.exists() && existing.isFile() && !existing.isSymLink() && existing.size() == 0) {
-        KL_DEBUG << "placeholder already there:" << quoted(path);
-        return true;
-    }
-    const quint32 noAttributes = 0;
-    made = getFSOperations()->createFile(path, created, modified, modified, &noAttributes);
-    return made;
-}
-
-bool CFSJobSynchronizer::holdsLocalWork(quint32 spaceID, quint32 fileID, const QString& diskPath)
-{
-    quint32 versionID = 0;
-    qint64 size = 0;
-    QDateTime created;
-    QByteArray creatorID;
-    QByteArray globalID;
-    QByteArray fingerprint;
-    if (!getDBFileSystemAPI()->getCurrentVersionInFSEntryInfo(spaceID, fileID, versionID, size, created, creatorID,
-                                                              globalID, fingerprint)) {
-        // Nothing recorded to compare with: whatever is there is unknown here.
-        return true;
-    }
-    QFileInfo onDisk(diskPath);
-    onDisk.setCaching(false);
-    return CSyncFilePlacement::holdsLocalWork(onDisk.size(), onDisk.lastModified(), size, created);
 }
 
 bool CFSJobSynchronizer::processRenameFileEvent(CEventFileRenamed* event)
@@ -300,8 +258,8 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
             QString oldDiskPath = sourceFolder + oldName;
             QString newDiskPath = targetFolder + newName;
             if (currentVersionInFSID == 0) {
-                oldDiskPath = CSyncFilePlacement::placeholderName(oldDiskPath);
-                newDiskPath = CSyncFilePlacement::placeholderName(newDiskPath);
+                oldDiskPath = CSyncPlaceholder::nameFor(oldDiskPath);
+                newDiskPath = CSyncPlaceholder::nameFor(newDiskPath);
             }
             const QString exchangeOut = exchangePath(rootPath, false, fileGlobalID);
             const QString exchangeIn = exchangePath(rootPath, true, fileGlobalID);

@@ -20,6 +20,7 @@
 #include "fsapi/FileSystemExceptions.h"
 #include "misc/dateTimeFromMSecs.h"
 #include "synchronizer/CSyncFilePlacement.h"
+#include "synchronizer/CSyncPlaceholder.h"
 #include "threading/assertions/assertion.h"
 #include "threading/exceptions/CException.h"
 #include "threading/logging/createLogStream.h"
@@ -247,8 +248,8 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
         KL_THROW_ASSERT(!actions.resetCurrentVersionInFS);
         const CSyncFilePlacement::TDiskSteps steps = CSyncFilePlacement::diskSteps(
             actions, targetTooLong, lengths.targetPlaceholderTooLong, true, targetTrashed);
-        const QString targetPlaceholder = CSyncFilePlacement::placeholderName(targetFolder + targetName);
-        const QString sourcePlaceholder = CSyncFilePlacement::placeholderName(sourceFolder + file.name);
+        const QString targetPlaceholder = CSyncPlaceholder::nameFor(targetFolder + targetName);
+        const QString sourcePlaceholder = CSyncPlaceholder::nameFor(sourceFolder + file.name);
 
         bool forced = false;
         CFSOperations* fs = getFSOperations();
@@ -507,8 +508,8 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
         KL_THROW_ASSERT(!actions.resetCurrentVersionInFS);
         const CSyncFilePlacement::TDiskSteps steps = CSyncFilePlacement::diskSteps(
             actions, targetTooLong, lengths.targetPlaceholderTooLong, true, targetTrashed);
-        const QString targetPlaceholder = CSyncFilePlacement::placeholderName(targetFolder + targetName);
-        const QString sourcePlaceholder = CSyncFilePlacement::placeholderName(sourceFolder + file.name);
+        const QString targetPlaceholder = CSyncPlaceholder::nameFor(targetFolder + targetName);
+        const QString sourcePlaceholder = CSyncPlaceholder::nameFor(sourceFolder + file.name);
 
         if (steps.createPlaceholder) {
             bool made = false;
