@@ -365,6 +365,16 @@ void CFSJobSynchronizer::refuseEvent(AEvent* event, const QString& reason)
     IGuardedEmit::releaseConnection(event);
 }
 
+bool CFSJobSynchronizer::enterHandler(AEvent* event, const char* startLine, const char* endLine)
+{
+    KL_DEBUG << startLine;
+    if (!event) {
+        KL_DEBUG << endLine;
+        return false;
+    }
+    return acceptEvent(event);
+}
+
 void CFSJobSynchronizer::leaveRowWaiting(AEvent* event)
 {
     // Forgotten at once: the row comes back with the space's waiting events,

@@ -42,6 +42,7 @@ class CEventVersionCreatedResolvingConflict;
 class CEventVersionDeleted;
 class CEventVersionMakeCurrent;
 class CEventVersionNewMeta;
+class CEventsFile;
 class CFSOperations;
 class QFileInfo;
 class CFileSystemScanJob;
@@ -186,6 +187,9 @@ public:
     // Whether the event may be applied at all; a refused event has been
     // skipped (history note, row marked, hold released) when it returns false.
     bool acceptEvent(AEvent* event);
+    // The entry of every handler: its first log line, nothing for a null
+    // event (with its last line), and acceptEvent.
+    bool enterHandler(AEvent* event, const char* startLine, const char* endLine);
     // Whether the device that made the event belongs to a member of the space.
     bool isMemberDevice(const AEvent* event);
 
@@ -314,6 +318,22 @@ private:
     void giveUpOnDisk(AEvent* event, const QString& path, const QString& name, int error, bool refreshVersions);
     // A copy of the event for the history; the handler keeps its own hold.
     void emitHistoryOf(AEvent* event);
+    // The space is scanned after a deletion step failed.
+    void scanAfterDeletionFailure(AEvent* event, const QString& rootPath);
+    // The folder that holds the item to delete, recorded in the event with
+    // the item's path and name; false when the event has been ended (no such
+    // folder in the database) or given up on (the folder is missing on disk).
+    bool takeDeletionParent(CEventsFile* event, const QString& rootPath, const QString& path, const QString& name);
+    // The end of a move to the trash, after the database step: the member's
+    // deletion is shown, the user's own keeps its hold for publication.
+    bool finishTrashing(CEventsFile* event, const QString& rootPath, const QString& path, bool trashedInDB,
+                        const QString& diskPath, const char* finishedLine);
+    bool echoOfTrashing(CEventsFile* event);
+    // The frame of a file's or folder's move to the trash: a disk failure
+    // delays the event, any other failure ends it.
+    template <class TBody>
+    bool guardTrashing(CEventsFile* event, const QString& rootPath, const QString& path, const QString& name,
+                       const QString& diskPath, TBody&& body);
 
 public:
 

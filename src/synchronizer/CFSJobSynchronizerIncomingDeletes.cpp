@@ -69,7 +69,108 @@ QString deletionGlobalSpaceID(const AEvent* event)
         return globalID;
     return event->getGlobalSpaceID();
 }
+
+void logDeletionEntry(const CEventsFile* event, const char* idLabel)
+{
+    const CEventFileInfo* info = event->getFileInfo();
+    KL_DEBUG << "SpaceID:" << event->getSpaceID() << idLabel << quoted(event->getFileId());
+    KL_DEBUG << "Path:" << quoted(info->getFilePath()) << "Name:" << quoted(info->getFileName());
+}
 } // namespace
+
+void CFSJobSynchronizer::scanAfterDeletionFailure(AEvent* event, const QString& rootPath)
+{
+    generateScanJob(event->getSpaceID(), deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
+}
+
+bool CFSJobSynchronizer::takeDeletionParent(CEventsFile* event, const QString& rootPath, const QString& path,
+                                            const QString& name)
+{
+    const quint32 spaceID = event->getSpaceID();
+    quint32 parentID = 0;
+    QByteArray parentGlobalID;
+    QString parentPath;
+    QString parentName;
+    if (!lookUpParentFolder(spaceID, path, parentID, parentGlobalID, parentPath, parentName)) {
+        cleanUpEventIn(event, true, true);
+        return false;
+    }
+    event->setParentId(QString::fromLatin1(parentGlobalID));
+    event->setParentLocalID(parentID);
+    event->getFileInfo()->setFilePath(path);
+    event->getFileInfo()->setFileName(name);
+    const QString parent = deletionFolderOnDisk(rootPath, path);
+    KL_DEBUG << "absoluteParentPathAndName:" << quoted(parent);
+    if (!parentFolderOnDisk(spaceID, rootPath, parentPath, parentName, parent)) {
+        giveUpOnDisk(event, path, name, kDeletionParentMissing, false);
+        return false;
+    }
+    return true;
+}
+
+bool CFSJobSynchronizer::finishTrashing(CEventsFile* event, const QString& rootPath, const QString& path,
+                                        bool trashedInDB, const QString& diskPath, const char* finishedLine)
+{
+    if (!trashedInDB) {
+        KL_CRITICAL << "could not set file trashed in db!" << quoted(diskPath);
+        scanAfterDeletionFailure(event, rootPath);
+        cleanUpEventIn(event, true, true);
+        return false;
+    }
+    const bool ownAction = isUsersOwnDeletion(event);
+    if (!ownAction) {
+        emitHistoryOf(event);
+        const quint32 spaceID = event->getSpaceID();
+        quint32 count = 0;
+        quint64 size = 0;
+        if (getDBFileSystemAPI()->getSpaceTrashDetails(spaceID, count, size))
+            emit refreshTrash(spaceID, int(count), size);
+        emit refreshDBPathInfo(spaceID, path);
+    }
+    cleanUpEventIn(event, true, !ownAction);
+    KL_DEBUG << finishedLine;
+    return true;
+}
+
+bool CFSJobSynchronizer::echoOfTrashing(CEventsFile* event)
+{
+    // Already in the trash: the member's deletion is shown, the user's own
+    // has nothing left to publish.
+    const bool ownAction = isUsersOwnDeletion(event);
+    if (!ownAction)
+        emitHistoryOf(event);
+    cleanUpEventIn(event, true, true);
+    return !ownAction;
+}
+
+template <class TBody>
+bool CFSJobSynchronizer::guardTrashing(CEventsFile* event, const QString& rootPath, const QString& path,
+                                       const QString& name, const QString& diskPath, TBody&& body)
+{
+    try {
+        return body();
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (Exceptions::DoesNotExist* exception) {
+        KL_CRITICAL << exception->what();
+        KL_CRITICAL << "file/dir not found in fs!";
+        delete exception;
+        scanAfterDeletionFailure(event, rootPath);
+        cleanUpEventIn(event, true, true);
+    } catch (Exceptions::FileSystemException* exception) {
+        // The item is still on disk and its row live: dropping the event
+        // would lose the member's deletion here for good. What was removed
+        // so far stays removed.
+        KL_CRITICAL << quoted(diskPath) << exception->what();
+        delete exception;
+        giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, false);
+    } catch (CException* exception) {
+        KL_CRITICAL << exception->what();
+        delete exception;
+        cleanUpEventIn(event, true, true);
+    }
+    return false;
+}
 
 void CFSJobSynchronizer::replaceFSOperations(CFSOperations* operations)
 {
@@ -238,12 +339,7 @@ CFSJobSynchronizer::TBlobRemoval CFSJobSynchronizer::removeArchivedBlob(quint32 
 
 bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
 {
-    KL_DEBUG << "processing CEventDeleteFile ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventDeleteFile ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventDeleteFile ...", "finished CEventDeleteFile ..."))
         return false;
     const bool ownAction = isUsersOwnDeletion(event);
     const quint32 spaceID = event->getSpaceID();
@@ -251,10 +347,8 @@ bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
     QString path;
     QString name;
     QString diskPath;
-    try {
-        CEventFileInfo* info = event->getFileInfo();
-        KL_DEBUG << "SpaceID:" << spaceID << "GlobalFileID:" << quoted(event->getFileId());
-        KL_DEBUG << "Path:" << quoted(info->getFilePath()) << "Name:" << quoted(info->getFileName());
+    return guardTrashing(event, rootPath, path, name, diskPath, [&]() {
+        logDeletionEntry(event, "GlobalFileID:");
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         quint32 fileID = 0;
         quint32 currentVersionID = 0;
@@ -272,30 +366,10 @@ bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
             cleanUpEventIn(event, true, true);
             return false;
         }
-        if (trashed) {
-            if (!ownAction)
-                emitHistoryOf(event);
-            cleanUpEventIn(event, true, true);
-            return !ownAction;
-        }
-        quint32 parentID = 0;
-        QByteArray parentGlobalID;
-        QString parentPath;
-        QString parentName;
-        if (!lookUpParentFolder(spaceID, path, parentID, parentGlobalID, parentPath, parentName)) {
-            cleanUpEventIn(event, true, true);
+        if (trashed)
+            return echoOfTrashing(event);
+        if (!takeDeletionParent(event, rootPath, path, name))
             return false;
-        }
-        event->setParentId(QString::fromLatin1(parentGlobalID));
-        event->setParentLocalID(parentID);
-        info->setFilePath(path);
-        info->setFileName(name);
-        const QString parent = deletionFolderOnDisk(rootPath, path);
-        KL_DEBUG << "absoluteParentPathAndName:" << quoted(parent);
-        if (!parentFolderOnDisk(spaceID, rootPath, parentPath, parentName, parent)) {
-            giveUpOnDisk(event, path, name, kDeletionParentMissing, false);
-            return false;
-        }
         if (removeFileFromDisk(spaceID, rootPath, event->getFileId(), path, name, currentVersionInFSID,
                                !ownAction, true, diskPath)
             != eDiskDone) {
@@ -303,63 +377,22 @@ bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
             giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, false);
             return false;
         }
-        if (!db->trashFile(event)) {
-            KL_CRITICAL << "could not set file trashed in db!" << quoted(diskPath);
-            generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
-            cleanUpEventIn(event, true, true);
-            return false;
-        }
-        if (!ownAction) {
-            emitHistoryOf(event);
-            quint32 count = 0;
-            quint64 size = 0;
-            if (db->getSpaceTrashDetails(spaceID, count, size))
-                emit refreshTrash(spaceID, int(count), size);
-            emit refreshDBPathInfo(spaceID, path);
-        }
-        cleanUpEventIn(event, true, !ownAction);
-        KL_DEBUG << "finished CEventDeleteFile ...";
-        return true;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (Exceptions::DoesNotExist* exception) {
-        KL_CRITICAL << exception->what();
-        KL_CRITICAL << "file/dir not found in fs!";
-        delete exception;
-        generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
-        cleanUpEventIn(event, true, true);
-    } catch (Exceptions::FileSystemException* exception) {
-        // The file is still on disk and its row live: dropping the event
-        // would lose the member's deletion here for good.
-        KL_CRITICAL << quoted(diskPath) << exception->what();
-        delete exception;
-        giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, false);
-    } catch (CException* exception) {
-        KL_CRITICAL << exception->what();
-        delete exception;
-        cleanUpEventIn(event, true, true);
-    }
-    return false;
+        return finishTrashing(event, rootPath, path, db->trashFile(event), diskPath, "finished CEventDeleteFile ...");
+    });
 }
 
 bool CFSJobSynchronizer::processDeleteDirectoryEvent(CEventFolderDeleted* event)
 {
-    KL_DEBUG << "processing CEventDeleteDirectory ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventFolderDeleted ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventDeleteDirectory ...", "finished CEventFolderDeleted ..."))
         return false;
     const bool ownAction = isUsersOwnDeletion(event);
     const quint32 spaceID = event->getSpaceID();
     const QString rootPath = spaceRootPath(spaceID);
     QString path;
     QString name;
-    try {
-        CEventFileInfo* info = event->getFileInfo();
-        KL_DEBUG << "SpaceID:" << spaceID << "GlobalFileID:" << quoted(event->getFileId());
-        KL_DEBUG << "Path:" << quoted(info->getFilePath()) << "Name:" << quoted(info->getFileName());
+    QString folderPath;
+    return guardTrashing(event, rootPath, path, name, folderPath, [&]() {
+        logDeletionEntry(event, "GlobalFileID:");
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         CDBFileEntryInfo folder;
         if (!db->getFileEntryByGlobalID(spaceID, event->getFileId().toLatin1(), folder)) {
@@ -373,33 +406,13 @@ bool CFSJobSynchronizer::processDeleteDirectoryEvent(CEventFolderDeleted* event)
             cleanUpEventIn(event, true, true);
             return false;
         }
-        if ((flags & kDeletionTrashedFlag) != 0) {
-            if (!ownAction)
-                emitHistoryOf(event);
-            cleanUpEventIn(event, true, true);
-            return !ownAction;
-        }
+        if ((flags & kDeletionTrashedFlag) != 0)
+            return echoOfTrashing(event);
         path = folder.m_Path.toString();
         name = folder.m_Name.toString();
-        quint32 parentID = 0;
-        QByteArray parentGlobalID;
-        QString parentPath;
-        QString parentName;
-        if (!lookUpParentFolder(spaceID, path, parentID, parentGlobalID, parentPath, parentName)) {
-            cleanUpEventIn(event, true, true);
+        if (!takeDeletionParent(event, rootPath, path, name))
             return false;
-        }
-        event->setParentId(QString::fromLatin1(parentGlobalID));
-        event->setParentLocalID(parentID);
-        info->setFilePath(path);
-        info->setFileName(name);
-        const QString parent = deletionFolderOnDisk(rootPath, path);
-        KL_DEBUG << "absoluteParentPathAndName:" << quoted(parent);
-        if (!parentFolderOnDisk(spaceID, rootPath, parentPath, parentName, parent)) {
-            giveUpOnDisk(event, path, name, kDeletionParentMissing, false);
-            return false;
-        }
-        const QString folderPath = parent + name;
+        folderPath = deletionFolderOnDisk(rootPath, path) + name;
         if (folder.m_CurrentVersionInFSID.toUInt() != 0 && getFSOperations()->directoryExists(folderPath)
             && !removeFolderFromDisk(spaceID, rootPath, folderPath, exchangePath(rootPath, false, event->getFileId()),
                                      !ownAction)) {
@@ -407,53 +420,14 @@ bool CFSJobSynchronizer::processDeleteDirectoryEvent(CEventFolderDeleted* event)
             giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, false);
             return false;
         }
-        if (!db->trashDirectory(event)) {
-            KL_CRITICAL << "could not set file trashed in db!" << quoted(folderPath);
-            generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
-            cleanUpEventIn(event, true, true);
-            return false;
-        }
-        if (!ownAction) {
-            emitHistoryOf(event);
-            quint32 count = 0;
-            quint64 size = 0;
-            if (db->getSpaceTrashDetails(spaceID, count, size))
-                emit refreshTrash(spaceID, int(count), size);
-            emit refreshDBPathInfo(spaceID, path);
-        }
-        cleanUpEventIn(event, true, !ownAction);
-        KL_DEBUG << "finished CEventFolderDeleted ...";
-        return true;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (Exceptions::DoesNotExist* exception) {
-        KL_CRITICAL << exception->what();
-        KL_CRITICAL << "file/dir not found in fs!";
-        delete exception;
-        generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
-        cleanUpEventIn(event, true, true);
-    } catch (Exceptions::FileSystemException* exception) {
-        // What was removed so far stays removed; the rows stay live until
-        // the deletion can be finished.
-        KL_CRITICAL << exception->what();
-        delete exception;
-        giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, false);
-    } catch (CException* exception) {
-        KL_CRITICAL << exception->what();
-        delete exception;
-        cleanUpEventIn(event, true, true);
-    }
-    return false;
+        return finishTrashing(event, rootPath, path, db->trashDirectory(event), folderPath,
+                              "finished CEventFolderDeleted ...");
+    });
 }
 
 bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally* event)
 {
-    KL_DEBUG << "processing CEventFileDeletedFinally ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventDeleteFileFinally ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventFileDeletedFinally ...", "finished CEventDeleteFileFinally ..."))
         return false;
     const bool ownAction = isUsersOwnDeletion(event);
     const quint32 spaceID = event->getSpaceID();
@@ -463,8 +437,7 @@ bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally*
     QString diskPath;
     try {
         CEventFileInfo* info = event->getFileInfo();
-        KL_DEBUG << "SpaceID:" << spaceID << "GlobalFileID:" << quoted(event->getFileId());
-        KL_DEBUG << "Path:" << quoted(info->getFilePath()) << "Name:" << quoted(info->getFileName());
+        logDeletionEntry(event, "GlobalFileID:");
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         quint32 fileID = 0;
         quint32 currentVersionID = 0;
@@ -486,22 +459,8 @@ bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally*
         info->setFilePath(path);
         info->setFileName(name);
         if (!trashed) {
-            quint32 parentID = 0;
-            QByteArray parentGlobalID;
-            QString parentPath;
-            QString parentName;
-            if (!lookUpParentFolder(spaceID, path, parentID, parentGlobalID, parentPath, parentName)) {
-                cleanUpEventIn(event, true, true);
+            if (!takeDeletionParent(event, rootPath, path, name))
                 return false;
-            }
-            event->setParentId(QString::fromLatin1(parentGlobalID));
-            event->setParentLocalID(parentID);
-            const QString parent = deletionFolderOnDisk(rootPath, path);
-            KL_DEBUG << "absoluteParentPathAndName:" << quoted(parent);
-            if (!parentFolderOnDisk(spaceID, rootPath, parentPath, parentName, parent)) {
-                giveUpOnDisk(event, path, name, kDeletionParentMissing, false);
-                return false;
-            }
             if (removeFileFromDisk(spaceID, rootPath, event->getFileId(), path, name, currentVersionInFSID,
                                    !ownAction, false, diskPath)
                 != eDiskDone) {
@@ -527,7 +486,7 @@ bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally*
         QStringList serverDeletes;
         if (!db->deleteFileFinally(event, serverDeletes)) {
             KL_CRITICAL << "could not delete file finally db!";
-            generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
+            scanAfterDeletionFailure(event, rootPath);
             cleanUpEventIn(event, true, true);
             return false;
         }
@@ -567,12 +526,7 @@ bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally*
 
 bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* event)
 {
-    KL_DEBUG << "processing CEventVersionDeleted ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventVersionDeleted ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventVersionDeleted ...", "finished CEventVersionDeleted ..."))
         return false;
     const bool ownAction = isUsersOwnDeletion(event);
     const quint32 spaceID = event->getSpaceID();
@@ -583,8 +537,7 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
     QString diskPath;
     try {
         CEventFileInfo* info = event->getFileInfo();
-        KL_DEBUG << "SpaceID:" << spaceID << "GlobalVersionID:" << quoted(versionGlobalID);
-        KL_DEBUG << "Path:" << quoted(info->getFilePath()) << "Name:" << quoted(info->getFileName());
+        logDeletionEntry(event, "GlobalVersionID:");
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         QByteArray fileGlobalID;
         CDBFileEntryInfo file;
@@ -709,19 +662,12 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
 
 bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
 {
-    KL_DEBUG << "processing CEventFileDeletedLocally ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventFileDeletedLocally ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventFileDeletedLocally ...", "finished CEventFileDeletedLocally ..."))
         return false;
     const quint32 spaceID = event->getSpaceID();
     const QString rootPath = spaceRootPath(spaceID);
     try {
-        CEventFileInfo* info = event->getFileInfo();
-        KL_DEBUG << "SpaceID:" << spaceID << "GlobalFileID:" << quoted(event->getFileId());
-        KL_DEBUG << "Path:" << quoted(info->getFilePath()) << "Name:" << quoted(info->getFileName());
+        logDeletionEntry(event, "GlobalFileID:");
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         CDBFileEntryInfo file;
         if (!db->getFileEntryByGlobalID(spaceID, event->getFileId().toLatin1(), file)) {
@@ -832,11 +778,11 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
     } catch (CException* exception) {
         KL_CRITICAL << exception->what();
         delete exception;
-        generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
+        scanAfterDeletionFailure(event, rootPath);
         leaveRowWaiting(event);
     } catch (std::exception& exception) {
         KL_CRITICAL << exception.what();
-        generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
+        scanAfterDeletionFailure(event, rootPath);
         leaveRowWaiting(event);
     } catch (...) {
         KL_CRITICAL << "Unkown exception";

@@ -130,12 +130,7 @@ CFSJobSynchronizer::TContentResult CFSJobSynchronizer::putContentInPlace(const T
 
 bool CFSJobSynchronizer::processDownloadFinishedEvent(CEventDownloadFinished* event)
 {
-    KL_DEBUG << "processing CDownloadFinished ...";
-    if (!event) {
-        KL_DEBUG << "finished CDownloadFinished ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CDownloadFinished ...", "finished CDownloadFinished ..."))
         return false;
     const quint32 spaceID = event->getSpaceID();
     const QString versionGlobalID = event->getVersionId();
@@ -259,12 +254,7 @@ bool CFSJobSynchronizer::processDownloadFinishedEvent(CEventDownloadFinished* ev
 
 bool CFSJobSynchronizer::processCreateFileEvent(CEventFirstFileCreated* event)
 {
-    KL_DEBUG << "processing CEventFirstFileCreated ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventFirstFileCreated ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventFirstFileCreated ...", "finished CEventFirstFileCreated ..."))
         return false;
     CEventFileInfo* info = event->getFileInfo();
     const quint32 spaceID = event->getSpaceID();
@@ -419,12 +409,7 @@ bool CFSJobSynchronizer::processCreateFileEvent(CEventFirstFileCreated* event)
 
 bool CFSJobSynchronizer::processCreateVersionEvent(CEventVersionCreated* event)
 {
-    KL_DEBUG << "processing CEventVersionCreated ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventVersionCreated ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventVersionCreated ...", "finished CEventVersionCreated ..."))
         return false;
     CEventFileInfo* info = event->getFileInfo();
     const quint32 spaceID = event->getSpaceID();
@@ -599,12 +584,7 @@ bool CFSJobSynchronizer::processCreateVersionEvent(CEventVersionCreated* event)
 
 bool CFSJobSynchronizer::processCreateVersionMeta(CEventVersionNewMeta* event)
 {
-    KL_DEBUG << "processing CEventVersionNewMeta ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventVersionNewMeta ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventVersionNewMeta ...", "finished CEventVersionNewMeta ..."))
         return false;
     const quint32 spaceID = event->getSpaceID();
     const QByteArray versionGlobalID = event->getFileId().toLatin1();
@@ -771,12 +751,7 @@ template <class TEvent>
 bool CFSJobSynchronizer::applyClonedVersion(TEvent* event, quint32* localVersionID, const char* startLine,
                                             const char* endLine)
 {
-    KL_DEBUG << startLine;
-    if (!event) {
-        KL_DEBUG << endLine << false;
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, startLine, endLine))
         return false;
     quint32 unused = 0;
     quint32& newVersionID = localVersionID ? *localVersionID : unused;

@@ -146,12 +146,7 @@ bool CFSJobSynchronizer::nameFitsTheDatabase(AEvent* event, const QString& rootP
 
 bool CFSJobSynchronizer::processCreateDirectoryEvent(CEventFolderCreated* event)
 {
-    KL_DEBUG << "processing CEventFolderCreated ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventFolderCreated ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventFolderCreated ...", "finished CEventFolderCreated ..."))
         return false;
 
     const bool gui = event->getCreatorType() == AEvent::eCreatorUserInterface;
@@ -703,12 +698,7 @@ bool readFolderRow(CDBFileSystemAPI* db, quint32 spaceID, const QString& globalI
 
 bool CFSJobSynchronizer::processRenameDirectoryEvent(CEventFolderRenamed* event)
 {
-    KL_DEBUG << "processing CEventFolderRenamed ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventFolderRenamed ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventFolderRenamed ...", "finished CEventFolderRenamed ..."))
         return false;
     TFolderWalk walk;
     walk.kind = TFolderWalk::eRename;
@@ -799,12 +789,7 @@ bool CFSJobSynchronizer::findFolderMoveTarget(TFolderWalk& walk, const QString& 
 
 bool CFSJobSynchronizer::processMoveDirectoryEvent(CEventFolderMoved* event)
 {
-    KL_DEBUG << "processing CEventFolderMoved ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventFolderMoved ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventFolderMoved ...", "finished CEventFolderMoved ..."))
         return false;
     TFolderWalk walk;
     walk.kind = TFolderWalk::eMove;
@@ -871,12 +856,7 @@ bool CFSJobSynchronizer::processMoveDirectoryEvent(CEventFolderMoved* event)
 
 bool CFSJobSynchronizer::processMoveAndRenameDirectoryEvent(CEventFolderMovedAndRenamed* event)
 {
-    KL_DEBUG << "processing CEventFolderMovedAndRenamed ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventFolderMovedAndRenamed ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventFolderMovedAndRenamed ...", "finished CEventFolderMovedAndRenamed ..."))
         return false;
     TFolderWalk walk;
     walk.kind = TFolderWalk::eMoveAndRename;

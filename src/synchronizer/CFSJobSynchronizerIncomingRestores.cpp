@@ -126,12 +126,7 @@ bool CFSJobSynchronizer::restoreLiveFile(AEvent* event, const char* className, q
 
 bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
 {
-    KL_DEBUG << "processing CEventFileUndeleted ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventFileUndeleted ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventFileUndeleted ...", "finished CEventFileUndeleted ..."))
         return false;
 
     const bool gui = event->getCreatorType() == AEvent::eCreatorUserInterface;
@@ -347,12 +342,8 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
 
 bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFromTrash* event)
 {
-    KL_DEBUG << "processing CEventFileRecoveredFromTrash ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventFileRecoveredFromTrash ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventFileRecoveredFromTrash ...",
+                      "finished CEventFileRecoveredFromTrash ..."))
         return false;
 
     const bool gui = event->getCreatorType() == AEvent::eCreatorUserInterface;
