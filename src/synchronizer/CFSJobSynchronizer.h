@@ -259,6 +259,13 @@ public:
     void replaceFSOperations(CFSOperations* operations);
 
 private:
+    // The folder that holds path, found by its own path and name; logs why
+    // when there is none.
+    bool lookUpParentFolder(quint32 spaceID, const QString& path, quint32& parentID, QByteArray& parentGlobalID,
+                            QString& parentPath, QString& parentName);
+    // The same, recorded as the event's parent.
+    bool recordParentFolder(CEventsFile* event, const QString& path, QString& parentPath, QString& parentName);
+
     // ---- the local-work rule's look-ups (CFSJobSynchronizerLocalWork.cpp) --
     // What the database records as on disk for the file.
     CSyncLocalWork::TRecord recordedVersionOnDisk(quint32 spaceID, quint32 fileID);
@@ -286,10 +293,6 @@ private:
         eDiskParentMissing,
         eDiskFailed
     };
-    // The folder that holds path, found by its own path and name; logs why
-    // when there is none.
-    bool lookUpParentFolder(quint32 spaceID, const QString& path, quint32& parentID, QByteArray& parentGlobalID,
-                            QString& parentPath, QString& parentName);
     // False, after a scan of the space was asked for, when the folder that
     // should hold the item is missing on disk; a too long folder path is
     // never looked for.
@@ -451,6 +454,10 @@ private:
         bool update = true;
     };
     bool spaceDataFor(quint32 spaceID, QString& rootPath, QByteArray& spaceKey);
+    // The content the event's file information describes (the event's
+    // version, creator and times), to go to path and name.
+    TContentTarget contentTargetOf(const CEventsFile* event, const QString& fileGlobalID, quint32 fileID,
+                                   const QString& path, const QString& name);
     // Puts the content in place unless the file holds an edit made here;
     // such an edit stays, and the conflict is recorded.
     TContentResult putContentInPlace(const TContentTarget& target, bool& delay,

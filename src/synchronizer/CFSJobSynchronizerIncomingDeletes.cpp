@@ -87,16 +87,12 @@ bool CFSJobSynchronizer::takeDeletionParent(CEventsFile* event, const QString& r
                                             const QString& name)
 {
     const quint32 spaceID = event->getSpaceID();
-    quint32 parentID = 0;
-    QByteArray parentGlobalID;
     QString parentPath;
     QString parentName;
-    if (!lookUpParentFolder(spaceID, path, parentID, parentGlobalID, parentPath, parentName)) {
+    if (!recordParentFolder(event, path, parentPath, parentName)) {
         cleanUpEventIn(event, true, true);
         return false;
     }
-    event->setParentId(QString::fromLatin1(parentGlobalID));
-    event->setParentLocalID(parentID);
     event->getFileInfo()->setFilePath(path);
     event->getFileInfo()->setFileName(name);
     const QString parent = deletionFolderOnDisk(rootPath, path);
@@ -198,22 +194,6 @@ void CFSJobSynchronizer::giveUpOnDisk(AEvent* event, const QString& path, const 
         return;
     }
     delayFileEvent(event, path, name, CBlobConverter::TConvertError(error), true, false);
-}
-
-bool CFSJobSynchronizer::lookUpParentFolder(quint32 spaceID, const QString& path, quint32& parentID,
-                                            QByteArray& parentGlobalID, QString& parentPath, QString& parentName)
-{
-    if (!CPathOperations::splitPath(path, parentPath, parentName, false, true)) {
-        KL_CRITICAL << "could not split path for parent!" << quoted(path);
-        return false;
-    }
-    CDBFileSystemAPI* db = getDBFileSystemAPI();
-    if (!db->directoryExists(spaceID, parentPath, parentName, parentID, false)
-        || !db->getGlobalFileIDByID(spaceID, parentID, parentGlobalID)) {
-        KL_CRITICAL << "no parent file information found in db -> SKIP!!";
-        return false;
-    }
-    return true;
 }
 
 bool CFSJobSynchronizer::parentFolderOnDisk(quint32 spaceID, const QString& rootPath, const QString& parentPath,

@@ -126,6 +126,28 @@ CFSJobSynchronizer::TContentResult CFSJobSynchronizer::putContentInPlace(const T
     return eContentInPlace;
 }
 
+CFSJobSynchronizer::TContentTarget CFSJobSynchronizer::contentTargetOf(const CEventsFile* event,
+                                                                      const QString& fileGlobalID, quint32 fileID,
+                                                                      const QString& path, const QString& name)
+{
+    TContentTarget target;
+    target.spaceID = event->getSpaceID();
+    target.globalSpaceID = event->getGlobalSpaceID();
+    target.fileID = fileID;
+    target.fileGlobalID = fileGlobalID;
+    target.versionGlobalID = event->getFileId();
+    target.creatorDeviceID = event->getCreatorDeviceId();
+    spaceDataFor(target.spaceID, target.rootPath, target.spaceKey);
+    target.path = path;
+    target.name = name;
+    const CEventFileInfo* info = event->getFileInfo();
+    target.compressed = info->isCompressed();
+    target.created = info->getFileTimeStamp();
+    target.versionTime = info->getModificationTimeStamp();
+    target.versionSize = info->getFileSize();
+    return target;
+}
+
 // ---- downloaded contents --------------------------------------------------------
 
 bool CFSJobSynchronizer::processDownloadFinishedEvent(CEventDownloadFinished* event)
@@ -363,21 +385,7 @@ bool CFSJobSynchronizer::processCreateFileEvent(CEventFirstFileCreated* event)
             cleanUpEventIn(event, true, true);
             return true;
         }
-        TContentTarget target;
-        target.spaceID = spaceID;
-        target.globalSpaceID = globalSpaceID;
-        target.fileID = fileID;
-        target.fileGlobalID = fileGlobalID;
-        target.versionGlobalID = versionGlobalID;
-        target.creatorDeviceID = creator;
-        target.rootPath = rootPath;
-        target.path = path;
-        target.name = name;
-        target.spaceKey = spaceKey;
-        target.compressed = info->isCompressed();
-        target.created = info->getFileTimeStamp();
-        target.versionTime = info->getModificationTimeStamp();
-        target.versionSize = info->getFileSize();
+        const TContentTarget target = contentTargetOf(event, fileGlobalID, fileID, path, name);
         bool delay = false;
         CBlobConverter::TConvertError error = CBlobConverter::eNone;
         if (putContentInPlace(target, delay, error) == eContentFailed) {
@@ -460,21 +468,10 @@ bool CFSJobSynchronizer::processCreateVersionEvent(CEventVersionCreated* event)
                 KL_WARNING << "no currentVersionInFS information found" << path << name;
             QString parentPath;
             QString parentName;
-            if (!CPathOperations::splitPath(path, parentPath, parentName, false, true)) {
-                KL_CRITICAL << "failed to split path" << path;
+            if (!recordParentFolder(event, path, parentPath, parentName)) {
                 cleanUpEventIn(event, true, true);
                 return false;
             }
-            quint32 parentID = 0;
-            if (!db->directoryExists(spaceID, parentPath, parentName, parentID, false)) {
-                KL_CRITICAL << "no parent file information found in db -> SKIP!!";
-                cleanUpEventIn(event, true, true);
-                return false;
-            }
-            QByteArray parentGlobalID;
-            db->getGlobalFileIDByID(spaceID, parentID, parentGlobalID);
-            event->setParentId(IncomingFiles::idText(parentGlobalID));
-            event->setParentLocalID(parentID);
         }
 
         quint32 versionID = 0;
@@ -519,21 +516,7 @@ bool CFSJobSynchronizer::processCreateVersionEvent(CEventVersionCreated* event)
             createDownloadFinishedEvent(spaceID, versionGlobalID, path, name, creator);
             if (!tooLong) {
                 KL_DEBUG << "start exchange in file system" << "- fileID:" << fileID << "- versionID:" << versionID;
-                TContentTarget target;
-                target.spaceID = spaceID;
-                target.globalSpaceID = event->getGlobalSpaceID();
-                target.fileID = fileID;
-                target.fileGlobalID = fileGlobalID;
-                target.versionGlobalID = versionGlobalID;
-                target.creatorDeviceID = creator;
-                target.rootPath = rootPath;
-                target.path = path;
-                target.name = name;
-                target.spaceKey = spaceKey;
-                target.compressed = info->isCompressed();
-                target.created = info->getFileTimeStamp();
-                target.versionTime = info->getModificationTimeStamp();
-                target.versionSize = info->getFileSize();
+                TContentTarget target = contentTargetOf(event, fileGlobalID, fileID, path, name);
                 target.onDiskTime = onDiskTime;
                 target.onDiskSize = onDiskSize;
                 bool delay = false;
@@ -815,21 +798,10 @@ bool CFSJobSynchronizer::applyClonedVersion(TEvent* event, quint32* localVersion
 
         QString parentPath;
         QString parentName;
-        if (!CPathOperations::splitPath(path, parentPath, parentName, false, true)) {
-            KL_CRITICAL << "failed to split path" << path;
+        if (!recordParentFolder(event, path, parentPath, parentName)) {
             cleanUpEventIn(event, true, true);
             return false;
         }
-        quint32 parentID = 0;
-        if (!db->directoryExists(spaceID, parentPath, parentName, parentID, false)) {
-            KL_CRITICAL << "no parent file information found in db -> SKIP!!";
-            cleanUpEventIn(event, true, true);
-            return false;
-        }
-        QByteArray parentGlobalID;
-        db->getGlobalFileIDByID(spaceID, parentID, parentGlobalID);
-        event->setParentId(IncomingFiles::idText(parentGlobalID));
-        event->setParentLocalID(parentID);
         info->setFilePath(path);
         info->setFileName(name);
         const QString folder = CPathOperations::combineDirPath(rootPath, path, false);
@@ -881,19 +853,7 @@ bool CFSJobSynchronizer::applyClonedVersion(TEvent* event, quint32* localVersion
                 emitHistoryCopy(event->clone());
         }
 
-        TContentTarget target;
-        target.spaceID = spaceID;
-        target.globalSpaceID = event->getGlobalSpaceID();
-        target.fileID = fileID;
-        target.fileGlobalID = fileGlobalID;
-        target.creatorDeviceID = creator;
-        target.rootPath = rootPath;
-        target.path = path;
-        target.name = name;
-        target.spaceKey = spaceKey;
-        target.created = info->getFileTimeStamp();
-        target.versionTime = info->getModificationTimeStamp();
-        target.versionSize = info->getFileSize();
+        TContentTarget target = contentTargetOf(event, fileGlobalID, fileID, path, name);
         target.onDiskTime = onDiskTime;
         target.onDiskSize = onDiskSize;
         bool delay = false;
@@ -961,9 +921,6 @@ bool CFSJobSynchronizer::applyClonedVersion(TEvent* event, quint32* localVersion
                 if (!tooLong) {
                     KL_DEBUG << "start exchange in file system" << "- fileID:" << fileID
                              << "- versionID:" << newVersionID;
-                    target.versionGlobalID = versionGlobalID;
-                    target.compressed = info->isCompressed();
-                    target.update = true;
                     const TContentResult content = putContentInPlace(target, delay, error);
                     if (content == eContentFailed) {
                         KL_CRITICAL << "failed to exchange" << versionGlobalID;

@@ -375,21 +375,10 @@ bool CFSJobSynchronizer::runFolderWalk(TFolderWalk& walk)
 
     QString parentPath;
     QString parentName;
-    if (!CPathOperations::splitPath(walk.path, parentPath, parentName, false, true)) {
-        KL_CRITICAL << "could not split path for parent!" << walk.path;
+    if (!recordParentFolder(walk.event, walk.path, parentPath, parentName)) {
         cleanUp();
         return false;
     }
-    quint32 parentID = 0;
-    if (!db->directoryExists(walk.spaceID, parentPath, parentName, parentID, false)) {
-        KL_CRITICAL << "no parent file information found in db -> SKIP!!";
-        cleanUp();
-        return false;
-    }
-    QByteArray parentGlobalID;
-    db->getGlobalFileIDByID(walk.spaceID, parentID, parentGlobalID);
-    walk.event->setParentId(QString::fromLatin1(parentGlobalID));
-    walk.event->setParentLocalID(parentID);
 
     walk.sourceParentAbsolute = CPathOperations::combineDirPath(walk.root, walk.path, false);
     walk.targetParentAbsolute = CPathOperations::combineDirPath(walk.root, walk.newPath, false);

@@ -268,21 +268,10 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
             if (!trashed) {
                 QString parentPath;
                 QString parentName;
-                if (!CPathOperations::splitPath(oldPath, parentPath, parentName, false, true)) {
-                    KL_CRITICAL << "could not split path for parent!" << quoted(oldPath);
+                if (!recordParentFolder(event, oldPath, parentPath, parentName)) {
                     cleanUp();
                     return false;
                 }
-                quint32 parentID = 0;
-                if (!db->directoryExists(spaceID, parentPath, parentName, parentID, false)) {
-                    KL_CRITICAL << "no parent file information found in db -> SKIP!!";
-                    cleanUp();
-                    return false;
-                }
-                QByteArray parentGlobalID;
-                db->getGlobalFileIDByID(spaceID, parentID, parentGlobalID);
-                event->setParentId(QString::fromLatin1(parentGlobalID));
-                event->setParentLocalID(parentID);
                 if (!sourceTooLong && !fs->directoryExists(sourceFolder)) {
                     KL_CRITICAL << "parent path does not exist in fs";
                     scan();

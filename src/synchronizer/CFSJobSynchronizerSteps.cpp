@@ -15,7 +15,9 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderMovedAndRenamed.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderRenamed.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventSkippedError.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventsFile.h"
 #include "dbapi/CDBFileSystemAPI.h"
+#include "fsapi/CPathOperations.h"
 #include "synchronizer/CSynchronizer.h"
 #include "threading/exceptions/CException.h"
 #include "threading/logging/createLogStream.h"
@@ -44,6 +46,34 @@ void logEventLines(const AEvent* event, const QString& path, const QString& name
     KL_DEBUG << "path:" << path << "name:" << name;
 }
 } // namespace
+
+bool CFSJobSynchronizer::lookUpParentFolder(quint32 spaceID, const QString& path, quint32& parentID,
+                                            QByteArray& parentGlobalID, QString& parentPath, QString& parentName)
+{
+    if (!CPathOperations::splitPath(path, parentPath, parentName, false, true)) {
+        KL_CRITICAL << "could not split path for parent!" << quoted(path);
+        return false;
+    }
+    CDBFileSystemAPI* db = getDBFileSystemAPI();
+    if (!db->directoryExists(spaceID, parentPath, parentName, parentID, false)
+        || !db->getGlobalFileIDByID(spaceID, parentID, parentGlobalID)) {
+        KL_CRITICAL << "no parent file information found in db -> SKIP!!";
+        return false;
+    }
+    return true;
+}
+
+bool CFSJobSynchronizer::recordParentFolder(CEventsFile* event, const QString& path, QString& parentPath,
+                                            QString& parentName)
+{
+    quint32 parentID = 0;
+    QByteArray parentGlobalID;
+    if (!lookUpParentFolder(event->getSpaceID(), path, parentID, parentGlobalID, parentPath, parentName))
+        return false;
+    event->setParentId(QString::fromLatin1(parentGlobalID));
+    event->setParentLocalID(parentID);
+    return true;
+}
 
 void CFSJobSynchronizer::emitHistoryCopy(AEvent* event)
 {
