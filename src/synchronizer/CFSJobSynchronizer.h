@@ -21,6 +21,7 @@
 
 class AEvent;
 class CDBFileSystemAPI;
+class CDBVersionEntry;
 class CEventDownloadFinished;
 class CEventFileDeleted;
 class CEventFileDeletedFinally;
@@ -401,6 +402,12 @@ private:
                          const QString& rowName, const QString& targetPath, const QString& targetName);
     // The history copy of an applied event; the caller keeps its hold.
     void emitAppliedHistory(AEvent* event);
+    // The version's content put at path and name from the archive, or asked
+    // for again where the archive does not hold it; false when the exchange
+    // failed, delay and error telling why.
+    bool placeArchivedVersion(CEventsFile* event, quint32 fileID, const CDBVersionEntry& version,
+                              const QString& rootPath, const QString& path, const QString& name,
+                              const QDateTime& created, bool& delay, CBlobConverter::TConvertError& error);
 
     // ---- folder handlers: creation, rename, move, move-and-rename ---------
     // (CFSJobSynchronizerIncomingFolders.cpp)

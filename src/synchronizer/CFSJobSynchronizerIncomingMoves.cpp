@@ -46,6 +46,30 @@ void CFSJobSynchronizer::emitAppliedHistory(AEvent* event)
     IGuardedEmit::releaseConnection(copy);
 }
 
+bool CFSJobSynchronizer::placeArchivedVersion(CEventsFile* event, quint32 fileID, const CDBVersionEntry& version,
+                                              const QString& rootPath, const QString& path, const QString& name,
+                                              const QDateTime& created, bool& delay,
+                                              CBlobConverter::TConvertError& error)
+{
+    const quint32 versionFlags = version.m_Flags.toUInt();
+    quint32 spaceID = event->getSpaceID();
+    if ((versionFlags & 8u) == 0) {
+        startReDownloadBlob(spaceID, fileID, name);
+        return true;
+    }
+    const QString versionGlobalID = version.m_GlobalID.toString();
+    QByteArray spaceKey;
+    CExternalSpaceController::instance()->getSpaceKeyForSpace(spaceID, spaceKey);
+    const bool compressed = (versionFlags & 4u) != 0;
+    if (exchangeCurrentVersionInFS(spaceID, event->getGlobalSpaceID(), event->getFileId(), versionGlobalID,
+                                   event->getCreatorDeviceId(), delay, error, rootPath, path, name, spaceKey,
+                                   compressed, created, dateTimeFromMSecs(version.m_Created.toDouble()), QDateTime(),
+                                   0, true))
+        return true;
+    KL_CRITICAL << "failed to exchange" << quoted(versionGlobalID);
+    return false;
+}
+
 bool CFSJobSynchronizer::processRenameFileEvent(CEventFileRenamed* event)
 {
     return relocateFile(event, eRelocateRename);
@@ -85,8 +109,6 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
     const QString globalSpaceID = event->getGlobalSpaceID();
     const QString fileGlobalID = event->getFileId();
     const QString rootPath = spaceRootPath(spaceID);
-    QByteArray spaceKey;
-    CExternalSpaceController::instance()->getSpaceKeyForSpace(spaceID, spaceKey);
     CEventFileInfo* info = event->getFileInfo();
 
     auto cleanUp = [&]() { cleanUpEventIn(event, true, true); };
@@ -305,8 +327,6 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
                 leaveRowWaiting(event);
                 return false;
             }
-            const quint32 versionFlags = version.m_Flags.toUInt();
-            const QString versionGlobalID = version.m_GlobalID.toString();
             const QDateTime versionCreated = dateTimeFromMSecs(version.m_Created.toDouble());
 
             if (steps.createPlaceholder) {
@@ -317,26 +337,15 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
                     return false;
                 }
             }
-            if (steps.exchange) {
-                if ((versionFlags & 8u) == 0) {
-                    startReDownloadBlob(spaceID, fileID, newName);
-                } else {
-                    bool delay = false;
-                    CBlobConverter::TConvertError error = CBlobConverter::TConvertError(0);
-                    quint32 exchangeSpaceID = spaceID;
-                    const bool compressed = (versionFlags & 4u) != 0;
-                    if (!exchangeCurrentVersionInFS(exchangeSpaceID, globalSpaceID, fileGlobalID, versionGlobalID,
-                                                    event->getCreatorDeviceId(), delay, error, rootPath, newPath,
-                                                    newName, spaceKey, compressed, created, versionCreated,
-                                                    QDateTime(), 0, true)) {
-                        KL_CRITICAL << "failed to exchange" << quoted(versionGlobalID);
-                        if (delay)
-                            delayBlobExchange(event, oldPath, oldName, error, true);
-                        else
-                            leaveRowWaiting(event);
-                        return false;
-                    }
-                }
+            bool delay = false;
+            CBlobConverter::TConvertError error = CBlobConverter::TConvertError(0);
+            if (steps.exchange
+                && !placeArchivedVersion(event, fileID, version, rootPath, newPath, newName, created, delay, error)) {
+                if (delay)
+                    delayBlobExchange(event, oldPath, oldName, error, true);
+                else
+                    leaveRowWaiting(event);
+                return false;
             }
             if (steps.remove && fs->fileExists(oldDiskPath)) {
                 KL_DEBUG << "targetPathAndName after rename too long:" << quoted(oldDiskPath) << quoted(newDiskPath);
