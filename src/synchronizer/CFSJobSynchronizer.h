@@ -20,6 +20,7 @@
 #include "synchronizer/CSyncMoveOptions.h"
 
 class AEvent;
+class CDBFileEntryInfo;
 class CDBFileSystemAPI;
 class CDBVersionEntry;
 class CEventDownloadFinished;
@@ -260,6 +261,14 @@ public:
     void replaceFSOperations(CFSOperations* operations);
 
 private:
+    enum TRowKind
+    {
+        eFileRow,
+        eFolderRow
+    };
+    // The row of the file or folder the event names; the event is ended,
+    // and the log says why, when there is none of that kind.
+    bool readEventRow(AEvent* event, const QString& globalID, TRowKind kind, CDBFileEntryInfo& row);
     // The folder that holds path, found by its own path and name; logs why
     // when there is none.
     bool lookUpParentFolder(quint32 spaceID, const QString& path, quint32& parentID, QByteArray& parentGlobalID,
@@ -320,8 +329,6 @@ private:
     // A step on disk failed: the user's own action is dropped after its view
     // is refreshed, another member's event is delayed.
     void giveUpOnDisk(AEvent* event, const QString& path, const QString& name, int error, bool refreshVersions);
-    // A copy of the event for the history; the handler keeps its own hold.
-    void emitHistoryOf(AEvent* event);
     // The space is scanned after a deletion step failed.
     void scanAfterDeletionFailure(AEvent* event, const QString& rootPath);
     // The folder that holds the item to delete, recorded in the event with
@@ -382,6 +389,9 @@ private:
     // the event (and may name the local id it made), the action is then
     // published.
     bool runGuiAction(AEvent* event, const std::function<bool(quint32* localID)>& handler);
+    // A copy of the event for the history; the caller keeps its own hold.
+    void emitHistoryOf(AEvent* event);
+    // The same for an event made only for the history: its hold ends here.
     void emitHistoryCopy(AEvent* event);
     void emitNewEventCopy(AEvent* event);
     void forgetEvent(const AEvent* event);
@@ -400,8 +410,6 @@ private:
     // rename, move or move-and-rename that brings it to the event's place.
     bool restoreLiveFile(AEvent* event, const char* className, quint32 fileID, const QString& rowPath,
                          const QString& rowName, const QString& targetPath, const QString& targetName);
-    // The history copy of an applied event; the caller keeps its hold.
-    void emitAppliedHistory(AEvent* event);
     // The version's content put at path and name from the archive, or asked
     // for again where the archive does not hold it; false when the exchange
     // failed, delay and error telling why.

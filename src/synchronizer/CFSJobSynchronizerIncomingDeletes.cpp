@@ -174,14 +174,6 @@ void CFSJobSynchronizer::replaceFSOperations(CFSOperations* operations)
     m_FSOperations = operations;
 }
 
-void CFSJobSynchronizer::emitHistoryOf(AEvent* event)
-{
-    AEvent* copy = event->clone();
-    copy->addConnections(receivers(SIGNAL(newHistoryEvent(AEvent*))));
-    emit newHistoryEvent(copy);
-    IGuardedEmit::releaseConnection(copy);
-}
-
 void CFSJobSynchronizer::giveUpOnDisk(AEvent* event, const QString& path, const QString& name, int error,
                                       bool refreshVersions)
 {
@@ -375,17 +367,9 @@ bool CFSJobSynchronizer::processDeleteDirectoryEvent(CEventFolderDeleted* event)
         logDeletionEntry(event, "GlobalFileID:");
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         CDBFileEntryInfo folder;
-        if (!db->getFileEntryByGlobalID(spaceID, event->getFileId().toLatin1(), folder)) {
-            KL_CRITICAL << "no file information found in db -> SKIP!!";
-            cleanUpEventIn(event, true, true);
+        if (!readEventRow(event, event->getFileId(), eFolderRow, folder))
             return false;
-        }
         const quint32 flags = folder.m_Flags.toUInt();
-        if ((flags & kDeletionFolderFlag) == 0) {
-            KL_CRITICAL << "directory is file?";
-            cleanUpEventIn(event, true, true);
-            return false;
-        }
         if ((flags & kDeletionTrashedFlag) != 0)
             return echoOfTrashing(event);
         path = folder.m_Path.toString();
@@ -650,17 +634,9 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
         logDeletionEntry(event, "GlobalFileID:");
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         CDBFileEntryInfo file;
-        if (!db->getFileEntryByGlobalID(spaceID, event->getFileId().toLatin1(), file)) {
-            KL_CRITICAL << "no file information found in db -> SKIP!!";
-            cleanUpEventIn(event, true, true);
+        if (!readEventRow(event, event->getFileId(), eFileRow, file))
             return false;
-        }
         const quint32 flags = file.m_Flags.toUInt();
-        if ((flags & kDeletionFolderFlag) != 0) {
-            KL_CRITICAL << "file is directory?";
-            cleanUpEventIn(event, true, true);
-            return false;
-        }
         if ((flags & kDeletionTrashedFlag) != 0) {
             KL_CRITICAL << "file is deleted, nothing to do ...";
             cleanUpEventIn(event, true, true);

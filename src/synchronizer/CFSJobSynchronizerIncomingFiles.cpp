@@ -202,7 +202,7 @@ bool CFSJobSynchronizer::processDownloadFinishedEvent(CEventDownloadFinished* ev
             }
         }
         if (event->getCreatorType() != AEvent::eCreatorSynchronizer)
-            emitHistoryCopy(event->clone());
+            emitHistoryOf(event);
 
         if (!(versionFlags & IncomingFiles::kVersionArchived)) {
             const QString blob =
@@ -629,7 +629,7 @@ bool CFSJobSynchronizer::processCreateVersionMeta(CEventVersionNewMeta* event)
             quint32 newID = 0;
             result = db->insertVersionMetaEntry(entry, newID);
         }
-        emitHistoryCopy(event->clone());
+        emitHistoryOf(event);
         emit doUpdateVersionsByPath(spaceID, path);
         cleanUpEventIn(event, true, true);
         KL_DEBUG << "finished CEventVersionNewMeta ...";
@@ -790,7 +790,7 @@ bool CFSJobSynchronizer::applyClonedVersion(TEvent* event, quint32* localVersion
                 return false;
             }
             if (resolution)
-                emitHistoryCopy(event->clone());
+                emitHistoryOf(event);
             const bool policy = checkAndHandleDownloadContentOnlyCurrent(spaceID, fileID);
             cleanUpEventIn(event, true, true);
             return policy;
@@ -850,7 +850,7 @@ bool CFSJobSynchronizer::applyClonedVersion(TEvent* event, quint32* localVersion
                 current = newCurrentID == newVersionID;
             }
             if (resolution)
-                emitHistoryCopy(event->clone());
+                emitHistoryOf(event);
         }
 
         TContentTarget target = contentTargetOf(event, fileGlobalID, fileID, path, name);

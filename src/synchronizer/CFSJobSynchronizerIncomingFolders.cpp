@@ -221,7 +221,7 @@ bool CFSJobSynchronizer::processCreateDirectoryEvent(CEventFolderCreated* event)
                 if (!db->decNameConfirmed(spaceID, knownID)) {
                     KL_CRITICAL << "error decrementing NameConfirmed counter..." << knownID << absolute;
                 }
-                emitHistoryCopy(event->clone());
+                emitHistoryOf(event);
                 cleanUp(true);
                 return true;
             }
@@ -298,7 +298,7 @@ bool CFSJobSynchronizer::processCreateDirectoryEvent(CEventFolderCreated* event)
     }
 
     if (!gui) {
-        emitHistoryCopy(event->clone());
+        emitHistoryOf(event);
         emit refreshDBPathInfo(spaceID, path);
     }
     cleanUp(!gui);
@@ -657,7 +657,7 @@ bool CFSJobSynchronizer::putBackFolderContent(TFolderWalk& walk, bool& keepRow)
 bool CFSJobSynchronizer::finishFolderWalk(TFolderWalk& walk, bool result)
 {
     if (!walk.gui) {
-        emitHistoryCopy(walk.event->clone());
+        emitHistoryOf(walk.event);
         emit refreshDBPathInfo(walk.spaceID, walk.path);
     }
     cleanUpEventIn(walk.event, true, !(walk.gui && result));
@@ -666,24 +666,6 @@ bool CFSJobSynchronizer::finishFolderWalk(TFolderWalk& walk, bool result)
 }
 
 // ---- the three preambles ---------------------------------------------------------------------
-
-namespace IncomingFolders
-{
-// The folder's row as the walk needs it; false (with the log line) when the
-// event names no folder of this space.
-bool readFolderRow(CDBFileSystemAPI* db, quint32 spaceID, const QString& globalID, CDBFileEntryInfo& row)
-{
-    if (!db->getFileEntryByGlobalID(spaceID, globalID.toLatin1(), row)) {
-        KL_CRITICAL << "no file information found in db -> SKIP!!";
-        return false;
-    }
-    if (!isDirectoryRow(row)) {
-        KL_CRITICAL << "directory is file?";
-        return false;
-    }
-    return true;
-}
-} // namespace IncomingFolders
 
 bool CFSJobSynchronizer::processRenameDirectoryEvent(CEventFolderRenamed* event)
 {
@@ -698,12 +680,9 @@ bool CFSJobSynchronizer::processRenameDirectoryEvent(CEventFolderRenamed* event)
              << "Name:" << quoted(event->getFileInfo()->getFileName()) << "NewName:" << quoted(walk.newName);
 
     return guardFolderChange(walk, [&]() {
-        CDBFileSystemAPI* db = getDBFileSystemAPI();
         CDBFileEntryInfo row;
-        if (!IncomingFolders::readFolderRow(db, walk.spaceID, walk.globalID, row)) {
-            cleanUpEventIn(event, true, true);
+        if (!readEventRow(event, walk.globalID, eFolderRow, row))
             return false;
-        }
         walk.takeRow(row);
         walk.newPath = walk.path;
         if (walk.name == walk.newName)
@@ -743,7 +722,7 @@ bool CFSJobSynchronizer::folderAlreadyInPlace(TFolderWalk& walk)
     if (IncomingFolders::isThisDeviceID(walk.event->getCreatorDeviceId()))
         getDBFileSystemAPI()->decNameConfirmed(walk.spaceID, walk.folderID);
     if (!walk.trashed)
-        emitHistoryCopy(walk.event->clone());
+        emitHistoryOf(walk.event);
     emit refreshDBPathInfo(walk.spaceID, walk.path);
     cleanUpEventIn(walk.event, true, true);
     return true;
@@ -791,10 +770,8 @@ bool CFSJobSynchronizer::processMoveDirectoryEvent(CEventFolderMoved* event)
 
     return guardFolderChange(walk, [&]() {
         CDBFileEntryInfo row;
-        if (!IncomingFolders::readFolderRow(getDBFileSystemAPI(), walk.spaceID, walk.globalID, row)) {
-            cleanUpEventIn(event, true, true);
+        if (!readEventRow(event, walk.globalID, eFolderRow, row))
             return false;
-        }
         walk.takeRow(row);
         walk.newName = walk.name;
         if (!findFolderMoveTarget(walk, event->getTargetParentFileId()))
@@ -860,10 +837,8 @@ bool CFSJobSynchronizer::processMoveAndRenameDirectoryEvent(CEventFolderMovedAnd
 
     return guardFolderChange(walk, [&]() {
         CDBFileEntryInfo row;
-        if (!IncomingFolders::readFolderRow(getDBFileSystemAPI(), walk.spaceID, walk.globalID, row)) {
-            cleanUpEventIn(event, true, true);
+        if (!readEventRow(event, walk.globalID, eFolderRow, row))
             return false;
-        }
         walk.takeRow(row);
         if (!findFolderMoveTarget(walk, event->getTargetParentFileId()))
             return false;

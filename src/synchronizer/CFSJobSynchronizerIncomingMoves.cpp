@@ -38,14 +38,6 @@ const char* classNameOf(int kind)
 }
 } // namespace
 
-void CFSJobSynchronizer::emitAppliedHistory(AEvent* event)
-{
-    AEvent* copy = event->clone();
-    copy->addConnections(receivers(SIGNAL(newHistoryEvent(AEvent*))));
-    emit newHistoryEvent(copy);
-    IGuardedEmit::releaseConnection(copy);
-}
-
 bool CFSJobSynchronizer::placeArchivedVersion(CEventsFile* event, quint32 fileID, const CDBVersionEntry& version,
                                               const QString& rootPath, const QString& path, const QString& name,
                                               const QDateTime& created, bool& delay,
@@ -128,20 +120,12 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
 
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         CDBFileEntryInfo row;
-        if (!db->getFileEntryByGlobalID(spaceID, fileGlobalID.toLatin1(), row)) {
-            KL_CRITICAL << "no file information found in db -> SKIP!!";
-            cleanUp();
+        if (!readEventRow(event, fileGlobalID, eFileRow, row))
             return false;
-        }
         const QString oldPath = row.m_Path.toString();
         const QString oldName = row.m_Name.toString();
         const quint32 flags = row.m_Flags.toUInt();
         const bool trashed = (flags & 2u) != 0;
-        if (flags & 1u) {
-            KL_CRITICAL << "file is directory?";
-            cleanUp();
-            return false;
-        }
         const quint32 fileID = row.m_ID.toUInt();
         const quint32 currentVersionID = row.m_CurrentVersionID.toUInt();
         const quint32 currentVersionInFSID = row.m_CurrentVersionInFSID.toUInt();
@@ -186,7 +170,7 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
             if (event->getCreatorDeviceId() == CGlobalData::instance()->getGlobalDeviceID())
                 db->decNameConfirmed(spaceID, fileID);
             if (!trashed)
-                emitAppliedHistory(event);
+                emitHistoryOf(event);
             cleanUp();
             return true;
         }
@@ -421,7 +405,7 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
 
         if (!trashed) {
             if (!gui) {
-                emitAppliedHistory(event);
+                emitHistoryOf(event);
                 if (targetCreated)
                     emit refreshDBPathInfo(spaceID, CPathOperations::parentPath(newPath, false, true));
             }

@@ -138,7 +138,7 @@ bool CFSJobSynchronizer::restoreLiveFile(AEvent* event, const char* className, q
     const bool gui = event->getCreatorType() == AEvent::eCreatorUserInterface;
     const quint32 spaceID = event->getSpaceID();
     if (!gui)
-        emitAppliedHistory(event);
+        emitHistoryOf(event);
     auto* undelete = dynamic_cast<CEventFileUndeleted*>(event);
     auto* recovery = dynamic_cast<CEventFileRecoveredFromTrash*>(event);
     const CSyncFilePlacement::TRestoreKind kind =
@@ -222,17 +222,9 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
                  << "NewPath:" << quoted(event->getNewPath()) << "NewName:" << quoted(event->getNewName());
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         CDBFileEntryInfo entry;
-        if (!db->getFileEntryByGlobalID(spaceID, fileGlobalID.toLatin1(), entry)) {
-            KL_CRITICAL << "no file information found in db -> SKIP!!";
-            cleanUp();
+        if (!readEventRow(event, fileGlobalID, eFileRow, entry))
             return false;
-        }
         const TFileRow file = fileRowOf(entry);
-        if (file.isDirectory) {
-            KL_CRITICAL << "file is directory?";
-            cleanUp();
-            return false;
-        }
         event->setLocalID(file.id);
         // One target name for every step: without a new name the file keeps its own.
         QString targetName = event->getNewName().isEmpty() ? file.name : event->getNewName();
@@ -357,7 +349,7 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
         }
 
         if (!gui) {
-            emitAppliedHistory(event);
+            emitHistoryOf(event);
             quint32 count = 0;
             quint64 size = 0;
             if (db->getSpaceTrashDetails(spaceID, count, size))
@@ -398,17 +390,9 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
         KL_DEBUG << "Path:" << quoted(info->getFilePath()) << "Name:" << quoted(info->getFileName());
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         CDBFileEntryInfo entry;
-        if (!db->getFileEntryByGlobalID(spaceID, fileGlobalID.toLatin1(), entry)) {
-            KL_CRITICAL << "no file information found in db -> SKIP!!";
-            cleanUp();
+        if (!readEventRow(event, fileGlobalID, eFileRow, entry))
             return false;
-        }
         const TFileRow file = fileRowOf(entry);
-        if (file.isDirectory) {
-            KL_CRITICAL << "file is directory?";
-            cleanUp();
-            return false;
-        }
         event->setLocalID(file.id);
         if (!file.trashed)
             return restoreLiveFile(event, "CEventFileRecoveredFromTrash", file.id, file.path, file.name,
@@ -553,7 +537,7 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
         }
 
         if (!gui) {
-            emitAppliedHistory(event);
+            emitHistoryOf(event);
             quint32 count = 0;
             quint64 size = 0;
             if (db->getSpaceTrashDetails(spaceID, count, size))

@@ -16,6 +16,7 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderRenamed.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventSkippedError.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventsFile.h"
+#include "dbapi/CDBFileEntryInfo.h"
 #include "dbapi/CDBFileSystemAPI.h"
 #include "fsapi/CPathOperations.h"
 #include "synchronizer/CSynchronizer.h"
@@ -63,6 +64,22 @@ bool CFSJobSynchronizer::lookUpParentFolder(quint32 spaceID, const QString& path
     return true;
 }
 
+bool CFSJobSynchronizer::readEventRow(AEvent* event, const QString& globalID, TRowKind kind, CDBFileEntryInfo& row)
+{
+    if (!getDBFileSystemAPI()->getFileEntryByGlobalID(event->getSpaceID(), globalID.toLatin1(), row)) {
+        KL_CRITICAL << "no file information found in db -> SKIP!!";
+        cleanUpEventIn(event, true, true);
+        return false;
+    }
+    const bool isFolder = (row.m_Flags.toUInt() & 1u) != 0;
+    if (isFolder != (kind == eFolderRow)) {
+        KL_CRITICAL << (isFolder ? "file is directory?" : "directory is file?");
+        cleanUpEventIn(event, true, true);
+        return false;
+    }
+    return true;
+}
+
 bool CFSJobSynchronizer::recordParentFolder(CEventsFile* event, const QString& path, QString& parentPath,
                                             QString& parentName)
 {
@@ -77,11 +94,16 @@ bool CFSJobSynchronizer::recordParentFolder(CEventsFile* event, const QString& p
 
 void CFSJobSynchronizer::emitHistoryCopy(AEvent* event)
 {
+    emitHistoryOf(event);
+    IGuardedEmit::releaseConnection(event);
+}
+
+void CFSJobSynchronizer::emitHistoryOf(AEvent* event)
+{
     AEvent* copy = event->clone();
     copy->addConnections(receivers(SIGNAL(newHistoryEvent(AEvent*))));
     emit newHistoryEvent(copy);
     IGuardedEmit::releaseConnection(copy);
-    IGuardedEmit::releaseConnection(event);
 }
 
 void CFSJobSynchronizer::emitNewEventCopy(AEvent* event)
