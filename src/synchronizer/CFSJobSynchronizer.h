@@ -194,6 +194,11 @@ public:
     bool enterHandler(AEvent* event, const char* startLine, const char* endLine);
     // Whether the device that made the event belongs to a member of the space.
     bool isMemberDevice(const AEvent* event);
+    // Whether the device id is this device's, letter case aside.
+    static bool isThisDevice(const QString& deviceID);
+    // The same, compared exactly: a device id differing in case is another
+    // device.
+    static bool madeByThisDevice(const QString& deviceID);
 
     // Puts the version's content from the archive in the file's place on
     // disk through the exchange folders and, with update, records it. A file
@@ -479,8 +484,6 @@ private:
                                      CBlobConverter::TConvertError& error);
     void recordConflict(quint32 spaceID, quint32 fileID, const QString& versionGlobalID, const QString& path,
                         const QString& name, const QString& creatorDeviceID);
-    // Exact comparison: a device id differing in case is another device.
-    bool madeByThisDevice(const QString& deviceID) const;
     template <class TEvent>
     bool applyClonedVersion(TEvent* event, quint32* localVersionID, const char* startLine, const char* endLine);
     template <class TEvent>

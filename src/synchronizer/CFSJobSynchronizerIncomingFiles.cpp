@@ -10,7 +10,6 @@
 
 #include <QFileInfo>
 
-#include "IniFile/CGlobalData.h"
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventDownloadFinished.h"
@@ -62,11 +61,6 @@ bool CFSJobSynchronizer::spaceDataFor(quint32 spaceID, QString& rootPath, QByteA
     rootPath = spaceRootPath(spaceID);
     CExternalSpaceController::instance()->getSpaceKeyForSpace(spaceID, spaceKey);
     return !rootPath.isEmpty();
-}
-
-bool CFSJobSynchronizer::madeByThisDevice(const QString& deviceID) const
-{
-    return deviceID == CGlobalData::instance()->getGlobalDeviceID();
 }
 
 void CFSJobSynchronizer::recordConflict(quint32 spaceID, quint32 fileID, const QString& versionGlobalID,

@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 
-#include "IniFile/CGlobalData.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderCreated.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderMoved.h"
@@ -42,11 +41,6 @@ bool isTrashedRow(const CDBFileEntryInfo& row)
 QDateTime createdOf(const CDBFileEntryInfo& row)
 {
     return dateTimeFromMSecs(row.m_Created.toDouble());
-}
-
-bool isThisDeviceID(const QString& deviceID)
-{
-    return deviceID.compare(CGlobalData::instance()->getGlobalDeviceID(), Qt::CaseInsensitive) == 0;
 }
 
 QString fullPath(const QString& path, const QString& name)
@@ -719,7 +713,7 @@ bool CFSJobSynchronizer::folderAlreadyInPlace(TFolderWalk& walk)
         cleanUpEventIn(walk.event, true, true);
         return false;
     }
-    if (IncomingFolders::isThisDeviceID(walk.event->getCreatorDeviceId()))
+    if (isThisDevice(walk.event->getCreatorDeviceId()))
         getDBFileSystemAPI()->decNameConfirmed(walk.spaceID, walk.folderID);
     if (!walk.trashed)
         emitHistoryOf(walk.event);

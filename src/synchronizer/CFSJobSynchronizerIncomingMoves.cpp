@@ -4,7 +4,6 @@
 #include <cxxabi.h>
 #include <exception>
 
-#include "IniFile/CGlobalData.h"
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileMoved.h"
@@ -167,7 +166,7 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
                 cleanUp();
                 return false;
             }
-            if (event->getCreatorDeviceId() == CGlobalData::instance()->getGlobalDeviceID())
+            if (madeByThisDevice(event->getCreatorDeviceId()))
                 db->decNameConfirmed(spaceID, fileID);
             if (!trashed)
                 emitHistoryOf(event);

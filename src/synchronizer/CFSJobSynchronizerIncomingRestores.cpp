@@ -4,7 +4,6 @@
 #include <cxxabi.h>
 #include <exception>
 
-#include "IniFile/CGlobalData.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileMoved.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileMovedAndRenamed.h"
@@ -148,7 +147,7 @@ bool CFSJobSynchronizer::restoreLiveFile(AEvent* event, const char* className, q
         bool kept = false;
         if (gui)
             kept = db->incNameConfirmed(spaceID, fileID);
-        else if (event->getCreatorDeviceId() == CGlobalData::instance()->getGlobalDeviceID())
+        else if (madeByThisDevice(event->getCreatorDeviceId()))
             db->decNameConfirmed(spaceID, fileID);
         // The user's action is published only with its hold kept for that.
         cleanUpEventIn(event, true, !kept);

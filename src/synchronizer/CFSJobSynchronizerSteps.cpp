@@ -35,11 +35,6 @@ quint32 syncStateOf(quint32 spaceID, bool* known = nullptr)
     return found ? state : 0;
 }
 
-bool isThisDevice(const QString& deviceID)
-{
-    return deviceID.compare(CGlobalData::instance()->getGlobalDeviceID(), Qt::CaseInsensitive) == 0;
-}
-
 void logEventLines(const AEvent* event, const QString& path, const QString& name)
 {
     KL_DEBUG << "spaceID:" << event->getSpaceID() << "eventID:" << event->getEventID()
@@ -90,6 +85,16 @@ bool CFSJobSynchronizer::recordParentFolder(CEventsFile* event, const QString& p
     event->setParentId(QString::fromLatin1(parentGlobalID));
     event->setParentLocalID(parentID);
     return true;
+}
+
+bool CFSJobSynchronizer::isThisDevice(const QString& deviceID)
+{
+    return deviceID.compare(CGlobalData::instance()->getGlobalDeviceID(), Qt::CaseInsensitive) == 0;
+}
+
+bool CFSJobSynchronizer::madeByThisDevice(const QString& deviceID)
+{
+    return deviceID == CGlobalData::instance()->getGlobalDeviceID();
 }
 
 void CFSJobSynchronizer::emitHistoryCopy(AEvent* event)
