@@ -9,7 +9,6 @@
 #include <cxxabi.h>
 #include <exception>
 
-#include "IniFile/CGlobalData.h"
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeleted.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeletedFinally.h"
