@@ -365,12 +365,21 @@ void CFSJobSynchronizer::refuseEvent(AEvent* event, const QString& reason)
     IGuardedEmit::releaseConnection(event);
 }
 
-bool CFSJobSynchronizer::leaveEventWaiting(AEvent* event, const char* handler)
+bool CFSJobSynchronizer::enterHandler(AEvent* event, const char* startLine, const char* endLine)
 {
-    KL_WARNING << handler << "is not part of this build; event left waiting in tbl_eventin:"
-               << "SpaceID:" << (event ? event->getSpaceID() : 0) << "EventID:" << (event ? event->getEventID() : 0);
+    KL_DEBUG << startLine;
+    if (!event) {
+        KL_DEBUG << endLine;
+        return false;
+    }
+    return acceptEvent(event);
+}
+
+void CFSJobSynchronizer::leaveRowWaiting(AEvent* event)
+{
+    // Forgotten at once: the row comes back with the space's waiting events,
+    // and its id must not read as a repeat then.
     forgetEvent(event);
     IGuardedEmit::releaseConnection(event);
-    return false;
 }
 

@@ -16,10 +16,13 @@
 #include "KL2Interfaces/IHistoryEventProducer.h"
 #include "KL2Interfaces/IScanJobProducer.h"
 #include "synchronizer/CSyncEventEntryCheck.h"
+#include "synchronizer/CSyncLocalWork.h"
 #include "synchronizer/CSyncMoveOptions.h"
 
 class AEvent;
+class CDBFileEntryInfo;
 class CDBFileSystemAPI;
+class CDBVersionEntry;
 class CEventDownloadFinished;
 class CEventFileDeleted;
 class CEventFileDeletedFinally;
@@ -41,7 +44,9 @@ class CEventVersionCreatedResolvingConflict;
 class CEventVersionDeleted;
 class CEventVersionMakeCurrent;
 class CEventVersionNewMeta;
+class CEventsFile;
 class CFSOperations;
+class QFileInfo;
 class CFileSystemScanJob;
 class CSynchronizer;
 
@@ -184,8 +189,16 @@ public:
     // Whether the event may be applied at all; a refused event has been
     // skipped (history note, row marked, hold released) when it returns false.
     bool acceptEvent(AEvent* event);
+    // The entry of every handler: its first log line, nothing for a null
+    // event (with its last line), and acceptEvent.
+    bool enterHandler(AEvent* event, const char* startLine, const char* endLine);
     // Whether the device that made the event belongs to a member of the space.
     bool isMemberDevice(const AEvent* event);
+    // Whether the device id is this device's, letter case aside.
+    static bool isThisDevice(const QString& deviceID);
+    // The same, compared exactly: a device id differing in case is another
+    // device.
+    static bool madeByThisDevice(const QString& deviceID);
 
     // Puts the version's content from the archive in the file's place on
     // disk through the exchange folders and, with update, records it. A file
@@ -253,16 +266,48 @@ public:
     void replaceFSOperations(CFSOperations* operations);
 
 private:
+    enum TRowKind
+    {
+        eFileRow,
+        eFolderRow
+    };
+    // The row of the file or folder the event names; the event is ended,
+    // and the log says why, when there is none of that kind.
+    bool readEventRow(AEvent* event, const QString& globalID, TRowKind kind, CDBFileEntryInfo& row);
+    // The folder that holds path, found by its own path and name; logs why
+    // when there is none.
+    bool lookUpParentFolder(quint32 spaceID, const QString& path, quint32& parentID, QByteArray& parentGlobalID,
+                            QString& parentPath, QString& parentName);
+    // The same, recorded as the event's parent.
+    bool recordParentFolder(CEventsFile* event, const QString& path, QString& parentPath, QString& parentName);
+
+    // ---- the local-work rule's look-ups (CFSJobSynchronizerLocalWork.cpp) --
+    // What the database records as on disk for the file.
+    CSyncLocalWork::TRecord recordedVersionOnDisk(quint32 spaceID, quint32 fileID);
+    // Whether the file found on disk, known by its place in the space, holds
+    // work the database does not know; record, when given, receives what the
+    // database has at that place.
+    bool holdsLocalWork(quint32 spaceID, const QString& rootPath, const QFileInfo& file,
+                        CSyncLocalWork::TComparison comparison, CSyncLocalWork::TRecord* record = nullptr);
+    // The same for the copy at diskPath of a file whose version is on disk.
+    bool holdsLocalWork(quint32 spaceID, quint32 fileID, const QString& diskPath);
+    // Files below the folder on disk that hold such work.
+    void findUnrecordedLocalWork(quint32 spaceID, const QString& rootPath, const QString& folderPath,
+                                 QStringList& found);
+    // Every entry below the folder, sub-folders included; links are listed
+    // but never entered.
+    static void forEachEntryBelow(const QString& folder, const std::function<void(const QFileInfo&)>& visit);
+    // A zero-byte placeholder already there, left by an earlier attempt that
+    // failed later on, counts as made (made stays false): it would otherwise
+    // block the file for good.
+    bool createPlaceholderFile(const QString& path, const QDateTime& created, const QDateTime& modified, bool& made);
+
     enum TDiskStep
     {
         eDiskDone,
         eDiskParentMissing,
         eDiskFailed
     };
-    // The folder that holds path, found by its own path and name; logs why
-    // when there is none.
-    bool lookUpParentFolder(quint32 spaceID, const QString& path, quint32& parentID, QByteArray& parentGlobalID,
-                            QString& parentPath, QString& parentName);
     // False, after a scan of the space was asked for, when the folder that
     // should hold the item is missing on disk; a too long folder path is
     // never looked for.
@@ -277,9 +322,6 @@ private:
     // keepLocalWork what the database does not know; never follows a link.
     bool removeFolderFromDisk(quint32 spaceID, const QString& rootPath, const QString& folder, const QString& safePath,
                               bool keepLocalWork);
-    // Whether the file found on disk holds work the database does not know.
-    bool holdsLocalWork(quint32 spaceID, const QString& rootPath, const QString& parentOnDisk, const QString& name,
-                        qint64 diskSize);
     enum TBlobRemoval
     {
         eBlobMissing,
@@ -292,8 +334,22 @@ private:
     // A step on disk failed: the user's own action is dropped after its view
     // is refreshed, another member's event is delayed.
     void giveUpOnDisk(AEvent* event, const QString& path, const QString& name, int error, bool refreshVersions);
-    // A copy of the event for the history; the handler keeps its own hold.
-    void emitHistoryOf(AEvent* event);
+    // The space is scanned after a deletion step failed.
+    void scanAfterDeletionFailure(AEvent* event, const QString& rootPath);
+    // The folder that holds the item to delete, recorded in the event with
+    // the item's path and name; false when the event has been ended (no such
+    // folder in the database) or given up on (the folder is missing on disk).
+    bool takeDeletionParent(CEventsFile* event, const QString& rootPath, const QString& path, const QString& name);
+    // The end of a move to the trash, after the database step: the member's
+    // deletion is shown, the user's own keeps its hold for publication.
+    bool finishTrashing(CEventsFile* event, const QString& rootPath, const QString& path, bool trashedInDB,
+                        const QString& diskPath, const char* finishedLine);
+    bool echoOfTrashing(CEventsFile* event);
+    // The frame of a file's or folder's move to the trash: a disk failure
+    // delays the event, any other failure ends it.
+    template <class TBody>
+    bool guardTrashing(CEventsFile* event, const QString& rootPath, const QString& path, const QString& name,
+                       const QString& diskPath, TBody&& body);
 
 public:
 
@@ -321,10 +377,9 @@ signals:
                           const QString name, const CBlobConverter::TConvertError error);
 
 protected:
-    // What a handler of this framework does with an event whose class is
-    // applied by a handler not in this build: the row stays waiting for a
-    // later start, the event leaves memory, and the log says so.
-    bool leaveEventWaiting(AEvent* event, const char* handler);
+    // The row stays waiting for a later hand-over of the space's events; the
+    // event leaves memory.
+    void leaveRowWaiting(AEvent* event);
 
 private:
     // Hands the event to its handler; false when its class has none.
@@ -339,6 +394,9 @@ private:
     // the event (and may name the local id it made), the action is then
     // published.
     bool runGuiAction(AEvent* event, const std::function<bool(quint32* localID)>& handler);
+    // A copy of the event for the history; the caller keeps its own hold.
+    void emitHistoryOf(AEvent* event);
+    // The same for an event made only for the history: its hold ends here.
     void emitHistoryCopy(AEvent* event);
     void emitNewEventCopy(AEvent* event);
     void forgetEvent(const AEvent* event);
@@ -357,14 +415,12 @@ private:
     // rename, move or move-and-rename that brings it to the event's place.
     bool restoreLiveFile(AEvent* event, const char* className, quint32 fileID, const QString& rowPath,
                          const QString& rowName, const QString& targetPath, const QString& targetName);
-    // A zero-byte placeholder already there counts as made (made stays false).
-    bool createPlaceholderFile(const QString& path, const QDateTime& created, const QDateTime& modified, bool& made);
-    // Whether the file on disk holds work its version on disk does not.
-    bool holdsLocalWork(quint32 spaceID, quint32 fileID, const QString& diskPath);
-    // The history copy of an applied event; the caller keeps its hold.
-    void emitAppliedHistory(AEvent* event);
-    // The row stays for a later start; the event leaves memory.
-    void leaveRowWaiting(AEvent* event);
+    // The version's content put at path and name from the archive, or asked
+    // for again where the archive does not hold it; false when the exchange
+    // failed, delay and error telling why.
+    bool placeArchivedVersion(CEventsFile* event, quint32 fileID, const CDBVersionEntry& version,
+                              const QString& rootPath, const QString& path, const QString& name,
+                              const QDateTime& created, bool& delay, CBlobConverter::TConvertError& error);
 
     // ---- folder handlers: creation, rename, move, move-and-rename ---------
     // (CFSJobSynchronizerIncomingFolders.cpp)
@@ -384,12 +440,6 @@ private:
     // exceptions; the event is ended on every way out.
     template <class TBody>
     bool guardFolderChange(TFolderWalk& walk, TBody&& body);
-    // Files below the folder on disk that the database does not know, or
-    // whose size differs from the version recorded there.
-    void findUnrecordedLocalWork(quint32 spaceID, const QString& rootPath, const QString& folderPath,
-                                 QStringList& found);
-    // The hold ends, the row stays waiting for a later hand-over.
-    void releaseKeepingRow(AEvent* event);
     // False, with the event refused, for a new name the database would not
     // take from another member.
     bool nameFitsTheDatabase(AEvent* event, const QString& rootPath, const QString& path, const QString& name);
@@ -424,14 +474,16 @@ private:
         bool update = true;
     };
     bool spaceDataFor(quint32 spaceID, QString& rootPath, QByteArray& spaceKey);
+    // The content the event's file information describes (the event's
+    // version, creator and times), to go to path and name.
+    TContentTarget contentTargetOf(const CEventsFile* event, const QString& fileGlobalID, quint32 fileID,
+                                   const QString& path, const QString& name);
     // Puts the content in place unless the file holds an edit made here;
     // such an edit stays, and the conflict is recorded.
     TContentResult putContentInPlace(const TContentTarget& target, bool& delay,
                                      CBlobConverter::TConvertError& error);
     void recordConflict(quint32 spaceID, quint32 fileID, const QString& versionGlobalID, const QString& path,
                         const QString& name, const QString& creatorDeviceID);
-    // Exact comparison: a device id differing in case is another device.
-    bool madeByThisDevice(const QString& deviceID) const;
     template <class TEvent>
     bool applyClonedVersion(TEvent* event, quint32* localVersionID, const char* startLine, const char* endLine);
     template <class TEvent>

@@ -50,11 +50,16 @@ bool CFSJobSynchronizer::exchangeCurrentVersionInFS(
         QFileInfo onDisk(filePath);
         onDisk.setCaching(false);
         const bool readOnly = m_Synchronizer && m_Synchronizer->isReadOnlySpace(spaceID);
-        if (onDisk.exists() && !readOnly && !versionInFSTime.isNull()) {
-            // A same-size edit changes the modification time: both are compared.
-            const qint64 diskSeconds = onDisk.lastModified().toUTC().toSecsSinceEpoch();
-            const qint64 recordedSeconds = versionInFSTime.toUTC().toSecsSinceEpoch();
-            if (onDisk.size() != versionInFSSize || diskSeconds != recordedSeconds) {
+        if (onDisk.exists() && !versionInFSTime.isNull()) {
+            CSyncLocalWork::TFileOnDisk disk;
+            disk.size = onDisk.size();
+            disk.modified = onDisk.lastModified();
+            CSyncLocalWork::TRecord recorded;
+            recorded.hasLiveRow = true;
+            recorded.versionOnDisk = true;
+            recorded.size = versionInFSSize;
+            recorded.modified = versionInFSTime;
+            if (CSyncLocalWork::isLocalWork(disk, recorded, CSyncLocalWork::eExactCopy, readOnly, false)) {
                 KL_WARNING << "newer Version in FS found" << filePath;
                 return true;
             }

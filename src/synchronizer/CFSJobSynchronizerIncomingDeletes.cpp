@@ -5,14 +5,11 @@
 #include "synchronizer/CFSJobSynchronizer.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <cxxabi.h>
 #include <exception>
 
-#include "IniFile/CGlobalData.h"
 #include "KL2DataModules/CExternalSpaceController.h"
-#include "KL2Interfaces/CModuleTypes.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeleted.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeletedFinally.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeletedLocally.h"
@@ -23,14 +20,13 @@
 #include "dbapi/CDBFileEntryInfo.h"
 #include "dbapi/CDBFileSystemAPI.h"
 #include "dbapi/CDBVersionEntry.h"
-#include "fsFilter/CFSFilter.h"
-#include "fsFilter/CFileSystemFilter.h"
 #include "fsapi/CFSOperations.h"
 #include "fsapi/CPathOperations.h"
 #include "fsapi/FileSystemExceptions.h"
 #include "misc/CSafePathComponent.h"
 #include "misc/dateTimeFromMSecs.h"
 #include "synchronizer/CSyncDeletionPlan.h"
+#include "synchronizer/CSyncPlaceholder.h"
 #include "synchronizer/CSynchronizer.h"
 #include "threading/exceptions/CException.h"
 #include "threading/logging/createLogStream.h"
@@ -72,20 +68,109 @@ QString deletionGlobalSpaceID(const AEvent* event)
         return globalID;
     return event->getGlobalSpaceID();
 }
+
+void logDeletionEntry(const CEventsFile* event, const char* idLabel)
+{
+    const CEventFileInfo* info = event->getFileInfo();
+    KL_DEBUG << "SpaceID:" << event->getSpaceID() << idLabel << quoted(event->getFileId());
+    KL_DEBUG << "Path:" << quoted(info->getFilePath()) << "Name:" << quoted(info->getFileName());
+}
 } // namespace
+
+void CFSJobSynchronizer::scanAfterDeletionFailure(AEvent* event, const QString& rootPath)
+{
+    generateScanJob(event->getSpaceID(), deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
+}
+
+bool CFSJobSynchronizer::takeDeletionParent(CEventsFile* event, const QString& rootPath, const QString& path,
+                                            const QString& name)
+{
+    const quint32 spaceID = event->getSpaceID();
+    QString parentPath;
+    QString parentName;
+    if (!recordParentFolder(event, path, parentPath, parentName)) {
+        cleanUpEventIn(event, true, true);
+        return false;
+    }
+    event->getFileInfo()->setFilePath(path);
+    event->getFileInfo()->setFileName(name);
+    const QString parent = deletionFolderOnDisk(rootPath, path);
+    KL_DEBUG << "absoluteParentPathAndName:" << quoted(parent);
+    if (!parentFolderOnDisk(spaceID, rootPath, parentPath, parentName, parent)) {
+        giveUpOnDisk(event, path, name, kDeletionParentMissing, false);
+        return false;
+    }
+    return true;
+}
+
+bool CFSJobSynchronizer::finishTrashing(CEventsFile* event, const QString& rootPath, const QString& path,
+                                        bool trashedInDB, const QString& diskPath, const char* finishedLine)
+{
+    if (!trashedInDB) {
+        KL_CRITICAL << "could not set file trashed in db!" << quoted(diskPath);
+        scanAfterDeletionFailure(event, rootPath);
+        cleanUpEventIn(event, true, true);
+        return false;
+    }
+    const bool ownAction = isUsersOwnDeletion(event);
+    if (!ownAction) {
+        emitHistoryOf(event);
+        const quint32 spaceID = event->getSpaceID();
+        quint32 count = 0;
+        quint64 size = 0;
+        if (getDBFileSystemAPI()->getSpaceTrashDetails(spaceID, count, size))
+            emit refreshTrash(spaceID, int(count), size);
+        emit refreshDBPathInfo(spaceID, path);
+    }
+    cleanUpEventIn(event, true, !ownAction);
+    KL_DEBUG << finishedLine;
+    return true;
+}
+
+bool CFSJobSynchronizer::echoOfTrashing(CEventsFile* event)
+{
+    // Already in the trash: the member's deletion is shown, the user's own
+    // has nothing left to publish.
+    const bool ownAction = isUsersOwnDeletion(event);
+    if (!ownAction)
+        emitHistoryOf(event);
+    cleanUpEventIn(event, true, true);
+    return !ownAction;
+}
+
+template <class TBody>
+bool CFSJobSynchronizer::guardTrashing(CEventsFile* event, const QString& rootPath, const QString& path,
+                                       const QString& name, const QString& diskPath, TBody&& body)
+{
+    try {
+        return body();
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (Exceptions::DoesNotExist* exception) {
+        KL_CRITICAL << exception->what();
+        KL_CRITICAL << "file/dir not found in fs!";
+        delete exception;
+        scanAfterDeletionFailure(event, rootPath);
+        cleanUpEventIn(event, true, true);
+    } catch (Exceptions::FileSystemException* exception) {
+        // The item is still on disk and its row live: dropping the event
+        // would lose the member's deletion here for good. What was removed
+        // so far stays removed.
+        KL_CRITICAL << quoted(diskPath) << exception->what();
+        delete exception;
+        giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, false);
+    } catch (CException* exception) {
+        KL_CRITICAL << exception->what();
+        delete exception;
+        cleanUpEventIn(event, true, true);
+    }
+    return false;
+}
 
 void CFSJobSynchronizer::replaceFSOperations(CFSOperations* operations)
 {
     delete m_FSOperations;
     m_FSOperations = operations;
-}
-
-void CFSJobSynchronizer::emitHistoryOf(AEvent* event)
-{
-    AEvent* copy = event->clone();
-    copy->addConnections(receivers(SIGNAL(newHistoryEvent(AEvent*))));
-    emit newHistoryEvent(copy);
-    IGuardedEmit::releaseConnection(copy);
 }
 
 void CFSJobSynchronizer::giveUpOnDisk(AEvent* event, const QString& path, const QString& name, int error,
@@ -102,22 +187,6 @@ void CFSJobSynchronizer::giveUpOnDisk(AEvent* event, const QString& path, const 
     delayFileEvent(event, path, name, CBlobConverter::TConvertError(error), true, false);
 }
 
-bool CFSJobSynchronizer::lookUpParentFolder(quint32 spaceID, const QString& path, quint32& parentID,
-                                            QByteArray& parentGlobalID, QString& parentPath, QString& parentName)
-{
-    if (!CPathOperations::splitPath(path, parentPath, parentName, false, true)) {
-        KL_CRITICAL << "could not split path for parent!" << quoted(path);
-        return false;
-    }
-    CDBFileSystemAPI* db = getDBFileSystemAPI();
-    if (!db->directoryExists(spaceID, parentPath, parentName, parentID, false)
-        || !db->getGlobalFileIDByID(spaceID, parentID, parentGlobalID)) {
-        KL_CRITICAL << "no parent file information found in db -> SKIP!!";
-        return false;
-    }
-    return true;
-}
-
 bool CFSJobSynchronizer::parentFolderOnDisk(quint32 spaceID, const QString& rootPath, const QString& parentPath,
                                             const QString& parentName, const QString& absoluteParent)
 {
@@ -132,48 +201,6 @@ bool CFSJobSynchronizer::parentFolderOnDisk(quint32 spaceID, const QString& root
     return false;
 }
 
-bool CFSJobSynchronizer::holdsLocalWork(quint32 spaceID, const QString& rootPath, const QString& parentOnDisk,
-                                        const QString& name, qint64 diskSize)
-{
-    // A zero-byte placeholder is this device's own stand-in, never work.
-    if (diskSize == 0 && name.endsWith(CSyncDeletionPlan::placeholderName(QString())))
-        return false;
-    const bool readOnly = m_Synchronizer && m_Synchronizer->isReadOnlySpace(spaceID);
-    CFSFilter* filter = CFileSystemFilter::instance()->getSpaceFilter(spaceID);
-    qint32 reason = 0;
-    const bool excluded =
-        filter && filter->isExcludedInSpace(CModuleTypes::eWatcher, rootPath, parentOnDisk, name, false, reason);
-    if (readOnly || excluded)
-        return false;
-    const QString relativeParent = CPathOperations::makeSpaceRelativePath(rootPath, parentOnDisk, false, true);
-    CDBFileSystemAPI* db = getDBFileSystemAPI();
-    bool hasRow = false;
-    QDateTime recordedTime;
-    qint64 recordedSize = 0;
-    try {
-        quint32 fileID = 0;
-        hasRow = db->fileExists(spaceID, relativeParent, name, fileID, false);
-        quint32 versionID = 0;
-        QByteArray creator;
-        QByteArray globalID;
-        QByteArray fingerprint;
-        if (hasRow
-            && !db->getCurrentVersionInFSEntryInfo(spaceID, fileID, versionID, recordedSize, recordedTime, creator,
-                                                   globalID, fingerprint)) {
-            KL_CRITICAL << "failed to get currentVersionInFSInfo for file" << quoted(parentOnDisk) << quoted(name);
-            recordedTime = QDateTime();
-        }
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (CException* exception) {
-        // A file where the database has a folder is no file it knows.
-        KL_WARNING << exception->what();
-        delete exception;
-        hasRow = false;
-    }
-    return CSyncDeletionPlan::isLocalWork(hasRow, excluded, readOnly, recordedTime, recordedSize, diskSize);
-}
-
 CFSJobSynchronizer::TDiskStep CFSJobSynchronizer::removeFileFromDisk(quint32 spaceID, const QString& rootPath,
                                                                      const QString& globalFileID,
                                                                      const QString& path, const QString& name,
@@ -182,7 +209,7 @@ CFSJobSynchronizer::TDiskStep CFSJobSynchronizer::removeFileFromDisk(quint32 spa
 {
     const QString parent = deletionFolderOnDisk(rootPath, path);
     const bool placeholderTooLong =
-        CPathOperations::isPathTooLong(rootPath, parent, CSyncDeletionPlan::placeholderName(name), false);
+        CPathOperations::isPathTooLong(rootPath, parent, CSyncPlaceholder::nameFor(name), false);
     diskPath = parent + CSyncDeletionPlan::diskName(name, currentVersionInFSID, placeholderTooLong);
     if (currentVersionInFSID == 0)
         KL_WARNING << "no version in FS information found in DB" << quoted(diskPath);
@@ -194,7 +221,7 @@ CFSJobSynchronizer::TDiskStep CFSJobSynchronizer::removeFileFromDisk(quint32 spa
     if (!fs->fileExists(diskPath))
         return eDiskDone;
     if (keepLocalWork && currentVersionInFSID != 0
-        && holdsLocalWork(spaceID, rootPath, parent, name, QFileInfo(diskPath).size())) {
+        && holdsLocalWork(spaceID, rootPath, QFileInfo(diskPath), CSyncLocalWork::eSameSize)) {
         // Its versions stay in the trash, this content would not: the file
         // stays as local work, no longer recorded.
         KL_WARNING << "modified file found, kept on disk" << quoted(diskPath);
@@ -214,23 +241,16 @@ bool CFSJobSynchronizer::removeFolderFromDisk(quint32 spaceID, const QString& ro
         KL_CRITICAL << "folder leads out of the space, nothing deleted:" << quoted(base);
         return false;
     }
-    // Links are listed but never entered: what lies behind one is not the
-    // space's to delete.
     QList<CSyncDeletionPlan::TEntry> entries;
-    QDirIterator it(base, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        QFileInfo info = it.fileInfo();
-        info.setCaching(false);
+    forEachEntryBelow(base, [&](const QFileInfo& info) {
         CSyncDeletionPlan::TEntry entry;
         entry.relativePath = info.absoluteFilePath().mid(base.size() + 1);
         entry.isLink = info.isSymLink();
         entry.isDirectory = !entry.isLink && info.isDir();
         if (keepLocalWork && !entry.isLink && !entry.isDirectory)
-            entry.localWork = holdsLocalWork(spaceID, rootPath, info.absolutePath(), info.fileName(), info.size());
+            entry.localWork = holdsLocalWork(spaceID, rootPath, info, CSyncLocalWork::eSameSize);
         entries << entry;
-    }
+    });
     const CSyncDeletionPlan::TFolderPlan plan = CSyncDeletionPlan::planFolderDeletion(entries, keepLocalWork);
     for (const QString& kept : plan.kept)
         KL_WARNING << "unrecorded local work kept in deleted folder" << quoted(base + QLatin1Char('/') + kept);
@@ -290,12 +310,7 @@ CFSJobSynchronizer::TBlobRemoval CFSJobSynchronizer::removeArchivedBlob(quint32 
 
 bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
 {
-    KL_DEBUG << "processing CEventDeleteFile ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventDeleteFile ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventDeleteFile ...", "finished CEventDeleteFile ..."))
         return false;
     const bool ownAction = isUsersOwnDeletion(event);
     const quint32 spaceID = event->getSpaceID();
@@ -303,10 +318,8 @@ bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
     QString path;
     QString name;
     QString diskPath;
-    try {
-        CEventFileInfo* info = event->getFileInfo();
-        KL_DEBUG << "SpaceID:" << spaceID << "GlobalFileID:" << quoted(event->getFileId());
-        KL_DEBUG << "Path:" << quoted(info->getFilePath()) << "Name:" << quoted(info->getFileName());
+    return guardTrashing(event, rootPath, path, name, diskPath, [&]() {
+        logDeletionEntry(event, "GlobalFileID:");
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         quint32 fileID = 0;
         quint32 currentVersionID = 0;
@@ -324,30 +337,10 @@ bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
             cleanUpEventIn(event, true, true);
             return false;
         }
-        if (trashed) {
-            if (!ownAction)
-                emitHistoryOf(event);
-            cleanUpEventIn(event, true, true);
-            return !ownAction;
-        }
-        quint32 parentID = 0;
-        QByteArray parentGlobalID;
-        QString parentPath;
-        QString parentName;
-        if (!lookUpParentFolder(spaceID, path, parentID, parentGlobalID, parentPath, parentName)) {
-            cleanUpEventIn(event, true, true);
+        if (trashed)
+            return echoOfTrashing(event);
+        if (!takeDeletionParent(event, rootPath, path, name))
             return false;
-        }
-        event->setParentId(QString::fromLatin1(parentGlobalID));
-        event->setParentLocalID(parentID);
-        info->setFilePath(path);
-        info->setFileName(name);
-        const QString parent = deletionFolderOnDisk(rootPath, path);
-        KL_DEBUG << "absoluteParentPathAndName:" << quoted(parent);
-        if (!parentFolderOnDisk(spaceID, rootPath, parentPath, parentName, parent)) {
-            giveUpOnDisk(event, path, name, kDeletionParentMissing, false);
-            return false;
-        }
         if (removeFileFromDisk(spaceID, rootPath, event->getFileId(), path, name, currentVersionInFSID,
                                !ownAction, true, diskPath)
             != eDiskDone) {
@@ -355,103 +348,34 @@ bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
             giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, false);
             return false;
         }
-        if (!db->trashFile(event)) {
-            KL_CRITICAL << "could not set file trashed in db!" << quoted(diskPath);
-            generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
-            cleanUpEventIn(event, true, true);
-            return false;
-        }
-        if (!ownAction) {
-            emitHistoryOf(event);
-            quint32 count = 0;
-            quint64 size = 0;
-            if (db->getSpaceTrashDetails(spaceID, count, size))
-                emit refreshTrash(spaceID, int(count), size);
-            emit refreshDBPathInfo(spaceID, path);
-        }
-        cleanUpEventIn(event, true, !ownAction);
-        KL_DEBUG << "finished CEventDeleteFile ...";
-        return true;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (Exceptions::DoesNotExist* exception) {
-        KL_CRITICAL << exception->what();
-        KL_CRITICAL << "file/dir not found in fs!";
-        delete exception;
-        generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
-        cleanUpEventIn(event, true, true);
-    } catch (Exceptions::FileSystemException* exception) {
-        // The file is still on disk and its row live: dropping the event
-        // would lose the member's deletion here for good.
-        KL_CRITICAL << quoted(diskPath) << exception->what();
-        delete exception;
-        giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, false);
-    } catch (CException* exception) {
-        KL_CRITICAL << exception->what();
-        delete exception;
-        cleanUpEventIn(event, true, true);
-    }
-    return false;
+        return finishTrashing(event, rootPath, path, db->trashFile(event), diskPath, "finished CEventDeleteFile ...");
+    });
 }
 
 bool CFSJobSynchronizer::processDeleteDirectoryEvent(CEventFolderDeleted* event)
 {
-    KL_DEBUG << "processing CEventDeleteDirectory ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventFolderDeleted ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventDeleteDirectory ...", "finished CEventFolderDeleted ..."))
         return false;
     const bool ownAction = isUsersOwnDeletion(event);
     const quint32 spaceID = event->getSpaceID();
     const QString rootPath = spaceRootPath(spaceID);
     QString path;
     QString name;
-    try {
-        CEventFileInfo* info = event->getFileInfo();
-        KL_DEBUG << "SpaceID:" << spaceID << "GlobalFileID:" << quoted(event->getFileId());
-        KL_DEBUG << "Path:" << quoted(info->getFilePath()) << "Name:" << quoted(info->getFileName());
+    QString folderPath;
+    return guardTrashing(event, rootPath, path, name, folderPath, [&]() {
+        logDeletionEntry(event, "GlobalFileID:");
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         CDBFileEntryInfo folder;
-        if (!db->getFileEntryByGlobalID(spaceID, event->getFileId().toLatin1(), folder)) {
-            KL_CRITICAL << "no file information found in db -> SKIP!!";
-            cleanUpEventIn(event, true, true);
+        if (!readEventRow(event, event->getFileId(), eFolderRow, folder))
             return false;
-        }
         const quint32 flags = folder.m_Flags.toUInt();
-        if ((flags & kDeletionFolderFlag) == 0) {
-            KL_CRITICAL << "directory is file?";
-            cleanUpEventIn(event, true, true);
-            return false;
-        }
-        if ((flags & kDeletionTrashedFlag) != 0) {
-            if (!ownAction)
-                emitHistoryOf(event);
-            cleanUpEventIn(event, true, true);
-            return !ownAction;
-        }
+        if ((flags & kDeletionTrashedFlag) != 0)
+            return echoOfTrashing(event);
         path = folder.m_Path.toString();
         name = folder.m_Name.toString();
-        quint32 parentID = 0;
-        QByteArray parentGlobalID;
-        QString parentPath;
-        QString parentName;
-        if (!lookUpParentFolder(spaceID, path, parentID, parentGlobalID, parentPath, parentName)) {
-            cleanUpEventIn(event, true, true);
+        if (!takeDeletionParent(event, rootPath, path, name))
             return false;
-        }
-        event->setParentId(QString::fromLatin1(parentGlobalID));
-        event->setParentLocalID(parentID);
-        info->setFilePath(path);
-        info->setFileName(name);
-        const QString parent = deletionFolderOnDisk(rootPath, path);
-        KL_DEBUG << "absoluteParentPathAndName:" << quoted(parent);
-        if (!parentFolderOnDisk(spaceID, rootPath, parentPath, parentName, parent)) {
-            giveUpOnDisk(event, path, name, kDeletionParentMissing, false);
-            return false;
-        }
-        const QString folderPath = parent + name;
+        folderPath = deletionFolderOnDisk(rootPath, path) + name;
         if (folder.m_CurrentVersionInFSID.toUInt() != 0 && getFSOperations()->directoryExists(folderPath)
             && !removeFolderFromDisk(spaceID, rootPath, folderPath, exchangePath(rootPath, false, event->getFileId()),
                                      !ownAction)) {
@@ -459,53 +383,14 @@ bool CFSJobSynchronizer::processDeleteDirectoryEvent(CEventFolderDeleted* event)
             giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, false);
             return false;
         }
-        if (!db->trashDirectory(event)) {
-            KL_CRITICAL << "could not set file trashed in db!" << quoted(folderPath);
-            generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
-            cleanUpEventIn(event, true, true);
-            return false;
-        }
-        if (!ownAction) {
-            emitHistoryOf(event);
-            quint32 count = 0;
-            quint64 size = 0;
-            if (db->getSpaceTrashDetails(spaceID, count, size))
-                emit refreshTrash(spaceID, int(count), size);
-            emit refreshDBPathInfo(spaceID, path);
-        }
-        cleanUpEventIn(event, true, !ownAction);
-        KL_DEBUG << "finished CEventFolderDeleted ...";
-        return true;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (Exceptions::DoesNotExist* exception) {
-        KL_CRITICAL << exception->what();
-        KL_CRITICAL << "file/dir not found in fs!";
-        delete exception;
-        generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
-        cleanUpEventIn(event, true, true);
-    } catch (Exceptions::FileSystemException* exception) {
-        // What was removed so far stays removed; the rows stay live until
-        // the deletion can be finished.
-        KL_CRITICAL << exception->what();
-        delete exception;
-        giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, false);
-    } catch (CException* exception) {
-        KL_CRITICAL << exception->what();
-        delete exception;
-        cleanUpEventIn(event, true, true);
-    }
-    return false;
+        return finishTrashing(event, rootPath, path, db->trashDirectory(event), folderPath,
+                              "finished CEventFolderDeleted ...");
+    });
 }
 
 bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally* event)
 {
-    KL_DEBUG << "processing CEventFileDeletedFinally ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventDeleteFileFinally ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventFileDeletedFinally ...", "finished CEventDeleteFileFinally ..."))
         return false;
     const bool ownAction = isUsersOwnDeletion(event);
     const quint32 spaceID = event->getSpaceID();
@@ -515,8 +400,7 @@ bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally*
     QString diskPath;
     try {
         CEventFileInfo* info = event->getFileInfo();
-        KL_DEBUG << "SpaceID:" << spaceID << "GlobalFileID:" << quoted(event->getFileId());
-        KL_DEBUG << "Path:" << quoted(info->getFilePath()) << "Name:" << quoted(info->getFileName());
+        logDeletionEntry(event, "GlobalFileID:");
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         quint32 fileID = 0;
         quint32 currentVersionID = 0;
@@ -538,22 +422,8 @@ bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally*
         info->setFilePath(path);
         info->setFileName(name);
         if (!trashed) {
-            quint32 parentID = 0;
-            QByteArray parentGlobalID;
-            QString parentPath;
-            QString parentName;
-            if (!lookUpParentFolder(spaceID, path, parentID, parentGlobalID, parentPath, parentName)) {
-                cleanUpEventIn(event, true, true);
+            if (!takeDeletionParent(event, rootPath, path, name))
                 return false;
-            }
-            event->setParentId(QString::fromLatin1(parentGlobalID));
-            event->setParentLocalID(parentID);
-            const QString parent = deletionFolderOnDisk(rootPath, path);
-            KL_DEBUG << "absoluteParentPathAndName:" << quoted(parent);
-            if (!parentFolderOnDisk(spaceID, rootPath, parentPath, parentName, parent)) {
-                giveUpOnDisk(event, path, name, kDeletionParentMissing, false);
-                return false;
-            }
             if (removeFileFromDisk(spaceID, rootPath, event->getFileId(), path, name, currentVersionInFSID,
                                    !ownAction, false, diskPath)
                 != eDiskDone) {
@@ -579,7 +449,7 @@ bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally*
         QStringList serverDeletes;
         if (!db->deleteFileFinally(event, serverDeletes)) {
             KL_CRITICAL << "could not delete file finally db!";
-            generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
+            scanAfterDeletionFailure(event, rootPath);
             cleanUpEventIn(event, true, true);
             return false;
         }
@@ -619,12 +489,7 @@ bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally*
 
 bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* event)
 {
-    KL_DEBUG << "processing CEventVersionDeleted ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventVersionDeleted ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventVersionDeleted ...", "finished CEventVersionDeleted ..."))
         return false;
     const bool ownAction = isUsersOwnDeletion(event);
     const quint32 spaceID = event->getSpaceID();
@@ -635,8 +500,7 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
     QString diskPath;
     try {
         CEventFileInfo* info = event->getFileInfo();
-        KL_DEBUG << "SpaceID:" << spaceID << "GlobalVersionID:" << quoted(versionGlobalID);
-        KL_DEBUG << "Path:" << quoted(info->getFilePath()) << "Name:" << quoted(info->getFileName());
+        logDeletionEntry(event, "GlobalVersionID:");
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         QByteArray fileGlobalID;
         CDBFileEntryInfo file;
@@ -690,7 +554,7 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
 
         const CSyncDeletionPlan::TVersionSteps steps = CSyncDeletionPlan::planVersionDeletion(
             versionID, currentVersionInFSID, trashed, CPathOperations::isPathTooLong(rootPath, path, name, false),
-            CPathOperations::isPathTooLong(rootPath, path, CSyncDeletionPlan::placeholderName(name), false));
+            CPathOperations::isPathTooLong(rootPath, path, CSyncPlaceholder::nameFor(name), false));
         if (steps.touchDisk && !parentFolderOnDisk(spaceID, rootPath, parentPath, parentName, parent)) {
             giveUpOnDisk(event, path, name, kDeletionParentMissing, true);
             return false;
@@ -707,7 +571,7 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
                 return false;
             }
             if (steps.createPlaceholder) {
-                const QString placeholder = CSyncDeletionPlan::placeholderName(diskPath);
+                const QString placeholder = CSyncPlaceholder::nameFor(diskPath);
                 const QDateTime created = dateTimeFromMSecs(file.m_Created.toDouble());
                 QDateTime versionTime = created;
                 QDateTime fileTime;
@@ -761,32 +625,17 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
 
 bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
 {
-    KL_DEBUG << "processing CEventFileDeletedLocally ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventFileDeletedLocally ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventFileDeletedLocally ...", "finished CEventFileDeletedLocally ..."))
         return false;
     const quint32 spaceID = event->getSpaceID();
     const QString rootPath = spaceRootPath(spaceID);
     try {
-        CEventFileInfo* info = event->getFileInfo();
-        KL_DEBUG << "SpaceID:" << spaceID << "GlobalFileID:" << quoted(event->getFileId());
-        KL_DEBUG << "Path:" << quoted(info->getFilePath()) << "Name:" << quoted(info->getFileName());
+        logDeletionEntry(event, "GlobalFileID:");
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         CDBFileEntryInfo file;
-        if (!db->getFileEntryByGlobalID(spaceID, event->getFileId().toLatin1(), file)) {
-            KL_CRITICAL << "no file information found in db -> SKIP!!";
-            cleanUpEventIn(event, true, true);
+        if (!readEventRow(event, event->getFileId(), eFileRow, file))
             return false;
-        }
         const quint32 flags = file.m_Flags.toUInt();
-        if ((flags & kDeletionFolderFlag) != 0) {
-            KL_CRITICAL << "file is directory?";
-            cleanUpEventIn(event, true, true);
-            return false;
-        }
         if ((flags & kDeletionTrashedFlag) != 0) {
             KL_CRITICAL << "file is deleted, nothing to do ...";
             cleanUpEventIn(event, true, true);
@@ -807,11 +656,11 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
         const QString parent = deletionFolderOnDisk(rootPath, path);
         KL_DEBUG << "absoluteParentPathAndName:" << quoted(parent);
         const QString diskPath = parent + name;
-        const QString placeholder = CSyncDeletionPlan::placeholderName(diskPath);
+        const QString placeholder = CSyncPlaceholder::nameFor(diskPath);
         const bool pathTooLong = CPathOperations::isPathTooLong(rootPath, path, name, false);
         const CSyncDeletionPlan::TPurgeSteps steps = CSyncDeletionPlan::planPurge(
             currentVersionInFSID, pathTooLong,
-            CPathOperations::isPathTooLong(rootPath, path, CSyncDeletionPlan::placeholderName(name), false));
+            CPathOperations::isPathTooLong(rootPath, path, CSyncPlaceholder::nameFor(name), false));
         if (!pathTooLong && !parentFolderOnDisk(spaceID, rootPath, parentPath, parentName, parent)) {
             giveUpOnDisk(event, path, name, kPurgeParentMissing, false);
             return false;
@@ -819,9 +668,7 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
         CDBVersionEntry current;
         if (!db->getVersionEntryByLocalID(spaceID, file.m_CurrentVersionID.toUInt(), current)) {
             KL_CRITICAL << "failed to get version entry info ..." << file.m_CurrentVersionID.toUInt();
-            // The row waits for the next hand-over of the space's events.
-            forgetEvent(event);
-            cleanUpEventIn(event, false, true);
+            leaveRowWaiting(event);
             return false;
         }
         IFSOperations* fs = getFSOperations();
@@ -886,14 +733,12 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
     } catch (CException* exception) {
         KL_CRITICAL << exception->what();
         delete exception;
-        generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
-        forgetEvent(event);
-        cleanUpEventIn(event, false, true);
+        scanAfterDeletionFailure(event, rootPath);
+        leaveRowWaiting(event);
     } catch (std::exception& exception) {
         KL_CRITICAL << exception.what();
-        generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, true);
-        forgetEvent(event);
-        cleanUpEventIn(event, false, true);
+        scanAfterDeletionFailure(event, rootPath);
+        leaveRowWaiting(event);
     } catch (...) {
         KL_CRITICAL << "Unkown exception";
         cleanUpEventIn(event, true, true);

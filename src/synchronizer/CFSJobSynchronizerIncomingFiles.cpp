@@ -10,7 +10,6 @@
 
 #include <QFileInfo>
 
-#include "IniFile/CGlobalData.h"
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventDownloadFinished.h"
@@ -29,13 +28,13 @@
 #include "fsapi/CPathOperations.h"
 #include "fsapi/FileSystemExceptions.h"
 #include "synchronizer/CSyncContentDecision.h"
+#include "synchronizer/CSyncPlaceholder.h"
 #include "synchronizer/CSynchronizer.h"
 #include "threading/exceptions/CException.h"
 #include "threading/logging/createLogStream.h"
 
 namespace IncomingFiles
 {
-const QString kPlaceholderSuffix = QStringLiteral(".korvalune");
 constexpr quint32 kVersionDeleted = 2;
 constexpr quint32 kVersionArchived = 8;
 constexpr quint32 kFileTrashed = 2;
@@ -62,11 +61,6 @@ bool CFSJobSynchronizer::spaceDataFor(quint32 spaceID, QString& rootPath, QByteA
     rootPath = spaceRootPath(spaceID);
     CExternalSpaceController::instance()->getSpaceKeyForSpace(spaceID, spaceKey);
     return !rootPath.isEmpty();
-}
-
-bool CFSJobSynchronizer::madeByThisDevice(const QString& deviceID) const
-{
-    return deviceID == CGlobalData::instance()->getGlobalDeviceID();
 }
 
 void CFSJobSynchronizer::recordConflict(quint32 spaceID, quint32 fileID, const QString& versionGlobalID,
@@ -126,16 +120,33 @@ CFSJobSynchronizer::TContentResult CFSJobSynchronizer::putContentInPlace(const T
     return eContentInPlace;
 }
 
+CFSJobSynchronizer::TContentTarget CFSJobSynchronizer::contentTargetOf(const CEventsFile* event,
+                                                                      const QString& fileGlobalID, quint32 fileID,
+                                                                      const QString& path, const QString& name)
+{
+    TContentTarget target;
+    target.spaceID = event->getSpaceID();
+    target.globalSpaceID = event->getGlobalSpaceID();
+    target.fileID = fileID;
+    target.fileGlobalID = fileGlobalID;
+    target.versionGlobalID = event->getFileId();
+    target.creatorDeviceID = event->getCreatorDeviceId();
+    spaceDataFor(target.spaceID, target.rootPath, target.spaceKey);
+    target.path = path;
+    target.name = name;
+    const CEventFileInfo* info = event->getFileInfo();
+    target.compressed = info->isCompressed();
+    target.created = info->getFileTimeStamp();
+    target.versionTime = info->getModificationTimeStamp();
+    target.versionSize = info->getFileSize();
+    return target;
+}
+
 // ---- downloaded contents --------------------------------------------------------
 
 bool CFSJobSynchronizer::processDownloadFinishedEvent(CEventDownloadFinished* event)
 {
-    KL_DEBUG << "processing CDownloadFinished ...";
-    if (!event) {
-        KL_DEBUG << "finished CDownloadFinished ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CDownloadFinished ...", "finished CDownloadFinished ..."))
         return false;
     const quint32 spaceID = event->getSpaceID();
     const QString versionGlobalID = event->getVersionId();
@@ -185,7 +196,7 @@ bool CFSJobSynchronizer::processDownloadFinishedEvent(CEventDownloadFinished* ev
             }
         }
         if (event->getCreatorType() != AEvent::eCreatorSynchronizer)
-            emitHistoryCopy(event->clone());
+            emitHistoryOf(event);
 
         if (!(versionFlags & IncomingFiles::kVersionArchived)) {
             const QString blob =
@@ -259,12 +270,7 @@ bool CFSJobSynchronizer::processDownloadFinishedEvent(CEventDownloadFinished* ev
 
 bool CFSJobSynchronizer::processCreateFileEvent(CEventFirstFileCreated* event)
 {
-    KL_DEBUG << "processing CEventFirstFileCreated ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventFirstFileCreated ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventFirstFileCreated ...", "finished CEventFirstFileCreated ..."))
         return false;
     CEventFileInfo* info = event->getFileInfo();
     const quint32 spaceID = event->getSpaceID();
@@ -343,25 +349,14 @@ bool CFSJobSynchronizer::processCreateFileEvent(CEventFirstFileCreated* event)
         }
 
         const bool tooLong = CPathOperations::isPathTooLong(rootPath, path, name, false);
-        const bool placeholderTooLong = CPathOperations::isPathTooLong(rootPath, path, name + IncomingFiles::kPlaceholderSuffix, false);
-        placeholder = filePath + IncomingFiles::kPlaceholderSuffix;
-        if (!placeholderTooLong) {
-            QFileInfo existing(placeholder);
-            existing.setCaching(false);
-            if (existing.isFile() && existing.size() == 0) {
-                // Left by an earlier attempt for this file: it is the placeholder.
-                KL_DEBUG << "placeholder already there" << placeholder;
-            } else {
-                const quint32 attributes = 0;
-                if (!getFSOperations()->createFile(placeholder, info->getFileTimeStamp(),
-                                                   info->getModificationTimeStamp(),
-                                                   info->getModificationTimeStamp(), &attributes)) {
-                    KL_CRITICAL << "failed to create .korvalune 0byte file" << filePath;
-                    cleanUpEventIn(event, true, true);
-                    return false;
-                }
-                placeholderMadeHere = true;
-            }
+        const bool placeholderTooLong = CPathOperations::isPathTooLong(rootPath, path, CSyncPlaceholder::nameFor(name), false);
+        placeholder = CSyncPlaceholder::nameFor(filePath);
+        if (!placeholderTooLong
+            && !createPlaceholderFile(placeholder, info->getFileTimeStamp(), info->getModificationTimeStamp(),
+                                      placeholderMadeHere)) {
+            KL_CRITICAL << "failed to create .korvalune 0byte file" << filePath;
+            cleanUpEventIn(event, true, true);
+            return false;
         }
 
         quint32 fileID = 0;
@@ -384,21 +379,7 @@ bool CFSJobSynchronizer::processCreateFileEvent(CEventFirstFileCreated* event)
             cleanUpEventIn(event, true, true);
             return true;
         }
-        TContentTarget target;
-        target.spaceID = spaceID;
-        target.globalSpaceID = globalSpaceID;
-        target.fileID = fileID;
-        target.fileGlobalID = fileGlobalID;
-        target.versionGlobalID = versionGlobalID;
-        target.creatorDeviceID = creator;
-        target.rootPath = rootPath;
-        target.path = path;
-        target.name = name;
-        target.spaceKey = spaceKey;
-        target.compressed = info->isCompressed();
-        target.created = info->getFileTimeStamp();
-        target.versionTime = info->getModificationTimeStamp();
-        target.versionSize = info->getFileSize();
+        const TContentTarget target = contentTargetOf(event, fileGlobalID, fileID, path, name);
         bool delay = false;
         CBlobConverter::TConvertError error = CBlobConverter::eNone;
         if (putContentInPlace(target, delay, error) == eContentFailed) {
@@ -430,12 +411,7 @@ bool CFSJobSynchronizer::processCreateFileEvent(CEventFirstFileCreated* event)
 
 bool CFSJobSynchronizer::processCreateVersionEvent(CEventVersionCreated* event)
 {
-    KL_DEBUG << "processing CEventVersionCreated ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventVersionCreated ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventVersionCreated ...", "finished CEventVersionCreated ..."))
         return false;
     CEventFileInfo* info = event->getFileInfo();
     const quint32 spaceID = event->getSpaceID();
@@ -486,21 +462,10 @@ bool CFSJobSynchronizer::processCreateVersionEvent(CEventVersionCreated* event)
                 KL_WARNING << "no currentVersionInFS information found" << path << name;
             QString parentPath;
             QString parentName;
-            if (!CPathOperations::splitPath(path, parentPath, parentName, false, true)) {
-                KL_CRITICAL << "failed to split path" << path;
+            if (!recordParentFolder(event, path, parentPath, parentName)) {
                 cleanUpEventIn(event, true, true);
                 return false;
             }
-            quint32 parentID = 0;
-            if (!db->directoryExists(spaceID, parentPath, parentName, parentID, false)) {
-                KL_CRITICAL << "no parent file information found in db -> SKIP!!";
-                cleanUpEventIn(event, true, true);
-                return false;
-            }
-            QByteArray parentGlobalID;
-            db->getGlobalFileIDByID(spaceID, parentID, parentGlobalID);
-            event->setParentId(IncomingFiles::idText(parentGlobalID));
-            event->setParentLocalID(parentID);
         }
 
         quint32 versionID = 0;
@@ -545,21 +510,7 @@ bool CFSJobSynchronizer::processCreateVersionEvent(CEventVersionCreated* event)
             createDownloadFinishedEvent(spaceID, versionGlobalID, path, name, creator);
             if (!tooLong) {
                 KL_DEBUG << "start exchange in file system" << "- fileID:" << fileID << "- versionID:" << versionID;
-                TContentTarget target;
-                target.spaceID = spaceID;
-                target.globalSpaceID = event->getGlobalSpaceID();
-                target.fileID = fileID;
-                target.fileGlobalID = fileGlobalID;
-                target.versionGlobalID = versionGlobalID;
-                target.creatorDeviceID = creator;
-                target.rootPath = rootPath;
-                target.path = path;
-                target.name = name;
-                target.spaceKey = spaceKey;
-                target.compressed = info->isCompressed();
-                target.created = info->getFileTimeStamp();
-                target.versionTime = info->getModificationTimeStamp();
-                target.versionSize = info->getFileSize();
+                TContentTarget target = contentTargetOf(event, fileGlobalID, fileID, path, name);
                 target.onDiskTime = onDiskTime;
                 target.onDiskSize = onDiskSize;
                 bool delay = false;
@@ -610,12 +561,7 @@ bool CFSJobSynchronizer::processCreateVersionEvent(CEventVersionCreated* event)
 
 bool CFSJobSynchronizer::processCreateVersionMeta(CEventVersionNewMeta* event)
 {
-    KL_DEBUG << "processing CEventVersionNewMeta ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventVersionNewMeta ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventVersionNewMeta ...", "finished CEventVersionNewMeta ..."))
         return false;
     const quint32 spaceID = event->getSpaceID();
     const QByteArray versionGlobalID = event->getFileId().toLatin1();
@@ -677,7 +623,7 @@ bool CFSJobSynchronizer::processCreateVersionMeta(CEventVersionNewMeta* event)
             quint32 newID = 0;
             result = db->insertVersionMetaEntry(entry, newID);
         }
-        emitHistoryCopy(event->clone());
+        emitHistoryOf(event);
         emit doUpdateVersionsByPath(spaceID, path);
         cleanUpEventIn(event, true, true);
         KL_DEBUG << "finished CEventVersionNewMeta ...";
@@ -782,12 +728,7 @@ template <class TEvent>
 bool CFSJobSynchronizer::applyClonedVersion(TEvent* event, quint32* localVersionID, const char* startLine,
                                             const char* endLine)
 {
-    KL_DEBUG << startLine;
-    if (!event) {
-        KL_DEBUG << endLine << false;
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, startLine, endLine))
         return false;
     quint32 unused = 0;
     quint32& newVersionID = localVersionID ? *localVersionID : unused;
@@ -843,7 +784,7 @@ bool CFSJobSynchronizer::applyClonedVersion(TEvent* event, quint32* localVersion
                 return false;
             }
             if (resolution)
-                emitHistoryCopy(event->clone());
+                emitHistoryOf(event);
             const bool policy = checkAndHandleDownloadContentOnlyCurrent(spaceID, fileID);
             cleanUpEventIn(event, true, true);
             return policy;
@@ -851,21 +792,10 @@ bool CFSJobSynchronizer::applyClonedVersion(TEvent* event, quint32* localVersion
 
         QString parentPath;
         QString parentName;
-        if (!CPathOperations::splitPath(path, parentPath, parentName, false, true)) {
-            KL_CRITICAL << "failed to split path" << path;
+        if (!recordParentFolder(event, path, parentPath, parentName)) {
             cleanUpEventIn(event, true, true);
             return false;
         }
-        quint32 parentID = 0;
-        if (!db->directoryExists(spaceID, parentPath, parentName, parentID, false)) {
-            KL_CRITICAL << "no parent file information found in db -> SKIP!!";
-            cleanUpEventIn(event, true, true);
-            return false;
-        }
-        QByteArray parentGlobalID;
-        db->getGlobalFileIDByID(spaceID, parentID, parentGlobalID);
-        event->setParentId(IncomingFiles::idText(parentGlobalID));
-        event->setParentLocalID(parentID);
         info->setFilePath(path);
         info->setFileName(name);
         const QString folder = CPathOperations::combineDirPath(rootPath, path, false);
@@ -914,22 +844,10 @@ bool CFSJobSynchronizer::applyClonedVersion(TEvent* event, quint32* localVersion
                 current = newCurrentID == newVersionID;
             }
             if (resolution)
-                emitHistoryCopy(event->clone());
+                emitHistoryOf(event);
         }
 
-        TContentTarget target;
-        target.spaceID = spaceID;
-        target.globalSpaceID = event->getGlobalSpaceID();
-        target.fileID = fileID;
-        target.fileGlobalID = fileGlobalID;
-        target.creatorDeviceID = creator;
-        target.rootPath = rootPath;
-        target.path = path;
-        target.name = name;
-        target.spaceKey = spaceKey;
-        target.created = info->getFileTimeStamp();
-        target.versionTime = info->getModificationTimeStamp();
-        target.versionSize = info->getFileSize();
+        TContentTarget target = contentTargetOf(event, fileGlobalID, fileID, path, name);
         target.onDiskTime = onDiskTime;
         target.onDiskSize = onDiskSize;
         bool delay = false;
@@ -997,9 +915,6 @@ bool CFSJobSynchronizer::applyClonedVersion(TEvent* event, quint32* localVersion
                 if (!tooLong) {
                     KL_DEBUG << "start exchange in file system" << "- fileID:" << fileID
                              << "- versionID:" << newVersionID;
-                    target.versionGlobalID = versionGlobalID;
-                    target.compressed = info->isCompressed();
-                    target.update = true;
                     const TContentResult content = putContentInPlace(target, delay, error);
                     if (content == eContentFailed) {
                         KL_CRITICAL << "failed to exchange" << versionGlobalID;

@@ -1,10 +1,7 @@
 #include "synchronizer/CFSJobSynchronizer.h"
 
-#include <QDirIterator>
 #include <QFileInfo>
 
-#include "IniFile/CGlobalData.h"
-#include "KL2Interfaces/CModuleTypes.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderCreated.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderMoved.h"
@@ -13,13 +10,12 @@
 #include "dbapi/CDBFileEntryInfo.h"
 #include "dbapi/CDBFileSystemAPI.h"
 #include "dbapi/CDBVersionEntry.h"
-#include "fsFilter/CFSFilter.h"
-#include "fsFilter/CFileSystemFilter.h"
 #include "fsapi/CFSOperations.h"
 #include "fsapi/CPathOperations.h"
 #include "fsapi/FileSystemExceptions.h"
 #include "misc/dateTimeFromMSecs.h"
 #include "synchronizer/CSyncFolderDecisions.h"
+#include "synchronizer/CSyncPlaceholder.h"
 #include "synchronizer/CSynchronizer.h"
 #include "threading/exceptions/CException.h"
 #include "threading/logging/createLogStream.h"
@@ -31,7 +27,6 @@ namespace IncomingFolders
 {
 constexpr quint32 kDirectoryOnDisk = 4294967295u;
 constexpr quint32 kVersionArchived = 8u;
-const QLatin1String kPlaceholderSuffix(".korvalune");
 
 bool isDirectoryRow(const CDBFileEntryInfo& row)
 {
@@ -46,11 +41,6 @@ bool isTrashedRow(const CDBFileEntryInfo& row)
 QDateTime createdOf(const CDBFileEntryInfo& row)
 {
     return dateTimeFromMSecs(row.m_Created.toDouble());
-}
-
-bool isThisDeviceID(const QString& deviceID)
-{
-    return deviceID.compare(CGlobalData::instance()->getGlobalDeviceID(), Qt::CaseInsensitive) == 0;
 }
 
 QString fullPath(const QString& path, const QString& name)
@@ -134,14 +124,6 @@ struct CFSJobSynchronizer::TFolderWalk
     }
 };
 
-void CFSJobSynchronizer::releaseKeepingRow(AEvent* event)
-{
-    // The row comes back with the space's waiting events; its id must not
-    // read as a repeat then.
-    forgetEvent(event);
-    cleanUpEventIn(event, false, true);
-}
-
 bool CFSJobSynchronizer::nameFitsTheDatabase(AEvent* event, const QString& rootPath, const QString& path,
                                              const QString& name)
 {
@@ -158,12 +140,7 @@ bool CFSJobSynchronizer::nameFitsTheDatabase(AEvent* event, const QString& rootP
 
 bool CFSJobSynchronizer::processCreateDirectoryEvent(CEventFolderCreated* event)
 {
-    KL_DEBUG << "processing CEventFolderCreated ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventFolderCreated ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventFolderCreated ...", "finished CEventFolderCreated ..."))
         return false;
 
     const bool gui = event->getCreatorType() == AEvent::eCreatorUserInterface;
@@ -238,7 +215,7 @@ bool CFSJobSynchronizer::processCreateDirectoryEvent(CEventFolderCreated* event)
                 if (!db->decNameConfirmed(spaceID, knownID)) {
                     KL_CRITICAL << "error decrementing NameConfirmed counter..." << knownID << absolute;
                 }
-                emitHistoryCopy(event->clone());
+                emitHistoryOf(event);
                 cleanUp(true);
                 return true;
             }
@@ -298,12 +275,12 @@ bool CFSJobSynchronizer::processCreateDirectoryEvent(CEventFolderCreated* event)
             quint64 fsID = 0;
             if (!getFSOperations()->getFSID(absolute, fsID)) {
                 KL_CRITICAL << "failed to get FSID for file" << globalID;
-                releaseKeepingRow(event);
+                leaveRowWaiting(event);
                 return false;
             }
             if (!db->setFSID(spaceID, globalID.toLatin1(), fsID)) {
                 KL_CRITICAL << "failed to update FSID for file" << globalID;
-                releaseKeepingRow(event);
+                leaveRowWaiting(event);
                 return false;
             }
         }
@@ -315,7 +292,7 @@ bool CFSJobSynchronizer::processCreateDirectoryEvent(CEventFolderCreated* event)
     }
 
     if (!gui) {
-        emitHistoryCopy(event->clone());
+        emitHistoryOf(event);
         emit refreshDBPathInfo(spaceID, path);
     }
     cleanUp(!gui);
@@ -374,49 +351,6 @@ bool CFSJobSynchronizer::failFolderOnDisk(TFolderWalk& walk, CBlobConverter::TCo
     return false;
 }
 
-void CFSJobSynchronizer::findUnrecordedLocalWork(quint32 spaceID, const QString& rootPath, const QString& folderPath,
-                                                 QStringList& found)
-{
-    // The same local work as the content check counts, for every file and
-    // not only for those that would be too long.
-    if (m_Synchronizer && m_Synchronizer->isReadOnlySpace(spaceID))
-        return;
-    CDBFileSystemAPI* db = getDBFileSystemAPI();
-    CFSFilter* filter = CFileSystemFilter::instance()->getSpaceFilter(spaceID);
-    // Links are not followed: what lies behind one is not the space's.
-    QDirIterator it(folderPath, QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        QFileInfo entry = it.fileInfo();
-        entry.setCaching(false);
-        qint32 type = 0;
-        if (filter && filter->isExcludedInSpace(CModuleTypes::eWatcher, rootPath, entry.absolutePath(),
-                                                entry.fileName(), false, type))
-            continue;
-        const QString parent = CPathOperations::makeSpaceRelativePath(rootPath, entry.absolutePath(), false, true);
-        quint32 fileID = 0;
-        if (!db->fileExists(spaceID, parent, entry.fileName(), fileID, false)) {
-            // A placeholder stands for a recorded file.
-            if (entry.fileName().endsWith(IncomingFolders::kPlaceholderSuffix) && entry.size() == 0)
-                continue;
-            found << entry.absoluteFilePath();
-            continue;
-        }
-        quint32 versionID = 0;
-        qint64 size = 0;
-        QDateTime versionCreated;
-        QByteArray creator;
-        QByteArray versionGlobalID;
-        QByteArray fingerprint;
-        if (db->getCurrentVersionInFSEntryInfo(spaceID, fileID, versionID, size, versionCreated, creator,
-                                               versionGlobalID, fingerprint)
-            && !versionCreated.isNull() && size != entry.size()) {
-            found << entry.absoluteFilePath();
-        }
-    }
-}
-
 bool CFSJobSynchronizer::runFolderWalk(TFolderWalk& walk)
 {
     CDBFileSystemAPI* db = getDBFileSystemAPI();
@@ -435,21 +369,10 @@ bool CFSJobSynchronizer::runFolderWalk(TFolderWalk& walk)
 
     QString parentPath;
     QString parentName;
-    if (!CPathOperations::splitPath(walk.path, parentPath, parentName, false, true)) {
-        KL_CRITICAL << "could not split path for parent!" << walk.path;
+    if (!recordParentFolder(walk.event, walk.path, parentPath, parentName)) {
         cleanUp();
         return false;
     }
-    quint32 parentID = 0;
-    if (!db->directoryExists(walk.spaceID, parentPath, parentName, parentID, false)) {
-        KL_CRITICAL << "no parent file information found in db -> SKIP!!";
-        cleanUp();
-        return false;
-    }
-    QByteArray parentGlobalID;
-    db->getGlobalFileIDByID(walk.spaceID, parentID, parentGlobalID);
-    walk.event->setParentId(QString::fromLatin1(parentGlobalID));
-    walk.event->setParentLocalID(parentID);
 
     walk.sourceParentAbsolute = CPathOperations::combineDirPath(walk.root, walk.path, false);
     walk.targetParentAbsolute = CPathOperations::combineDirPath(walk.root, walk.newPath, false);
@@ -469,7 +392,7 @@ bool CFSJobSynchronizer::runFolderWalk(TFolderWalk& walk)
                                       walk.targetParentTrashed, walk.lengthChange, walk.sourceTooLong,
                                       walk.targetTooLong, actions)) {
         KL_CRITICAL << "failed to checkFileMoveAndRenameOptions";
-        releaseKeepingRow(event);
+        leaveRowWaiting(event);
         return false;
     }
 
@@ -542,12 +465,12 @@ bool CFSJobSynchronizer::runFolderWalk(TFolderWalk& walk)
         quint64 fsID = 0;
         if (!fs->getFSID(walk.targetAbsolute, fsID)) {
             KL_CRITICAL << "failed to get FSID for file" << walk.globalID;
-            releaseKeepingRow(event);
+            leaveRowWaiting(event);
             return false;
         }
         if (!db->setFSID(walk.spaceID, walk.globalID.toLatin1(), fsID)) {
             KL_CRITICAL << "failed to update FSID for file" << walk.globalID;
-            releaseKeepingRow(event);
+            leaveRowWaiting(event);
             return false;
         }
     }
@@ -603,7 +526,7 @@ bool CFSJobSynchronizer::runFolderWalk(TFolderWalk& walk)
         bool keepRow = false;
         if (!putBackFolderContent(walk, keepRow)) {
             if (keepRow) {
-                releaseKeepingRow(event);
+                leaveRowWaiting(event);
                 return false;
             }
             cleanUp();
@@ -706,13 +629,10 @@ bool CFSJobSynchronizer::putBackFolderContent(TFolderWalk& walk, bool& keepRow)
         if (CPathOperations::isPathTooLong(walk.root, file.m_Path, file.m_Name, false))
             continue;
         const QString absolute = CPathOperations::combineDirPath(walk.root, file.m_Path, false) + file.m_Name;
-        if (!CPathOperations::isPathTooLong(walk.root, file.m_Path, file.m_Name + IncomingFolders::kPlaceholderSuffix,
+        if (!CPathOperations::isPathTooLong(walk.root, file.m_Path, CSyncPlaceholder::nameFor(file.m_Name),
                                             false)) {
-            const QString placeholder = absolute + IncomingFolders::kPlaceholderSuffix;
-            const QFileInfo existing(placeholder);
-            // A placeholder left by an earlier attempt is the one to keep.
-            if (!(existing.isFile() && existing.size() == 0)
-                && !fs->createFile(placeholder, file.m_Created, file.m_Modified, file.m_Modified, nullptr)) {
+            bool made = false;
+            if (!createPlaceholderFile(CSyncPlaceholder::nameFor(absolute), file.m_Created, file.m_Modified, made)) {
                 KL_CRITICAL << "failed to create .korvalune 0byte file" << absolute;
                 return false;
             }
@@ -731,7 +651,7 @@ bool CFSJobSynchronizer::putBackFolderContent(TFolderWalk& walk, bool& keepRow)
 bool CFSJobSynchronizer::finishFolderWalk(TFolderWalk& walk, bool result)
 {
     if (!walk.gui) {
-        emitHistoryCopy(walk.event->clone());
+        emitHistoryOf(walk.event);
         emit refreshDBPathInfo(walk.spaceID, walk.path);
     }
     cleanUpEventIn(walk.event, true, !(walk.gui && result));
@@ -741,32 +661,9 @@ bool CFSJobSynchronizer::finishFolderWalk(TFolderWalk& walk, bool result)
 
 // ---- the three preambles ---------------------------------------------------------------------
 
-namespace IncomingFolders
-{
-// The folder's row as the walk needs it; false (with the log line) when the
-// event names no folder of this space.
-bool readFolderRow(CDBFileSystemAPI* db, quint32 spaceID, const QString& globalID, CDBFileEntryInfo& row)
-{
-    if (!db->getFileEntryByGlobalID(spaceID, globalID.toLatin1(), row)) {
-        KL_CRITICAL << "no file information found in db -> SKIP!!";
-        return false;
-    }
-    if (!isDirectoryRow(row)) {
-        KL_CRITICAL << "directory is file?";
-        return false;
-    }
-    return true;
-}
-} // namespace IncomingFolders
-
 bool CFSJobSynchronizer::processRenameDirectoryEvent(CEventFolderRenamed* event)
 {
-    KL_DEBUG << "processing CEventFolderRenamed ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventFolderRenamed ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventFolderRenamed ...", "finished CEventFolderRenamed ..."))
         return false;
     TFolderWalk walk;
     walk.kind = TFolderWalk::eRename;
@@ -777,12 +674,9 @@ bool CFSJobSynchronizer::processRenameDirectoryEvent(CEventFolderRenamed* event)
              << "Name:" << quoted(event->getFileInfo()->getFileName()) << "NewName:" << quoted(walk.newName);
 
     return guardFolderChange(walk, [&]() {
-        CDBFileSystemAPI* db = getDBFileSystemAPI();
         CDBFileEntryInfo row;
-        if (!IncomingFolders::readFolderRow(db, walk.spaceID, walk.globalID, row)) {
-            cleanUpEventIn(event, true, true);
+        if (!readEventRow(event, walk.globalID, eFolderRow, row))
             return false;
-        }
         walk.takeRow(row);
         walk.newPath = walk.path;
         if (walk.name == walk.newName)
@@ -819,10 +713,10 @@ bool CFSJobSynchronizer::folderAlreadyInPlace(TFolderWalk& walk)
         cleanUpEventIn(walk.event, true, true);
         return false;
     }
-    if (IncomingFolders::isThisDeviceID(walk.event->getCreatorDeviceId()))
+    if (isThisDevice(walk.event->getCreatorDeviceId()))
         getDBFileSystemAPI()->decNameConfirmed(walk.spaceID, walk.folderID);
     if (!walk.trashed)
-        emitHistoryCopy(walk.event->clone());
+        emitHistoryOf(walk.event);
     emit refreshDBPathInfo(walk.spaceID, walk.path);
     cleanUpEventIn(walk.event, true, true);
     return true;
@@ -857,12 +751,7 @@ bool CFSJobSynchronizer::findFolderMoveTarget(TFolderWalk& walk, const QString& 
 
 bool CFSJobSynchronizer::processMoveDirectoryEvent(CEventFolderMoved* event)
 {
-    KL_DEBUG << "processing CEventFolderMoved ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventFolderMoved ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventFolderMoved ...", "finished CEventFolderMoved ..."))
         return false;
     TFolderWalk walk;
     walk.kind = TFolderWalk::eMove;
@@ -875,10 +764,8 @@ bool CFSJobSynchronizer::processMoveDirectoryEvent(CEventFolderMoved* event)
 
     return guardFolderChange(walk, [&]() {
         CDBFileEntryInfo row;
-        if (!IncomingFolders::readFolderRow(getDBFileSystemAPI(), walk.spaceID, walk.globalID, row)) {
-            cleanUpEventIn(event, true, true);
+        if (!readEventRow(event, walk.globalID, eFolderRow, row))
             return false;
-        }
         walk.takeRow(row);
         walk.newName = walk.name;
         if (!findFolderMoveTarget(walk, event->getTargetParentFileId()))
@@ -929,12 +816,7 @@ bool CFSJobSynchronizer::processMoveDirectoryEvent(CEventFolderMoved* event)
 
 bool CFSJobSynchronizer::processMoveAndRenameDirectoryEvent(CEventFolderMovedAndRenamed* event)
 {
-    KL_DEBUG << "processing CEventFolderMovedAndRenamed ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventFolderMovedAndRenamed ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventFolderMovedAndRenamed ...", "finished CEventFolderMovedAndRenamed ..."))
         return false;
     TFolderWalk walk;
     walk.kind = TFolderWalk::eMoveAndRename;
@@ -949,10 +831,8 @@ bool CFSJobSynchronizer::processMoveAndRenameDirectoryEvent(CEventFolderMovedAnd
 
     return guardFolderChange(walk, [&]() {
         CDBFileEntryInfo row;
-        if (!IncomingFolders::readFolderRow(getDBFileSystemAPI(), walk.spaceID, walk.globalID, row)) {
-            cleanUpEventIn(event, true, true);
+        if (!readEventRow(event, walk.globalID, eFolderRow, row))
             return false;
-        }
         walk.takeRow(row);
         if (!findFolderMoveTarget(walk, event->getTargetParentFileId()))
             return false;

@@ -4,7 +4,6 @@
 #include <cxxabi.h>
 #include <exception>
 
-#include "IniFile/CGlobalData.h"
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileMoved.h"
@@ -18,6 +17,7 @@
 #include "fsapi/CPathOperations.h"
 #include "misc/dateTimeFromMSecs.h"
 #include "synchronizer/CSyncFilePlacement.h"
+#include "synchronizer/CSyncPlaceholder.h"
 #include "threading/exceptions/CException.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
@@ -37,55 +37,28 @@ const char* classNameOf(int kind)
 }
 } // namespace
 
-void CFSJobSynchronizer::emitAppliedHistory(AEvent* event)
+bool CFSJobSynchronizer::placeArchivedVersion(CEventsFile* event, quint32 fileID, const CDBVersionEntry& version,
+                                              const QString& rootPath, const QString& path, const QString& name,
+                                              const QDateTime& created, bool& delay,
+                                              CBlobConverter::TConvertError& error)
 {
-    AEvent* copy = event->clone();
-    copy->addConnections(receivers(SIGNAL(newHistoryEvent(AEvent*))));
-    emit newHistoryEvent(copy);
-    IGuardedEmit::releaseConnection(copy);
-}
-
-void CFSJobSynchronizer::leaveRowWaiting(AEvent* event)
-{
-    // Forgotten at once, so that the row's retry in this run is not taken
-    // for a repeat.
-    forgetEvent(event);
-    IGuardedEmit::releaseConnection(event);
-}
-
-bool CFSJobSynchronizer::createPlaceholderFile(const QString& path, const QDateTime& created,
-                                               const QDateTime& modified, bool& made)
-{
-    made = false;
-    // A placeholder left by an earlier attempt that failed later on would
-    // otherwise block the file for good.
-    QFileInfo existing(path);
-    existing.setCaching(false);
-    if (existing.exists() && existing.isFile() && !existing.isSymLink() && existing.size() == 0) {
-        KL_DEBUG << "placeholder already there:" << quoted(path);
+    const quint32 versionFlags = version.m_Flags.toUInt();
+    quint32 spaceID = event->getSpaceID();
+    if ((versionFlags & 8u) == 0) {
+        startReDownloadBlob(spaceID, fileID, name);
         return true;
     }
-    const quint32 noAttributes = 0;
-    made = getFSOperations()->createFile(path, created, modified, modified, &noAttributes);
-    return made;
-}
-
-bool CFSJobSynchronizer::holdsLocalWork(quint32 spaceID, quint32 fileID, const QString& diskPath)
-{
-    quint32 versionID = 0;
-    qint64 size = 0;
-    QDateTime created;
-    QByteArray creatorID;
-    QByteArray globalID;
-    QByteArray fingerprint;
-    if (!getDBFileSystemAPI()->getCurrentVersionInFSEntryInfo(spaceID, fileID, versionID, size, created, creatorID,
-                                                              globalID, fingerprint)) {
-        // Nothing recorded to compare with: whatever is there is unknown here.
+    const QString versionGlobalID = version.m_GlobalID.toString();
+    QByteArray spaceKey;
+    CExternalSpaceController::instance()->getSpaceKeyForSpace(spaceID, spaceKey);
+    const bool compressed = (versionFlags & 4u) != 0;
+    if (exchangeCurrentVersionInFS(spaceID, event->getGlobalSpaceID(), event->getFileId(), versionGlobalID,
+                                   event->getCreatorDeviceId(), delay, error, rootPath, path, name, spaceKey,
+                                   compressed, created, dateTimeFromMSecs(version.m_Created.toDouble()), QDateTime(),
+                                   0, true))
         return true;
-    }
-    QFileInfo onDisk(diskPath);
-    onDisk.setCaching(false);
-    return CSyncFilePlacement::holdsLocalWork(onDisk.size(), onDisk.lastModified(), size, created);
+    KL_CRITICAL << "failed to exchange" << quoted(versionGlobalID);
+    return false;
 }
 
 bool CFSJobSynchronizer::processRenameFileEvent(CEventFileRenamed* event)
@@ -127,8 +100,6 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
     const QString globalSpaceID = event->getGlobalSpaceID();
     const QString fileGlobalID = event->getFileId();
     const QString rootPath = spaceRootPath(spaceID);
-    QByteArray spaceKey;
-    CExternalSpaceController::instance()->getSpaceKeyForSpace(spaceID, spaceKey);
     CEventFileInfo* info = event->getFileInfo();
 
     auto cleanUp = [&]() { cleanUpEventIn(event, true, true); };
@@ -148,20 +119,12 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
 
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         CDBFileEntryInfo row;
-        if (!db->getFileEntryByGlobalID(spaceID, fileGlobalID.toLatin1(), row)) {
-            KL_CRITICAL << "no file information found in db -> SKIP!!";
-            cleanUp();
+        if (!readEventRow(event, fileGlobalID, eFileRow, row))
             return false;
-        }
         const QString oldPath = row.m_Path.toString();
         const QString oldName = row.m_Name.toString();
         const quint32 flags = row.m_Flags.toUInt();
         const bool trashed = (flags & 2u) != 0;
-        if (flags & 1u) {
-            KL_CRITICAL << "file is directory?";
-            cleanUp();
-            return false;
-        }
         const quint32 fileID = row.m_ID.toUInt();
         const quint32 currentVersionID = row.m_CurrentVersionID.toUInt();
         const quint32 currentVersionInFSID = row.m_CurrentVersionInFSID.toUInt();
@@ -203,10 +166,10 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
                 cleanUp();
                 return false;
             }
-            if (event->getCreatorDeviceId() == CGlobalData::instance()->getGlobalDeviceID())
+            if (madeByThisDevice(event->getCreatorDeviceId()))
                 db->decNameConfirmed(spaceID, fileID);
             if (!trashed)
-                emitAppliedHistory(event);
+                emitHistoryOf(event);
             cleanUp();
             return true;
         }
@@ -300,8 +263,8 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
             QString oldDiskPath = sourceFolder + oldName;
             QString newDiskPath = targetFolder + newName;
             if (currentVersionInFSID == 0) {
-                oldDiskPath = CSyncFilePlacement::placeholderName(oldDiskPath);
-                newDiskPath = CSyncFilePlacement::placeholderName(newDiskPath);
+                oldDiskPath = CSyncPlaceholder::nameFor(oldDiskPath);
+                newDiskPath = CSyncPlaceholder::nameFor(newDiskPath);
             }
             const QString exchangeOut = exchangePath(rootPath, false, fileGlobalID);
             const QString exchangeIn = exchangePath(rootPath, true, fileGlobalID);
@@ -310,21 +273,10 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
             if (!trashed) {
                 QString parentPath;
                 QString parentName;
-                if (!CPathOperations::splitPath(oldPath, parentPath, parentName, false, true)) {
-                    KL_CRITICAL << "could not split path for parent!" << quoted(oldPath);
+                if (!recordParentFolder(event, oldPath, parentPath, parentName)) {
                     cleanUp();
                     return false;
                 }
-                quint32 parentID = 0;
-                if (!db->directoryExists(spaceID, parentPath, parentName, parentID, false)) {
-                    KL_CRITICAL << "no parent file information found in db -> SKIP!!";
-                    cleanUp();
-                    return false;
-                }
-                QByteArray parentGlobalID;
-                db->getGlobalFileIDByID(spaceID, parentID, parentGlobalID);
-                event->setParentId(QString::fromLatin1(parentGlobalID));
-                event->setParentLocalID(parentID);
                 if (!sourceTooLong && !fs->directoryExists(sourceFolder)) {
                     KL_CRITICAL << "parent path does not exist in fs";
                     scan();
@@ -358,8 +310,6 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
                 leaveRowWaiting(event);
                 return false;
             }
-            const quint32 versionFlags = version.m_Flags.toUInt();
-            const QString versionGlobalID = version.m_GlobalID.toString();
             const QDateTime versionCreated = dateTimeFromMSecs(version.m_Created.toDouble());
 
             if (steps.createPlaceholder) {
@@ -370,26 +320,15 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
                     return false;
                 }
             }
-            if (steps.exchange) {
-                if ((versionFlags & 8u) == 0) {
-                    startReDownloadBlob(spaceID, fileID, newName);
-                } else {
-                    bool delay = false;
-                    CBlobConverter::TConvertError error = CBlobConverter::TConvertError(0);
-                    quint32 exchangeSpaceID = spaceID;
-                    const bool compressed = (versionFlags & 4u) != 0;
-                    if (!exchangeCurrentVersionInFS(exchangeSpaceID, globalSpaceID, fileGlobalID, versionGlobalID,
-                                                    event->getCreatorDeviceId(), delay, error, rootPath, newPath,
-                                                    newName, spaceKey, compressed, created, versionCreated,
-                                                    QDateTime(), 0, true)) {
-                        KL_CRITICAL << "failed to exchange" << quoted(versionGlobalID);
-                        if (delay)
-                            delayBlobExchange(event, oldPath, oldName, error, true);
-                        else
-                            leaveRowWaiting(event);
-                        return false;
-                    }
-                }
+            bool delay = false;
+            CBlobConverter::TConvertError error = CBlobConverter::TConvertError(0);
+            if (steps.exchange
+                && !placeArchivedVersion(event, fileID, version, rootPath, newPath, newName, created, delay, error)) {
+                if (delay)
+                    delayBlobExchange(event, oldPath, oldName, error, true);
+                else
+                    leaveRowWaiting(event);
+                return false;
             }
             if (steps.remove && fs->fileExists(oldDiskPath)) {
                 KL_DEBUG << "targetPathAndName after rename too long:" << quoted(oldDiskPath) << quoted(newDiskPath);
@@ -465,7 +404,7 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
 
         if (!trashed) {
             if (!gui) {
-                emitAppliedHistory(event);
+                emitHistoryOf(event);
                 if (targetCreated)
                     emit refreshDBPathInfo(spaceID, CPathOperations::parentPath(newPath, false, true));
             }

@@ -4,8 +4,6 @@
 #include <cxxabi.h>
 #include <exception>
 
-#include "IniFile/CGlobalData.h"
-#include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileMoved.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileMovedAndRenamed.h"
@@ -20,6 +18,7 @@
 #include "fsapi/FileSystemExceptions.h"
 #include "misc/dateTimeFromMSecs.h"
 #include "synchronizer/CSyncFilePlacement.h"
+#include "synchronizer/CSyncPlaceholder.h"
 #include "threading/assertions/assertion.h"
 #include "threading/exceptions/CException.h"
 #include "threading/logging/createLogStream.h"
@@ -56,6 +55,79 @@ TFileRow fileRowOf(const CDBFileEntryInfo& entry)
     row.trashed = (flags & 2u) != 0;
     return row;
 }
+
+// The disk steps of a restore, and the placeholder names at either end.
+struct TRestorePlacement
+{
+    CSyncFilePlacement::TDiskSteps steps;
+    // as the move options leave it
+    bool targetTooLong = false;
+    QString targetPlaceholder;
+    QString sourcePlaceholder;
+};
+
+// False for contradicting input; a restored file has no copy on disk, so it
+// is never renamed, deleted or reset there.
+bool planRestore(CFSJobSynchronizer* job, quint32 spaceID, const QString& rootPath, const TFileRow& file,
+                 const QString& targetPath, const QString& targetName, bool targetTrashed,
+                 TRestorePlacement& placement)
+{
+    const CSyncFilePlacement::TLengths lengths =
+        CSyncFilePlacement::measure(rootPath, file.path, file.name, targetPath, targetName);
+    bool sourceTooLong = lengths.sourceTooLong;
+    bool targetTooLong = lengths.targetTooLong;
+    CSyncMoveOptions::TFileActions actions;
+    if (!job->checkFileMoveAndRenameOptions(spaceID, file.currentVersionInFSID, lengths.comparison,
+                                            lengths.sourcePlaceholderTooLong, lengths.targetPlaceholderTooLong,
+                                            sourceTooLong, targetTooLong, true, targetTrashed, actions)) {
+        KL_CRITICAL << "failed to checkFileMoveAndRenameOptions";
+        return false;
+    }
+    KL_THROW_ASSERT(!actions.renameInFS);
+    KL_THROW_ASSERT(!actions.deleteInFS);
+    KL_THROW_ASSERT(!actions.resetCurrentVersionInFS);
+    placement.targetTooLong = targetTooLong;
+    placement.steps =
+        CSyncFilePlacement::diskSteps(actions, targetTooLong, lengths.targetPlaceholderTooLong, true, targetTrashed);
+    placement.targetPlaceholder =
+        CSyncPlaceholder::nameFor(CPathOperations::combineDirPath(rootPath, targetPath, false) + targetName);
+    placement.sourcePlaceholder =
+        CSyncPlaceholder::nameFor(CPathOperations::combineDirPath(rootPath, file.path, false) + file.name);
+    return true;
+}
+
+// A placeholder of a restore that did not happen would block the next try.
+void dropPlaceholderMade(const QString& placeholder)
+{
+    if (placeholder.isEmpty())
+        return;
+    QFileInfo left(placeholder);
+    left.setCaching(false);
+    if (left.exists() && left.size() == 0 && !QFile::remove(placeholder)) {
+        KL_CRITICAL << "could not remove placeholder" << quoted(placeholder);
+    }
+}
+
+// The frame of a restore: the event ends on every failure; a disk failure
+// ends the handler, any other is passed on.
+template <class TBody, class TFailed>
+bool guardRestore(const char* finishedLine, TFailed&& failed, TBody&& body)
+{
+    try {
+        return body();
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (CException* exception) {
+        KL_CRITICAL << (exception ? exception->what() : "");
+        failed();
+        if (dynamic_cast<Exceptions::FileSystemException*>(exception) || !exception) {
+            delete exception;
+            KL_DEBUG << finishedLine;
+            return false;
+        }
+        throw;
+    }
+}
 } // namespace
 
 bool CFSJobSynchronizer::restoreLiveFile(AEvent* event, const char* className, quint32 fileID,
@@ -65,7 +137,7 @@ bool CFSJobSynchronizer::restoreLiveFile(AEvent* event, const char* className, q
     const bool gui = event->getCreatorType() == AEvent::eCreatorUserInterface;
     const quint32 spaceID = event->getSpaceID();
     if (!gui)
-        emitAppliedHistory(event);
+        emitHistoryOf(event);
     auto* undelete = dynamic_cast<CEventFileUndeleted*>(event);
     auto* recovery = dynamic_cast<CEventFileRecoveredFromTrash*>(event);
     const CSyncFilePlacement::TRestoreKind kind =
@@ -75,7 +147,7 @@ bool CFSJobSynchronizer::restoreLiveFile(AEvent* event, const char* className, q
         bool kept = false;
         if (gui)
             kept = db->incNameConfirmed(spaceID, fileID);
-        else if (event->getCreatorDeviceId() == CGlobalData::instance()->getGlobalDeviceID())
+        else if (madeByThisDevice(event->getCreatorDeviceId()))
             db->decNameConfirmed(spaceID, fileID);
         // The user's action is published only with its hold kept for that.
         cleanUpEventIn(event, true, !kept);
@@ -125,12 +197,7 @@ bool CFSJobSynchronizer::restoreLiveFile(AEvent* event, const char* className, q
 
 bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
 {
-    KL_DEBUG << "processing CEventFileUndeleted ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventFileUndeleted ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventFileUndeleted ...", "finished CEventFileUndeleted ..."))
         return false;
 
     const bool gui = event->getCreatorType() == AEvent::eCreatorUserInterface;
@@ -138,40 +205,25 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
     const QString globalSpaceID = event->getGlobalSpaceID();
     const QString fileGlobalID = event->getFileId();
     const QString rootPath = spaceRootPath(spaceID);
-    QByteArray spaceKey;
-    CExternalSpaceController::instance()->getSpaceKeyForSpace(spaceID, spaceKey);
     CEventFileInfo* info = event->getFileInfo();
     auto cleanUp = [&]() { cleanUpEventIn(event, true, true); };
 
     QString placeholderMade;
-    // A placeholder of a restore that did not happen would block the next try.
-    auto dropPlaceholder = [&]() {
-        if (placeholderMade.isEmpty())
-            return;
-        QFileInfo left(placeholderMade);
-        left.setCaching(false);
-        if (left.exists() && left.size() == 0 && !QFile::remove(placeholderMade)) {
-            KL_CRITICAL << "could not remove placeholder" << quoted(placeholderMade);
-        }
+    auto dropPlaceholder = [&]() { dropPlaceholderMade(placeholderMade); };
+    auto failed = [&]() {
+        dropPlaceholder();
+        cleanUp();
     };
 
-    try {
+    return guardRestore("finished CEventFileUndeleted ...", failed, [&]() {
         KL_DEBUG << "SpaceID:" << spaceID << "GlobalFileID:" << quoted(fileGlobalID);
         KL_DEBUG << "Path:" << quoted(info->getFilePath()) << "Name:" << quoted(info->getFileName())
                  << "NewPath:" << quoted(event->getNewPath()) << "NewName:" << quoted(event->getNewName());
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         CDBFileEntryInfo entry;
-        if (!db->getFileEntryByGlobalID(spaceID, fileGlobalID.toLatin1(), entry)) {
-            KL_CRITICAL << "no file information found in db -> SKIP!!";
-            cleanUp();
+        if (!readEventRow(event, fileGlobalID, eFileRow, entry))
             return false;
-        }
         const TFileRow file = fileRowOf(entry);
-        if (file.isDirectory) {
-            KL_CRITICAL << "file is directory?";
-            cleanUp();
-            return false;
-        }
         event->setLocalID(file.id);
         // One target name for every step: without a new name the file keeps its own.
         QString targetName = event->getNewName().isEmpty() ? file.name : event->getNewName();
@@ -230,25 +282,15 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
         event->setNewPath(targetPath);
         event->setNewName(targetName);
 
-        const CSyncFilePlacement::TLengths lengths =
-            CSyncFilePlacement::measure(rootPath, file.path, file.name, targetPath, targetName);
-        bool sourceTooLong = lengths.sourceTooLong;
-        bool targetTooLong = lengths.targetTooLong;
-        CSyncMoveOptions::TFileActions actions;
-        if (!checkFileMoveAndRenameOptions(spaceID, file.currentVersionInFSID, lengths.comparison,
-                                           lengths.sourcePlaceholderTooLong, lengths.targetPlaceholderTooLong,
-                                           sourceTooLong, targetTooLong, true, targetTrashed, actions)) {
-            KL_CRITICAL << "failed to checkFileMoveAndRenameOptions";
+        TRestorePlacement placement;
+        if (!planRestore(this, spaceID, rootPath, file, targetPath, targetName, targetTrashed, placement)) {
             leaveRowWaiting(event);
             return false;
         }
-        KL_THROW_ASSERT(!actions.renameInFS);
-        KL_THROW_ASSERT(!actions.deleteInFS);
-        KL_THROW_ASSERT(!actions.resetCurrentVersionInFS);
-        const CSyncFilePlacement::TDiskSteps steps = CSyncFilePlacement::diskSteps(
-            actions, targetTooLong, lengths.targetPlaceholderTooLong, true, targetTrashed);
-        const QString targetPlaceholder = CSyncFilePlacement::placeholderName(targetFolder + targetName);
-        const QString sourcePlaceholder = CSyncFilePlacement::placeholderName(sourceFolder + file.name);
+        const CSyncFilePlacement::TDiskSteps& steps = placement.steps;
+        const QString& targetPlaceholder = placement.targetPlaceholder;
+        const QString& sourcePlaceholder = placement.sourcePlaceholder;
+        const bool targetTooLong = placement.targetTooLong;
 
         bool forced = false;
         CFSOperations* fs = getFSOperations();
@@ -266,7 +308,6 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
             forced = true;
         }
 
-        const QDateTime versionCreated = dateTimeFromMSecs(version.m_Created.toDouble());
         if (steps.createPlaceholder) {
             QDateTime fileTime;
             QDateTime versionTime;
@@ -285,28 +326,18 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
                 placeholderMade = targetPlaceholder;
         }
 
-        if (steps.exchange) {
-            if ((versionFlags & 8u) == 0) {
-                startReDownloadBlob(spaceID, file.id, targetName);
+        bool delay = false;
+        CBlobConverter::TConvertError error = CBlobConverter::TConvertError(0);
+        if (steps.exchange
+            && !placeArchivedVersion(event, file.id, version, rootPath, targetPath, targetName, file.created, delay,
+                                     error)) {
+            if (delay) {
+                delayBlobExchange(event, file.path, file.name, error, true);
             } else {
-                bool delay = false;
-                CBlobConverter::TConvertError error = CBlobConverter::TConvertError(0);
-                quint32 exchangeSpaceID = spaceID;
-                const bool compressed = (versionFlags & 4u) != 0;
-                if (!exchangeCurrentVersionInFS(exchangeSpaceID, globalSpaceID, fileGlobalID, versionGlobalID,
-                                                event->getCreatorDeviceId(), delay, error, rootPath, targetPath,
-                                                targetName, spaceKey, compressed, file.created, versionCreated,
-                                                QDateTime(), 0, true)) {
-                    KL_CRITICAL << "failed to exchange" << quoted(versionGlobalID);
-                    if (delay) {
-                        delayBlobExchange(event, file.path, file.name, error, true);
-                    } else {
-                        dropPlaceholder();
-                        leaveRowWaiting(event);
-                    }
-                    return false;
-                }
+                dropPlaceholder();
+                leaveRowWaiting(event);
             }
+            return false;
         }
 
         if (!db->untrashFile(event)) {
@@ -317,7 +348,7 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
         }
 
         if (!gui) {
-            emitAppliedHistory(event);
+            emitHistoryOf(event);
             quint32 count = 0;
             quint64 size = 0;
             if (db->getSpaceTrashDetails(spaceID, count, size))
@@ -329,29 +360,13 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
         cleanUpEventIn(event, true, !gui);
         KL_DEBUG << "finished CEventFileUndeleted ...";
         return true;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (CException* exception) {
-        KL_CRITICAL << (exception ? exception->what() : "");
-        dropPlaceholder();
-        cleanUp();
-        if (dynamic_cast<Exceptions::FileSystemException*>(exception) || !exception) {
-            delete exception;
-            KL_DEBUG << "finished CEventFileUndeleted ...";
-            return false;
-        }
-        throw;
-    }
+    });
 }
 
 bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFromTrash* event)
 {
-    KL_DEBUG << "processing CEventFileRecoveredFromTrash ...";
-    if (!event) {
-        KL_DEBUG << "finished CEventFileRecoveredFromTrash ...";
-        return false;
-    }
-    if (!acceptEvent(event))
+    if (!enterHandler(event, "processing CEventFileRecoveredFromTrash ...",
+                      "finished CEventFileRecoveredFromTrash ..."))
         return false;
 
     const bool gui = event->getCreatorType() == AEvent::eCreatorUserInterface;
@@ -359,38 +374,24 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
     const QString globalSpaceID = event->getGlobalSpaceID();
     const QString fileGlobalID = event->getFileId();
     const QString rootPath = spaceRootPath(spaceID);
-    QByteArray spaceKey;
-    CExternalSpaceController::instance()->getSpaceKeyForSpace(spaceID, spaceKey);
     CEventFileInfo* info = event->getFileInfo();
     auto cleanUp = [&]() { cleanUpEventIn(event, true, true); };
 
     QString placeholderMade;
-    auto dropPlaceholder = [&]() {
-        if (placeholderMade.isEmpty())
-            return;
-        QFileInfo left(placeholderMade);
-        left.setCaching(false);
-        if (left.exists() && left.size() == 0 && !QFile::remove(placeholderMade)) {
-            KL_CRITICAL << "could not remove placeholder" << quoted(placeholderMade);
-        }
+    auto dropPlaceholder = [&]() { dropPlaceholderMade(placeholderMade); };
+    auto failed = [&]() {
+        dropPlaceholder();
+        cleanUp();
     };
 
-    try {
+    return guardRestore("finished CEventFileRecoveredFromTrash ...", failed, [&]() {
         KL_DEBUG << "SpaceID:" << spaceID << "GlobalFileID:" << quoted(fileGlobalID);
         KL_DEBUG << "Path:" << quoted(info->getFilePath()) << "Name:" << quoted(info->getFileName());
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         CDBFileEntryInfo entry;
-        if (!db->getFileEntryByGlobalID(spaceID, fileGlobalID.toLatin1(), entry)) {
-            KL_CRITICAL << "no file information found in db -> SKIP!!";
-            cleanUp();
+        if (!readEventRow(event, fileGlobalID, eFileRow, entry))
             return false;
-        }
         const TFileRow file = fileRowOf(entry);
-        if (file.isDirectory) {
-            KL_CRITICAL << "file is directory?";
-            cleanUp();
-            return false;
-        }
         event->setLocalID(file.id);
         if (!file.trashed)
             return restoreLiveFile(event, "CEventFileRecoveredFromTrash", file.id, file.path, file.name,
@@ -465,7 +466,6 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
             cleanUp();
             return false;
         }
-        const quint32 versionFlags = version.m_Flags.toUInt();
         const QString versionGlobalID = version.m_GlobalID.toString();
         const QDateTime versionCreated = dateTimeFromMSecs(version.m_Created.toDouble());
 
@@ -490,25 +490,14 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
         info->setFileName(targetName);
         info->setFilePath(targetPath);
         info->setFileTimeStamp(file.created);
-        const CSyncFilePlacement::TLengths lengths =
-            CSyncFilePlacement::measure(rootPath, file.path, file.name, targetPath, targetName);
-        bool sourceTooLong = lengths.sourceTooLong;
-        bool targetTooLong = lengths.targetTooLong;
-        CSyncMoveOptions::TFileActions actions;
-        if (!checkFileMoveAndRenameOptions(spaceID, file.currentVersionInFSID, lengths.comparison,
-                                           lengths.sourcePlaceholderTooLong, lengths.targetPlaceholderTooLong,
-                                           sourceTooLong, targetTooLong, true, targetTrashed, actions)) {
-            KL_CRITICAL << "failed to checkFileMoveAndRenameOptions";
+        TRestorePlacement placement;
+        if (!planRestore(this, spaceID, rootPath, file, targetPath, targetName, targetTrashed, placement)) {
             leaveRowWaiting(event);
             return false;
         }
-        KL_THROW_ASSERT(!actions.renameInFS);
-        KL_THROW_ASSERT(!actions.deleteInFS);
-        KL_THROW_ASSERT(!actions.resetCurrentVersionInFS);
-        const CSyncFilePlacement::TDiskSteps steps = CSyncFilePlacement::diskSteps(
-            actions, targetTooLong, lengths.targetPlaceholderTooLong, true, targetTrashed);
-        const QString targetPlaceholder = CSyncFilePlacement::placeholderName(targetFolder + targetName);
-        const QString sourcePlaceholder = CSyncFilePlacement::placeholderName(sourceFolder + file.name);
+        const CSyncFilePlacement::TDiskSteps& steps = placement.steps;
+        const QString& targetPlaceholder = placement.targetPlaceholder;
+        const QString& sourcePlaceholder = placement.sourcePlaceholder;
 
         if (steps.createPlaceholder) {
             bool made = false;
@@ -529,35 +518,25 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
         }
         placeholderMade.clear();
 
-        if (steps.exchange) {
-            if ((versionFlags & 8u) == 0) {
-                startReDownloadBlob(spaceID, file.id, targetName);
-            } else {
-                bool delay = false;
-                CBlobConverter::TConvertError error = CBlobConverter::TConvertError(0);
-                quint32 exchangeSpaceID = spaceID;
-                const bool compressed = (versionFlags & 4u) != 0;
-                if (!exchangeCurrentVersionInFS(exchangeSpaceID, globalSpaceID, fileGlobalID, versionGlobalID,
-                                                event->getCreatorDeviceId(), delay, error, rootPath, targetPath,
-                                                targetName, spaceKey, compressed, file.created, versionCreated,
-                                                QDateTime(), 0, true)) {
-                    KL_CRITICAL << "failed to exchange" << quoted(versionGlobalID);
-                    if (!gui) {
-                        if (delay)
-                            delayBlobExchange(event, file.path, file.name, error, true);
-                        else
-                            leaveRowWaiting(event);
-                        return false;
-                    }
-                    // The recovery is committed here: the user's action is
-                    // published all the same and the content follows later.
-                    createDownloadFinishedEventAndDelay(globalSpaceID, versionGlobalID, spaceID);
-                }
+        bool delay = false;
+        CBlobConverter::TConvertError error = CBlobConverter::TConvertError(0);
+        if (steps.exchange
+            && !placeArchivedVersion(event, file.id, version, rootPath, targetPath, targetName, file.created, delay,
+                                     error)) {
+            if (!gui) {
+                if (delay)
+                    delayBlobExchange(event, file.path, file.name, error, true);
+                else
+                    leaveRowWaiting(event);
+                return false;
             }
+            // The recovery is committed here: the user's action is
+            // published all the same and the content follows later.
+            createDownloadFinishedEventAndDelay(globalSpaceID, versionGlobalID, spaceID);
         }
 
         if (!gui) {
-            emitAppliedHistory(event);
+            emitHistoryOf(event);
             quint32 count = 0;
             quint64 size = 0;
             if (db->getSpaceTrashDetails(spaceID, count, size))
@@ -578,17 +557,5 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
         cleanUpEventIn(event, true, !gui);
         KL_DEBUG << "finished CEventFileRecoveredFromTrash ...";
         return true;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (CException* exception) {
-        KL_CRITICAL << (exception ? exception->what() : "");
-        dropPlaceholder();
-        cleanUp();
-        if (dynamic_cast<Exceptions::FileSystemException*>(exception) || !exception) {
-            delete exception;
-            KL_DEBUG << "finished CEventFileRecoveredFromTrash ...";
-            return false;
-        }
-        throw;
-    }
+    });
 }

@@ -15,7 +15,10 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderMovedAndRenamed.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderRenamed.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventSkippedError.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventsFile.h"
+#include "dbapi/CDBFileEntryInfo.h"
 #include "dbapi/CDBFileSystemAPI.h"
+#include "fsapi/CPathOperations.h"
 #include "synchronizer/CSynchronizer.h"
 #include "threading/exceptions/CException.h"
 #include "threading/logging/createLogStream.h"
@@ -32,11 +35,6 @@ quint32 syncStateOf(quint32 spaceID, bool* known = nullptr)
     return found ? state : 0;
 }
 
-bool isThisDevice(const QString& deviceID)
-{
-    return deviceID.compare(CGlobalData::instance()->getGlobalDeviceID(), Qt::CaseInsensitive) == 0;
-}
-
 void logEventLines(const AEvent* event, const QString& path, const QString& name)
 {
     KL_DEBUG << "spaceID:" << event->getSpaceID() << "eventID:" << event->getEventID()
@@ -45,13 +43,72 @@ void logEventLines(const AEvent* event, const QString& path, const QString& name
 }
 } // namespace
 
+bool CFSJobSynchronizer::lookUpParentFolder(quint32 spaceID, const QString& path, quint32& parentID,
+                                            QByteArray& parentGlobalID, QString& parentPath, QString& parentName)
+{
+    if (!CPathOperations::splitPath(path, parentPath, parentName, false, true)) {
+        KL_CRITICAL << "could not split path for parent!" << quoted(path);
+        return false;
+    }
+    CDBFileSystemAPI* db = getDBFileSystemAPI();
+    if (!db->directoryExists(spaceID, parentPath, parentName, parentID, false)
+        || !db->getGlobalFileIDByID(spaceID, parentID, parentGlobalID)) {
+        KL_CRITICAL << "no parent file information found in db -> SKIP!!";
+        return false;
+    }
+    return true;
+}
+
+bool CFSJobSynchronizer::readEventRow(AEvent* event, const QString& globalID, TRowKind kind, CDBFileEntryInfo& row)
+{
+    if (!getDBFileSystemAPI()->getFileEntryByGlobalID(event->getSpaceID(), globalID.toLatin1(), row)) {
+        KL_CRITICAL << "no file information found in db -> SKIP!!";
+        cleanUpEventIn(event, true, true);
+        return false;
+    }
+    const bool isFolder = (row.m_Flags.toUInt() & 1u) != 0;
+    if (isFolder != (kind == eFolderRow)) {
+        KL_CRITICAL << (isFolder ? "file is directory?" : "directory is file?");
+        cleanUpEventIn(event, true, true);
+        return false;
+    }
+    return true;
+}
+
+bool CFSJobSynchronizer::recordParentFolder(CEventsFile* event, const QString& path, QString& parentPath,
+                                            QString& parentName)
+{
+    quint32 parentID = 0;
+    QByteArray parentGlobalID;
+    if (!lookUpParentFolder(event->getSpaceID(), path, parentID, parentGlobalID, parentPath, parentName))
+        return false;
+    event->setParentId(QString::fromLatin1(parentGlobalID));
+    event->setParentLocalID(parentID);
+    return true;
+}
+
+bool CFSJobSynchronizer::isThisDevice(const QString& deviceID)
+{
+    return deviceID.compare(CGlobalData::instance()->getGlobalDeviceID(), Qt::CaseInsensitive) == 0;
+}
+
+bool CFSJobSynchronizer::madeByThisDevice(const QString& deviceID)
+{
+    return deviceID == CGlobalData::instance()->getGlobalDeviceID();
+}
+
 void CFSJobSynchronizer::emitHistoryCopy(AEvent* event)
+{
+    emitHistoryOf(event);
+    IGuardedEmit::releaseConnection(event);
+}
+
+void CFSJobSynchronizer::emitHistoryOf(AEvent* event)
 {
     AEvent* copy = event->clone();
     copy->addConnections(receivers(SIGNAL(newHistoryEvent(AEvent*))));
     emit newHistoryEvent(copy);
     IGuardedEmit::releaseConnection(copy);
-    IGuardedEmit::releaseConnection(event);
 }
 
 void CFSJobSynchronizer::emitNewEventCopy(AEvent* event)

@@ -4,7 +4,6 @@
 #include <cxxabi.h>
 #include <exception>
 
-#include "IniFile/CGlobalData.h"
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
@@ -117,7 +116,7 @@ CEventVersionDeleted* CFSJobSynchronizer::createVersionDeletedEvent(quint32 spac
             return event;
         }
         const bool otherDevice =
-            event->getCreatorDeviceId().compare(CGlobalData::instance()->getGlobalDeviceID(), Qt::CaseInsensitive) != 0;
+            !isThisDevice(event->getCreatorDeviceId());
         if (syncing || otherDevice)
             emit eventInStarted(event->getClassType());
         // The deletion ends by removing its own row; without the id that row

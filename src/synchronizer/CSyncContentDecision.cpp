@@ -1,21 +1,23 @@
 #include "synchronizer/CSyncContentDecision.h"
 
-bool CSyncContentDecision::sameContent(const TFileOnDisk& disk, const TRecordedVersion& version)
-{
-    if (!version.known || !version.modified.isValid() || !disk.modified.isValid())
-        return false;
-    return disk.size == version.size
-           && disk.modified.toUTC().toSecsSinceEpoch() == version.modified.toUTC().toSecsSinceEpoch();
-}
+#include "synchronizer/CSyncLocalWork.h"
 
 bool CSyncContentDecision::hasLocalWork(const TFileOnDisk& disk, const TRecordedVersion& onDisk,
                                         const TRecordedVersion& incoming, bool readOnlySpace)
 {
-    if (readOnlySpace || !disk.exists)
+    if (!disk.exists)
         return false;
+    CSyncLocalWork::TFileOnDisk file;
+    file.size = disk.size;
+    file.modified = disk.modified;
     // An earlier exchange may have put the content in place without getting
     // to record it: that is no edit.
-    if (sameContent(disk, incoming))
+    if (incoming.known && CSyncLocalWork::isSameContent(file, incoming.size, incoming.modified))
         return false;
-    return !sameContent(disk, onDisk);
+    CSyncLocalWork::TRecord recorded;
+    recorded.hasLiveRow = true;
+    recorded.versionOnDisk = onDisk.known;
+    recorded.size = onDisk.size;
+    recorded.modified = onDisk.modified;
+    return CSyncLocalWork::isLocalWork(file, recorded, CSyncLocalWork::eExactCopy, readOnlySpace, false);
 }

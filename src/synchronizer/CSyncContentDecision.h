@@ -4,8 +4,8 @@
 #include <QtGlobal>
 
 // Whether an incoming version's content may take the file's place on disk.
-// A pure decision over what the disk shows and what the database records, so
-// that the rule that protects the user's own edits lives in one place.
+// A pure decision over what the disk shows and what the database records; the
+// rule that protects the user's own edits is the local-work rule's.
 class CSyncContentDecision
 {
 public:
@@ -28,12 +28,8 @@ public:
 
     // The file on disk is the user's own work when it is neither the version
     // recorded as on disk nor already the incoming content; a file at the
-    // path while no version is recorded there counts as such work too. Whole
-    // seconds are compared: that is what the disk keeps reliably. In a
+    // path while no version is recorded there counts as such work too. In a
     // read-only space the members' versions always win.
     static bool hasLocalWork(const TFileOnDisk& disk, const TRecordedVersion& onDisk,
                              const TRecordedVersion& incoming, bool readOnlySpace);
-
-private:
-    static bool sameContent(const TFileOnDisk& disk, const TRecordedVersion& version);
 };

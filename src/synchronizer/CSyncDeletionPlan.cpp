@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "synchronizer/CSyncPlaceholder.h"
+
 namespace
 {
-const QString kPlaceholderSuffix = QStringLiteral(".korvalune");
-
 // Whether item lies in folder or is folder itself.
 bool isAtOrBelow(const QString& item, const QString& folder)
 {
@@ -40,26 +40,11 @@ CSyncDeletionPlan::TFolderPlan CSyncDeletionPlan::planFolderDeletion(const QList
     return plan;
 }
 
-bool CSyncDeletionPlan::isLocalWork(bool hasLiveRow, bool excluded, bool readOnlySpace, const QDateTime& recordedTime,
-                                    qint64 recordedSize, qint64 diskSize)
-{
-    if (readOnlySpace || excluded)
-        return false;
-    if (!hasLiveRow)
-        return true;
-    return !recordedTime.isNull() && recordedSize != diskSize;
-}
-
-QString CSyncDeletionPlan::placeholderName(const QString& name)
-{
-    return name + kPlaceholderSuffix;
-}
-
 QString CSyncDeletionPlan::diskName(const QString& name, quint32 currentVersionInFSID, bool placeholderTooLong)
 {
     if (currentVersionInFSID != 0 || placeholderTooLong)
         return name;
-    return placeholderName(name);
+    return CSyncPlaceholder::nameFor(name);
 }
 
 CSyncDeletionPlan::TPurgeSteps CSyncDeletionPlan::planPurge(quint32 currentVersionInFSID, bool pathTooLong,

@@ -35,17 +35,9 @@ public:
     // keepLocalWork: false for the user's own deletion, which means all of it.
     static TFolderPlan planFolderDeletion(const QList<TEntry>& entries, bool keepLocalWork);
 
-    // The rule of the folder content check: a file holds unrecorded work when
-    // it has no live row, or when the version recorded on disk has a time and
-    // another size. Files the space's filter excludes, and files of a space
-    // this device does not write to, never count.
-    static bool isLocalWork(bool hasLiveRow, bool excluded, bool readOnlySpace, const QDateTime& recordedTime,
-                            qint64 recordedSize, qint64 diskSize);
-
     // The name a file has on disk: its own when a version is there, else its
     // zero-byte placeholder, unless that name would be too long.
     static QString diskName(const QString& name, quint32 currentVersionInFSID, bool placeholderTooLong);
-    static QString placeholderName(const QString& name);
 
     // The steps of freeing a file's local copy.
     struct TPurgeSteps

@@ -1,11 +1,7 @@
 #include "synchronizer/CSyncFilePlacement.h"
 
 #include "fsapi/CPathOperations.h"
-
-QString CSyncFilePlacement::placeholderName(const QString& name)
-{
-    return name + QStringLiteral(".korvalune");
-}
+#include "synchronizer/CSyncPlaceholder.h"
 
 CSyncFilePlacement::TLengths CSyncFilePlacement::measure(const QString& rootPath, const QString& sourcePath,
                                                          const QString& sourceName, const QString& targetPath,
@@ -15,9 +11,9 @@ CSyncFilePlacement::TLengths CSyncFilePlacement::measure(const QString& rootPath
     lengths.sourceTooLong = CPathOperations::isPathTooLong(rootPath, sourcePath, sourceName, false);
     lengths.targetTooLong = CPathOperations::isPathTooLong(rootPath, targetPath, targetName, false);
     lengths.sourcePlaceholderTooLong =
-        CPathOperations::isPathTooLong(rootPath, sourcePath, placeholderName(sourceName), false);
+        CPathOperations::isPathTooLong(rootPath, sourcePath, CSyncPlaceholder::nameFor(sourceName), false);
     lengths.targetPlaceholderTooLong =
-        CPathOperations::isPathTooLong(rootPath, targetPath, placeholderName(targetName), false);
+        CPathOperations::isPathTooLong(rootPath, targetPath, CSyncPlaceholder::nameFor(targetName), false);
     lengths.comparison = CPathOperations::compareLocal8BitLength(targetPath + targetName, sourcePath + sourceName);
     return lengths;
 }
@@ -54,14 +50,4 @@ bool CSyncFilePlacement::isInPlace(const QString& rowPath, const QString& rowNam
                                    const QString& targetName)
 {
     return rowPath == targetPath && rowName == targetName;
-}
-
-bool CSyncFilePlacement::holdsLocalWork(qint64 diskSize, const QDateTime& diskModified, qint64 recordedSize,
-                                        const QDateTime& recordedModified)
-{
-    if (diskSize != recordedSize)
-        return true;
-    if (!diskModified.isValid() || !recordedModified.isValid())
-        return false;
-    return diskModified.toUTC().toSecsSinceEpoch() != recordedModified.toUTC().toSecsSinceEpoch();
 }

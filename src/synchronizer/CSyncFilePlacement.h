@@ -44,7 +44,6 @@ public:
         eMoveAndRename
     };
 
-    static QString placeholderName(const QString& name);
     static TLengths measure(const QString& rootPath, const QString& sourcePath, const QString& sourceName,
                             const QString& targetPath, const QString& targetName);
     static TRestoreKind restoreKind(const QString& rowPath, const QString& rowName, const QString& targetPath,
@@ -57,8 +56,4 @@ public:
     // A rename or move already in place: the row stands where the event puts it.
     static bool isInPlace(const QString& rowPath, const QString& rowName, const QString& targetPath,
                           const QString& targetName);
-    // Whether the copy on disk holds work of this device that its recorded
-    // version does not (another size, or another modification second).
-    static bool holdsLocalWork(qint64 diskSize, const QDateTime& diskModified, qint64 recordedSize,
-                               const QDateTime& recordedModified);
 };

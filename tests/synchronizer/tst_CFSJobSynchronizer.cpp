@@ -52,12 +52,13 @@ private:
     quint32 m_SpaceID;
     QSemaphore m_Release;
 };
-// The framework's answer for a class whose handler is not in the build.
+// The step a handler takes when its event can only succeed on a later
+// hand-over.
 class CWaitingJob : public CFSJobSynchronizer
 {
 public:
     using CFSJobSynchronizer::CFSJobSynchronizer;
-    bool leave(AEvent* event) { return leaveEventWaiting(event, "leave"); }
+    void leave(AEvent* event) { leaveRowWaiting(event); }
 };
 } // namespace
 
@@ -378,10 +379,10 @@ private slots:
         QCOMPARE(m_Recorder.entries(QStringLiteral("eventOutStarted:")).size(), outgoing && transfer ? 1 : 0);
     }
 
-    void unhandledClassStaysWaiting()
+    void eventLeftForLaterStaysWaiting()
     {
-        // A class whose handler this build does not have: the row waits for a
-        // later start and the event is not kept in memory.
+        // An event left for a later hand-over: the row waits and the event is
+        // not kept in memory.
         auto* event = new CEventFileDeleted();
         auto* info = new CEventFileInfo();
         info->setFilePath(QStringLiteral("/"));

@@ -85,13 +85,6 @@ private:
 
     void sql(const QString& statement) { QVERIFY2(m_Fixture.database().runSql(statement), qPrintable(statement)); }
 
-    QString query(const QString& statement)
-    {
-        QString out;
-        m_Fixture.database().runSql(statement, &out);
-        return out.trimmed();
-    }
-
     void insertFile(quint32 id, const QString& path, const QString& name, const QString& globalID, quint32 flags,
                     quint32 currentVersionID, quint32 currentVersionInFSID)
     {
@@ -256,7 +249,7 @@ private slots:
         QCOMPARE(parent, QStringLiteral("D1"));
 
         QTEST(spaceTree(), "tree");
-        QCOMPARE(query(QStringLiteral("SELECT CONCAT(Flags, ' ', TrashTime, ' ', IFNULL(CurrentVersionInFSID, 0)) "
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT CONCAT(Flags, ' ', TrashTime, ' ', IFNULL(CurrentVersionInFSID, 0)) "
                                       "FROM kl2.tbl_file WHERE ID = 10")),
                  QStringLiteral("2 %1 0").arg(ms(kDeleted)));
         QCOMPARE(m_Fixture.rowStatus(row), -1);
@@ -344,7 +337,7 @@ private slots:
         QCOMPARE(m_Fixture.rowStatus(row), int(stopOnFailure ? CFSJobSynchronizer::kStatusSkipped
                                                              : CFSJobSynchronizer::kStatusDelayed));
         QCOMPARE(m_Queue->isSpaceDeactivated(1), !stopOnFailure);
-        QCOMPARE(query(QStringLiteral("SELECT Flags FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("0"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT Flags FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("0"));
         QCOMPARE(spaceTree(), tree);
         QTEST(int(m_ScanDirs.size()), "scans");
     }
@@ -362,7 +355,7 @@ private slots:
         QVERIFY(QFile::exists(m_Outside.path() + QStringLiteral("/a.txt")));
         QCOMPARE(m_Recorder.entries(QStringLiteral("skipped:")),
                  QStringList{QStringLiteral("skipped:1:%1:2:2").arg(row)});
-        QCOMPARE(query(QStringLiteral("SELECT Flags FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("0"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT Flags FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("0"));
         QFile::remove(m_Outside.path() + QStringLiteral("/a.txt"));
     }
 
@@ -387,7 +380,7 @@ private slots:
         auto* event = makeEvent<CEventFileDeleted>(QStringLiteral("FR"), 0);
         QVERIFY(m_Job->processDeleteFileEvent(event));
         QCOMPARE(spaceTree(), QStringList{"docs/"});
-        QCOMPARE(query(QStringLiteral("SELECT Flags FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("2"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT Flags FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("2"));
     }
 
     void ownDeletionFailingOnDiskIsDropped()
@@ -446,7 +439,7 @@ private slots:
 
         QTEST(spaceTree(), "tree");
         QVERIFY(QFile::exists(m_Outside.path() + QStringLiteral("/precious.txt")));
-        QCOMPARE(query(QStringLiteral("SELECT GROUP_CONCAT(Flags ORDER BY ID) FROM kl2.tbl_file WHERE ID >= 2")),
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT GROUP_CONCAT(Flags ORDER BY ID) FROM kl2.tbl_file WHERE ID >= 2")),
                  QStringLiteral("3,2,3,2,2"));
         QCOMPARE(m_Fixture.rowStatus(row), -1);
     }
@@ -459,7 +452,7 @@ private slots:
                                                      QStringLiteral("docs"));
         QVERIFY(m_Job->processDeleteDirectoryEvent(event));
         QCOMPARE(spaceTree(), (QStringList{"docs/", "docs/other.txt 3"}));
-        QCOMPARE(query(QStringLiteral("SELECT Flags FROM kl2.tbl_file WHERE ID = 2")), QStringLiteral("3"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT Flags FROM kl2.tbl_file WHERE ID = 2")), QStringLiteral("3"));
         QCOMPARE(m_Recorder.entries(QStringLiteral("history:")).size(), 1);
     }
 
@@ -471,7 +464,7 @@ private slots:
         const quint32 row = m_Fixture.storeRow(event);
         QVERIFY(!m_Job->processDeleteDirectoryEvent(event));
         QCOMPARE(m_Fixture.rowStatus(row), -1);
-        QCOMPARE(query(QStringLiteral("SELECT Flags FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("0"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT Flags FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("0"));
         QCOMPARE(spaceTree(), (QStringList{"docs/", "docs/a.txt 3"}));
     }
 
@@ -488,7 +481,7 @@ private slots:
         QCOMPARE(m_Fixture.rowStatus(row), int(CFSJobSynchronizer::kStatusSkipped));
         QCOMPARE(m_Recorder.entries(QStringLiteral("skipped:")),
                  QStringList{QStringLiteral("skipped:1:%1:9:2").arg(row)});
-        QCOMPARE(query(QStringLiteral("SELECT GROUP_CONCAT(Flags ORDER BY ID) FROM kl2.tbl_file WHERE ID >= 2")),
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT GROUP_CONCAT(Flags ORDER BY ID) FROM kl2.tbl_file WHERE ID >= 2")),
                  QStringLiteral("1,0"));
         QCOMPARE(spaceTree(), (QStringList{"docs/", "docs/a.txt 3"}));
     }
@@ -525,8 +518,8 @@ private slots:
 
         QVERIFY(!QFile::exists(blobPath(QStringLiteral("V1"))));
         QVERIFY(!QFile::exists(blobPath(QStringLiteral("V2"))));
-        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("0"));
-        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_version WHERE FileID = 10")), QStringLiteral("0"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("0"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_version WHERE FileID = 10")), QStringLiteral("0"));
         QStringList sent;
         for (const QList<QVariant>& call : depot)
             sent << call.at(1).toString();
@@ -544,7 +537,7 @@ private slots:
         event->getGlobalVersionIDs() << QStringLiteral("V1");
         QVERIFY(m_Job->processDeleteFileFinallyEvent(event));
         QCOMPARE(spaceTree(), QStringList{"docs/"});
-        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("0"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("0"));
     }
 
     void finalDeletionFailingOnDiskLeavesArchiveAndRows()
@@ -561,7 +554,7 @@ private slots:
         QCOMPARE(m_Recorder.entries(QStringLiteral("skipped:")),
                  QStringList{QStringLiteral("skipped:1:%1:22:2").arg(row)});
         QVERIFY(QFile::exists(blobPath(QStringLiteral("V1"))));
-        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_version WHERE FileID = 10")), QStringLiteral("1"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_version WHERE FileID = 10")), QStringLiteral("1"));
         QCOMPARE(spaceTree(), (QStringList{"docs/", "docs/a.txt 3"}));
     }
 
@@ -577,7 +570,7 @@ private slots:
         QVERIFY(!QFile::exists(blobPath(QStringLiteral("V1"))));
         QVERIFY(QFile::exists(blobPath(QStringLiteral("V1")) + QStringLiteral("_finallyDeleted")));
         QFile::remove(blobPath(QStringLiteral("V1")) + QStringLiteral("_finallyDeleted"));
-        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("0"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("0"));
     }
 
     void finalDeletionOfUnknownFileIsOnlyRecorded()
@@ -636,7 +629,7 @@ private slots:
 
         QTEST(spaceTree(), "tree");
         QTEST(m_Recorder.entries(QStringLiteral("history:")).size(), "history");
-        QTEST(query(QStringLiteral("SELECT CONCAT(v.Flags, ' ', IFNULL(f.CurrentVersionInFSID, 0)) FROM "
+        QTEST(m_Fixture.query(QStringLiteral("SELECT CONCAT(v.Flags, ' ', IFNULL(f.CurrentVersionInFSID, 0)) FROM "
                                    "kl2.tbl_version v JOIN kl2.tbl_file f ON f.ID = v.FileID WHERE v.ID = 102")),
               "version2After");
         QCOMPARE(m_Fixture.rowStatus(row), -1);
@@ -670,7 +663,7 @@ private slots:
         QCOMPARE(m_Fixture.rowStatus(versionRow), -1);
         QCOMPARE(m_Fixture.rowStatus(ownRow), -1);
         QCOMPARE(spaceTree(), QStringList{"docs/"});
-        QCOMPARE(query(QStringLiteral("SELECT CONCAT(f.Flags, ' ', v.Flags) FROM kl2.tbl_file f JOIN "
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT CONCAT(f.Flags, ' ', v.Flags) FROM kl2.tbl_file f JOIN "
                                       "kl2.tbl_version v ON v.FileID = f.ID WHERE v.ID = 102")),
                  QStringLiteral("2 2"));
         QCOMPARE(m_Fixture.outgoingRowCount(1), 1);
@@ -717,7 +710,7 @@ private slots:
         const quint32 row = m_Fixture.storeRow(event);
         QTEST(m_Job->processPurgeFile(event), "result");
         QTEST(spaceTree(), "tree");
-        QTEST(query(QStringLiteral("SELECT CONCAT(IFNULL(f.CurrentVersionInFSID, 0), ' ', v.Flags) FROM "
+        QTEST(m_Fixture.query(QStringLiteral("SELECT CONCAT(IFNULL(f.CurrentVersionInFSID, 0), ' ', v.Flags) FROM "
                                    "kl2.tbl_file f JOIN kl2.tbl_version v ON v.FileID = f.ID WHERE f.ID = 10")),
               "after");
         QCOMPARE(m_Fixture.rowStatus(row), -1);

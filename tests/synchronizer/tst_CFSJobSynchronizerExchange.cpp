@@ -60,13 +60,6 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    QString query(const QString& sql)
-    {
-        QString out;
-        m_Fixture.database().runSql(sql, &out);
-        return out.trimmed();
-    }
-
     bool exchange(bool& delay, CBlobConverter::TConvertError& error, bool update, const QDateTime& onDiskTime,
                   qint64 onDiskSize)
     {
@@ -135,11 +128,11 @@ private slots:
         QVERIFY(exchange(delay, error, true, kOnDiskTime, 3));
         QCOMPARE(readFile(target()), kContent);
         QCOMPARE(QFileInfo(target()).lastModified().toUTC(), kVersionTime);
-        QCOMPARE(query(QStringLiteral("SELECT CurrentVersionInFSID FROM kl2.tbl_file WHERE ID = 10")),
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT CurrentVersionInFSID FROM kl2.tbl_file WHERE ID = 10")),
                  QStringLiteral("101"));
         struct stat info;
         QCOMPARE(::stat(QFile::encodeName(target()).constData(), &info), 0);
-        QCOMPARE(query(QStringLiteral("SELECT FSID FROM kl2.tbl_file WHERE ID = 10")).toULongLong(),
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT FSID FROM kl2.tbl_file WHERE ID = 10")).toULongLong(),
                  quint64(info.st_ino));
         QVERIFY(exchangeFolderEmpty());
     }
@@ -169,7 +162,7 @@ private slots:
         CBlobConverter::TConvertError error;
         QVERIFY(exchange(delay, error, true, kOnDiskTime, 3));
         QCOMPARE(readFile(target()), kept ? local : kContent);
-        QCOMPARE(query(QStringLiteral("SELECT IFNULL(CurrentVersionInFSID, 0) FROM kl2.tbl_file WHERE ID = 10")),
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT IFNULL(CurrentVersionInFSID, 0) FROM kl2.tbl_file WHERE ID = 10")),
                  kept ? QStringLiteral("0") : QStringLiteral("101"));
     }
 
@@ -182,7 +175,7 @@ private slots:
         QVERIFY(!exchange(delay, error, true, QDateTime(), 0));
         QVERIFY(!delay);
         QCOMPARE(int(error), int(CBlobConverter::eSourceMissing));
-        QCOMPARE(query(QStringLiteral("SELECT Flags FROM kl2.tbl_version WHERE ID = 101")), QStringLiteral("0"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT Flags FROM kl2.tbl_version WHERE ID = 101")), QStringLiteral("0"));
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().at(1).toString(), QStringLiteral("V1"));
         QVERIFY(!QFile::exists(target()));
@@ -219,7 +212,7 @@ private slots:
         CBlobConverter::TConvertError error;
         QVERIFY(exchange(delay, error, false, QDateTime(), 0));
         QCOMPARE(readFile(target()), kContent);
-        QCOMPARE(query(QStringLiteral("SELECT IFNULL(CurrentVersionInFSID, 0) FROM kl2.tbl_file WHERE ID = 10")),
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT IFNULL(CurrentVersionInFSID, 0) FROM kl2.tbl_file WHERE ID = 10")),
                  QStringLiteral("0"));
     }
 };

@@ -103,13 +103,6 @@ private:
         return CArchiveManager::getBlobPath(QStringLiteral("G1"), versionID, true, true) + versionID;
     }
 
-    QString query(const QString& sql)
-    {
-        QString out;
-        m_Fixture.database().runSql(sql, &out);
-        return out.trimmed();
-    }
-
     void writeFile(const QString& path, const QByteArray& content, const QDateTime& modified)
     {
         QFile file(path);
@@ -174,7 +167,7 @@ private:
 
     quint32 versionRowID(const QString& globalID)
     {
-        return query(QStringLiteral("SELECT ID FROM kl2.tbl_version WHERE GlobalID = '%1'").arg(globalID)).toUInt();
+        return m_Fixture.query(QStringLiteral("SELECT ID FROM kl2.tbl_version WHERE GlobalID = '%1'").arg(globalID)).toUInt();
     }
 
     quint64 inode(const QString& path)
@@ -251,7 +244,7 @@ private slots:
         QCOMPARE(rootEntries(), QStringList{QStringLiteral("b.bin.korvalune 0")});
         QCOMPARE(QFileInfo(root() + QStringLiteral("b.bin.korvalune")).lastModified().toUTC(), kNewTime);
         QCOMPARE(m_Fixture.rowStatus(row), -1);
-        QCOMPARE(query(QStringLiteral("SELECT CONCAT(Path, Name, ',', IFNULL(CurrentVersionInFSID, 0)) FROM "
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT CONCAT(Path, Name, ',', IFNULL(CurrentVersionInFSID, 0)) FROM "
                                       "kl2.tbl_file WHERE GlobalID = 'F7'")),
                  QStringLiteral("/b.bin,0"));
 
@@ -272,7 +265,7 @@ private slots:
         QCOMPARE(rootEntries(), QStringList{QStringLiteral("b.bin %1").arg(content.size())});
         QVERIFY(readFile(target) == content);
         QCOMPARE(m_Fixture.rowStatus(finishedRow), -1);
-        QCOMPARE(query(QStringLiteral("SELECT CONCAT(f.CurrentVersionInFSID = v.ID, ',', f.FSID, ',', v.ArchiveSize, "
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT CONCAT(f.CurrentVersionInFSID = v.ID, ',', f.FSID, ',', v.ArchiveSize, "
                                       "',', v.Flags & 8) FROM kl2.tbl_file f JOIN kl2.tbl_version v ON v.FileID = f.ID "
                                       "WHERE f.GlobalID = 'F7'")),
                  QStringLiteral("1,%1,%2,8").arg(inode(target)).arg(blobSize));
@@ -316,7 +309,7 @@ private slots:
         queue.startUp();
         queue.onNewEvent(create);
         queue.onNewEvent(finished);
-        QTRY_COMPARE_WITH_TIMEOUT(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"),
+        QTRY_COMPARE_WITH_TIMEOUT(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"),
                                   20000);
         QTRY_VERIFY_WITH_TIMEOUT(!queue.threadManagement().thread().isRunning(), 20000);
         QVERIFY(readFile(root() + QStringLiteral("w.txt")) == content);
@@ -345,7 +338,7 @@ private slots:
         m_Fixture.storeRow(replay);
         QVERIFY(m_Job->processCreateFileEvent(replay));
         QCOMPARE(rootEntries(), QStringList{QStringLiteral("d.txt.korvalune 0")});
-        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_file WHERE GlobalID = 'F9' AND Name = 'd.txt'")),
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_file WHERE GlobalID = 'F9' AND Name = 'd.txt'")),
                  QStringLiteral("1"));
     }
 
@@ -399,9 +392,9 @@ private slots:
         QVERIFY(readFile(root() + QStringLiteral("a.txt")) == (onDisk ? content : kOldContent));
         const quint32 v2 = versionRowID(QStringLiteral("V2"));
         QVERIFY(v2 != 0);
-        QCOMPARE(query(QStringLiteral("SELECT CurrentVersionID = %1 FROM kl2.tbl_file WHERE ID = 10").arg(v2)),
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT CurrentVersionID = %1 FROM kl2.tbl_file WHERE ID = 10").arg(v2)),
                  current ? QStringLiteral("1") : QStringLiteral("0"));
-        QCOMPARE(query(QStringLiteral("SELECT CurrentVersionInFSID FROM kl2.tbl_file WHERE ID = 10")).toUInt(),
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT CurrentVersionInFSID FROM kl2.tbl_file WHERE ID = 10")).toUInt(),
                  onDisk ? v2 : 101u);
         QCOMPARE(m_Conflicts.size(), conflicts);
         QCOMPARE(m_History.count(QStringLiteral("68 conflicted.")), conflicts);
@@ -454,7 +447,7 @@ private slots:
         QCOMPARE(QFileInfo(root() + QStringLiteral("a.txt")).lastModified().toUTC(), kLocalEditTime);
         QVERIFY(QFile::exists(blobPath(QStringLiteral("V2"))));
         const quint32 v2 = versionRowID(QStringLiteral("V2"));
-        QCOMPARE(query(QStringLiteral("SELECT CONCAT(Flags & 4, ',', CurrentVersionID = %1, ',', "
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT CONCAT(Flags & 4, ',', CurrentVersionID = %1, ',', "
                                       "CurrentVersionInFSID) FROM kl2.tbl_file WHERE ID = 10")
                            .arg(v2)),
                  QStringLiteral("4,1,101"));
@@ -480,7 +473,7 @@ private slots:
         version->setPrevVersionId(QStringLiteral("V1"));
         m_Fixture.storeRow(version);
         QVERIFY(m_Job->processCreateVersionEvent(version));
-        QCOMPARE(query(QStringLiteral("SELECT VersionNo FROM kl2.tbl_version WHERE ID = 105")), QStringLiteral("2"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT VersionNo FROM kl2.tbl_version WHERE ID = 105")), QStringLiteral("2"));
         QCOMPARE(readFile(root() + QStringLiteral("a.txt")), kOldContent);
     }
 
@@ -492,7 +485,7 @@ private slots:
         QVERIFY(m_Job->processCreateVersionEvent(version));
         QCOMPARE(m_Fixture.rowStatus(row), -1);
         QCOMPARE(rootEntries(), QStringList{QStringLiteral("e.txt.korvalune 0")});
-        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_version v JOIN kl2.tbl_file f ON f.ID = v.FileID "
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_version v JOIN kl2.tbl_file f ON f.ID = v.FileID "
                                       "WHERE v.GlobalID = 'V6' AND f.GlobalID = 'F6'")),
                  QStringLiteral("1"));
     }
@@ -532,9 +525,9 @@ private slots:
         };
         meta(QStringLiteral("a comment"), kDevice);
         meta(value, device);
-        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_versionmeta WHERE GlobalID = 'M1'")), rows);
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_versionmeta WHERE GlobalID = 'M1'")), rows);
         QCOMPARE(m_History, (QStringList{QStringLiteral("24"), QStringLiteral("24")}));
-        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
     }
 
     // A make-current of a file not known here creates the file; the stored
@@ -551,7 +544,7 @@ private slots:
         CGlobalData::instance()->setGlobalDeviceID(QStringLiteral("THISDEVICE"));
         QVERIFY(applied);
         QCOMPARE(rootEntries(), QStringList{QStringLiteral("g.txt.korvalune 0")});
-        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
     }
 
     // The user's action stays alive for its publication after the file was
@@ -565,7 +558,7 @@ private slots:
         QVERIFY(m_Job->processGuiVersionMakeCurrent(event));
         QCOMPARE(m_Published, 1);
         QCOMPARE(rootEntries(), QStringList{QStringLiteral("h.txt.korvalune 0")});
-        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
     }
 
     void incomingMakeCurrentOfTrashedFileTouchesOnlyTheDatabase()
@@ -583,7 +576,7 @@ private slots:
         quint32 versionID = 0;
         QVERIFY(m_Job->processVersionMakeCurrent(event, &versionID));
         QVERIFY(versionID != 0);
-        QCOMPARE(query(QStringLiteral("SELECT CONCAT(Flags, ',', CurrentVersionID) FROM kl2.tbl_file WHERE ID = 10")),
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT CONCAT(Flags, ',', CurrentVersionID) FROM kl2.tbl_file WHERE ID = 10")),
                  QStringLiteral("2,%1").arg(versionID));
         QCOMPARE(rootEntries(), QStringList());
     }
@@ -620,7 +613,7 @@ private slots:
 
         const QString target = root() + QStringLiteral("a.txt");
         QCOMPARE(readFile(target), kOldContent);
-        const QString state = query(QStringLiteral("SELECT CONCAT(CurrentVersionID, ',', CurrentVersionInFSID, ',', "
+        const QString state = m_Fixture.query(QStringLiteral("SELECT CONCAT(CurrentVersionID, ',', CurrentVersionInFSID, ',', "
                                                    "FSID) FROM kl2.tbl_file WHERE ID = 10"));
         const QStringList parts = state.split(QLatin1Char(','));
         QCOMPARE(parts.size(), 3);
@@ -630,7 +623,7 @@ private slots:
         QVERIFY(inode(target) != oldInode);
         QCOMPARE(m_Published, 1);
         QCOMPARE(m_Fixture.outgoingRowCount(1), 1);
-        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
     }
 
     // The version is committed before the disk is touched: when the content
@@ -659,8 +652,8 @@ private slots:
         m_Fixture.storeRow(event);
         QVERIFY(m_Job->processGuiVersionMakeCurrent(event));
         QCOMPARE(m_Published, 1);
-        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
-        QCOMPARE(query(QStringLiteral("SELECT CONCAT(CurrentVersionID > 102, ',', CurrentVersionInFSID) FROM "
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin")), QStringLiteral("0"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT CONCAT(CurrentVersionID > 102, ',', CurrentVersionInFSID) FROM "
                                       "kl2.tbl_file WHERE ID = 10")),
                  QStringLiteral("1,102"));
         QCOMPARE(readFile(root() + QStringLiteral("a.txt")), kOldContent);
@@ -728,7 +721,7 @@ private slots:
         }
         QCOMPARE(m_Fixture.treeSnapshot(), before);
         QCOMPARE(m_Fixture.rowStatus(row), int(CFSJobSynchronizer::kStatusSkipped));
-        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_file")), QStringLiteral("1"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_file")), QStringLiteral("1"));
     }
 
     // Two parallel versions V2 and V3 of V1; a member's resolution V4 takes
@@ -755,13 +748,13 @@ private slots:
         m_Fixture.storeRow(event);
         quint32 versionID = 0;
         QVERIFY(m_Job->processCreateVersionResolvingConflict(event, &versionID));
-        QCOMPARE(query(QStringLiteral("SELECT CONCAT(Flags & 4, ',', CurrentVersionID) FROM kl2.tbl_file WHERE ID = 10")),
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT CONCAT(Flags & 4, ',', CurrentVersionID) FROM kl2.tbl_file WHERE ID = 10")),
                  QStringLiteral("0,%1").arg(versionID));
-        QCOMPARE(query(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(ParentID, '/', ClonedVersionID) ORDER BY ParentID) "
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(ParentID, '/', ClonedVersionID) ORDER BY ParentID) "
                                       "FROM kl2.tbl_parentversion WHERE VersionID = %1")
                            .arg(versionID)),
                  QStringLiteral("102/103,103/103"));
-        QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_parentversion WHERE VersionID IN (102, 103) "
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_parentversion WHERE VersionID IN (102, 103) "
                                       "AND Flags <> 0")),
                  QStringLiteral("2"));
         QVERIFY(readFile(root() + QStringLiteral("a.txt")) == resolved);

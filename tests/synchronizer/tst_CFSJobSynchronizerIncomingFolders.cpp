@@ -76,12 +76,7 @@ private:
 
     bool sql(const QString& statement) { return m_Fixture.database().runSql(statement); }
 
-    quint32 number(const QString& query)
-    {
-        QString out;
-        m_Fixture.database().runSql(query, &out);
-        return out.trimmed().toUInt();
-    }
+    quint32 number(const QString& query) { return m_Fixture.query(query).toUInt(); }
 
     // A folder row (on disk unless told otherwise; flags 3 is a trashed one).
     quint32 folder(const QString& path, const QString& name, const QString& globalID, bool onDisk = true,

@@ -6,6 +6,7 @@
 
 #include "CRecordingJobSynchronizer.h"
 #include "CSyncFileTree.h"
+#include "CSyncSignalLog.h"
 #include "CSyncTestFixture.h"
 #include "IniFile/CIniFileSettings.h"
 #include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
@@ -36,47 +37,18 @@ private:
     CSyncFileTree m_Tree{m_Fixture};
     std::unique_ptr<CSynchronizer> m_Queue;
     std::unique_ptr<CRecordingJobSynchronizer> m_Job;
-    QStringList m_Signals;
+    CSyncSignalLog m_Log;
+    QStringList& m_Signals = m_Log.entries;
 
     void makeJob()
     {
         m_Queue = std::make_unique<CSynchronizer>();
         m_Queue->threadManagement().shutDown();
         m_Job = std::make_unique<CRecordingJobSynchronizer>(nullptr, m_Queue.get());
-        m_Signals.clear();
-        connect(m_Job.get(), &CFSJobSynchronizer::newHistoryEvent, this, [this](AEvent* event) {
-            m_Signals << QStringLiteral("history:%1").arg(event->getClassType());
-            IGuardedEmit::releaseConnection(event);
-        });
-        connect(m_Job.get(), &CFSJobSynchronizer::newEvent, this, [this](AEvent* event) {
-            m_Signals << QStringLiteral("newEvent:%1").arg(event->getClassType());
-            IGuardedEmit::releaseConnection(event);
-        });
-        connect(m_Job.get(), &CFSJobSynchronizer::refreshDBPathInfo, this,
-                [this](quint32, const QString& path) { m_Signals << QStringLiteral("refresh:") + path; });
-        connect(m_Job.get(), &CFSJobSynchronizer::newFileSystemScanJob, this, [this](CFileSystemScanJob* job) {
-            m_Signals << QStringLiteral("scan");
-            IGuardedEmit::releaseConnection(job);
-        });
-        connect(m_Job.get(), &CFSJobSynchronizer::fileEventSkipped, this,
-                [this](quint32, quint32, quint8, const QString&, const QString&, CBlobConverter::TConvertError error) {
-                    m_Signals << QStringLiteral("skipped:%1").arg(int(error));
-                });
-        connect(m_Job.get(), &CFSJobSynchronizer::fileEventDelayed, this,
-                [this](quint32, quint32, quint8, const QString&, const QString&, CBlobConverter::TConvertError error) {
-                    m_Signals << QStringLiteral("delayed:%1").arg(int(error));
-                });
+        m_Log.attach(m_Job.get());
     }
 
-    QStringList signalsLike(const QString& prefix) const
-    {
-        QStringList found;
-        for (const QString& entry : m_Signals) {
-            if (entry.startsWith(prefix))
-                found << entry;
-        }
-        return found;
-    }
+    QStringList signalsLike(const QString& prefix) const { return m_Log.like(prefix); }
 
 private slots:
     void initTestCase() { QVERIFY2(m_Fixture.start(), qPrintable(m_Fixture.lastError())); }

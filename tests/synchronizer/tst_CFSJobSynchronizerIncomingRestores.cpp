@@ -6,6 +6,7 @@
 
 #include "CRecordingJobSynchronizer.h"
 #include "CSyncFileTree.h"
+#include "CSyncSignalLog.h"
 #include "CSyncTestFixture.h"
 #include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileRecoveredFromTrash.h"
@@ -23,47 +24,22 @@ private:
     CSyncFileTree m_Tree{m_Fixture};
     std::unique_ptr<CSynchronizer> m_Queue;
     std::unique_ptr<CRecordingJobSynchronizer> m_Job;
-    QStringList m_Signals;
+    CSyncSignalLog m_Log;
+    QStringList& m_Signals = m_Log.entries;
 
     void makeJob()
     {
         m_Queue = std::make_unique<CSynchronizer>();
         m_Queue->threadManagement().shutDown();
         m_Job = std::make_unique<CRecordingJobSynchronizer>(nullptr, m_Queue.get());
-        m_Signals.clear();
-        connect(m_Job.get(), &CFSJobSynchronizer::newHistoryEvent, this, [this](AEvent* event) {
-            m_Signals << QStringLiteral("history:%1").arg(event->getClassType());
-            IGuardedEmit::releaseConnection(event);
-        });
-        connect(m_Job.get(), &CFSJobSynchronizer::newEvent, this, [this](AEvent* event) {
-            m_Signals << QStringLiteral("newEvent:%1").arg(event->getClassType());
-            IGuardedEmit::releaseConnection(event);
-        });
-        connect(m_Job.get(), &CFSJobSynchronizer::refreshDBPathInfo, this,
-                [this](quint32, const QString& path) { m_Signals << QStringLiteral("refresh:") + path; });
-        connect(m_Job.get(), &CFSJobSynchronizer::refreshTrash, this,
-                [this](quint32, int count, quint64) { m_Signals << QStringLiteral("trash:%1").arg(count); });
-        connect(m_Job.get(), &CFSJobSynchronizer::newFileSystemScanJob, this, [this](CFileSystemScanJob* job) {
-            m_Signals << QStringLiteral("scan");
-            IGuardedEmit::releaseConnection(job);
-        });
+        m_Log.attach(m_Job.get());
     }
 
-    QStringList signalsLike(const QString& prefix) const
-    {
-        QStringList found;
-        for (const QString& entry : m_Signals) {
-            if (entry.startsWith(prefix))
-                found << entry;
-        }
-        return found;
-    }
+    QStringList signalsLike(const QString& prefix) const { return m_Log.like(prefix); }
 
     int waitingDownloadRows()
     {
-        QString out;
-        m_Fixture.database().runSql(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin WHERE SpaceID = 1"), &out);
-        return out.trimmed().toInt();
+        return m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_eventin WHERE SpaceID = 1")).toInt();
     }
 
     CEventFileUndeleted* undelete(const QString& target, const QString& newName, quint8 creatorType = 3,

@@ -72,38 +72,6 @@ private slots:
         QTEST(plan.removeFolder, "removeFolder");
     }
 
-    void localWork_data()
-    {
-        QTest::addColumn<bool>("hasRow");
-        QTest::addColumn<bool>("excluded");
-        QTest::addColumn<bool>("readOnly");
-        QTest::addColumn<bool>("recorded");
-        QTest::addColumn<qint64>("recordedSize");
-        QTest::addColumn<qint64>("diskSize");
-        QTest::addColumn<bool>("localWork");
-        QTest::newRow("no live row") << false << false << false << false << qint64(0) << qint64(5) << true;
-        QTest::newRow("recorded, same size") << true << false << false << true << qint64(5) << qint64(5) << false;
-        QTest::newRow("recorded, other size") << true << false << false << true << qint64(5) << qint64(6) << true;
-        QTest::newRow("no recorded version time") << true << false << false << false << qint64(5) << qint64(6)
-                                                  << false;
-        QTest::newRow("excluded by the filter") << false << true << false << false << qint64(0) << qint64(5)
-                                                << false;
-        QTest::newRow("space not written here") << false << false << true << false << qint64(0) << qint64(5)
-                                                << false;
-    }
-
-    void localWork()
-    {
-        QFETCH(bool, hasRow);
-        QFETCH(bool, excluded);
-        QFETCH(bool, readOnly);
-        QFETCH(bool, recorded);
-        QFETCH(qint64, recordedSize);
-        QFETCH(qint64, diskSize);
-        const QDateTime time = recorded ? QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC) : QDateTime();
-        QTEST(CSyncDeletionPlan::isLocalWork(hasRow, excluded, readOnly, time, recordedSize, diskSize), "localWork");
-    }
-
     void diskName_data()
     {
         QTest::addColumn<quint32>("inFS");

@@ -81,28 +81,6 @@ private slots:
         QFETCH(int, kind);
         QCOMPARE(int(CSyncFilePlacement::restoreKind("/docs/", "a.txt", path, name)), kind);
     }
-
-    void holdsLocalWork_data()
-    {
-        const QDateTime recorded(QDate(2024, 5, 1), QTime(12, 0, 0), Qt::UTC);
-        QTest::addColumn<qint64>("size");
-        QTest::addColumn<QDateTime>("modified");
-        QTest::addColumn<bool>("localWork");
-        QTest::newRow("as recorded") << qint64(5) << recorded << false;
-        QTest::newRow("the same second") << qint64(5) << recorded.addMSecs(800) << false;
-        QTest::newRow("another size") << qint64(6) << recorded << true;
-        QTest::newRow("same size, later edit") << qint64(5) << recorded.addSecs(3) << true;
-        QTest::newRow("no time to compare") << qint64(5) << QDateTime() << false;
-    }
-
-    void holdsLocalWork()
-    {
-        QFETCH(qint64, size);
-        QFETCH(QDateTime, modified);
-        QFETCH(bool, localWork);
-        const QDateTime recorded(QDate(2024, 5, 1), QTime(12, 0, 0), Qt::UTC);
-        QCOMPARE(CSyncFilePlacement::holdsLocalWork(size, modified, 5, recorded), localWork);
-    }
 };
 
 QTEST_GUILESS_MAIN(tst_CSyncFilePlacement)

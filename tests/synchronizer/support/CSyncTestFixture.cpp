@@ -91,6 +91,13 @@ quint32 CSyncTestFixture::storeRow(AEvent* event)
     return id;
 }
 
+QString CSyncTestFixture::query(const QString& sql)
+{
+    QString output;
+    m_Database.runSql(sql, &output);
+    return output.trimmed();
+}
+
 int CSyncTestFixture::queryNumber(const QString& sql)
 {
     QString output;

@@ -35,6 +35,8 @@ public:
     // The row's EventStatus, -1 when the row is gone.
     int rowStatus(quint32 eventID);
     int outgoingRowCount(quint32 spaceID);
+    // What the statement prints, without the surrounding white space.
+    QString query(const QString& sql);
     // Every entry below the folder that holds all space roots, with sizes.
     QString treeSnapshot() const;
     QString basePath() const { return m_Base.path(); }
