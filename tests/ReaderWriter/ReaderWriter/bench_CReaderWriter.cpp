@@ -5,7 +5,9 @@
 // KL_BENCH_BLOBS sets the number of blobs (1000 for the full run).
 #include <QtTest>
 
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -89,7 +91,23 @@ private:
         QElapsedTimer clock;
         clock.start();
         jobs.onJobManagerStarted();
-        const bool done = QTest::qWaitFor([] { return CJobContainer::instance()->getJobCount() == 0; }, 600000);
+        // A real event loop, as the program's thread runs: QTest::qWaitFor
+        // sleeps 10 ms between its looks at the queue, which every queued
+        // hop of a transfer would pay.
+        QEventLoop loop;
+        bool done = false;
+        const auto check = [&] {
+            if (CJobContainer::instance()->getJobCount() == 0) {
+                done = true;
+                loop.quit();
+            }
+        };
+        connect(&jobs, &CJobManager::doTransferCounts, &loop, check, Qt::QueuedConnection);
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, check);
+        poll.start(50);
+        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+        loop.exec();
         const double seconds = qMax<qint64>(1, clock.elapsed()) / 1000.0;
         manager.onTermination();
         return done ? seconds : -1;
