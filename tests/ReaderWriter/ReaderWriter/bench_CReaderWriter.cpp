@@ -7,6 +7,7 @@
 
 #include <QEventLoop>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -81,16 +82,21 @@ private:
             if (!db.insertTransferOut(QStringLiteral("P"), spaceID, 42, 42, name(i), 0, false, 0, id))
                 return -1;
         }
-        CJobManager jobs;
-        jobs.setConnectionSettings(m_Database.settings());
+        // The job manager loads the queue in a thread of its own, as in the
+        // program, so that the transfers run while it loads.
+        QThread jobThread;
+        jobThread.start();
+        auto* jobs = new CJobManager;
+        jobs->setConnectionSettings(m_Database.settings());
+        jobs->moveToThread(&jobThread);
         CTransferManager manager;
         manager.setConnectionSettings(m_Database.settings());
-        connect(&jobs, &CJobManager::doNewJobs, &manager, &CTransferManager::onNewJobs);
-        connect(&manager, &CTransferManager::doNewTransferCount, &jobs, &CJobManager::onNewTransferCount);
+        connect(jobs, &CJobManager::doNewJobs, &manager, &CTransferManager::onNewJobs);
+        connect(&manager, &CTransferManager::doNewTransferCount, jobs, &CJobManager::onNewTransferCount);
         CSlotManager::instance()->setMaxSlots(3);
         QElapsedTimer clock;
         clock.start();
-        jobs.onJobManagerStarted();
+        QMetaObject::invokeMethod(jobs, &CJobManager::onJobManagerStarted);
         // A real event loop, as the program's thread runs: QTest::qWaitFor
         // sleeps 10 ms between its looks at the queue, which every queued
         // hop of a transfer would pay.
@@ -102,7 +108,7 @@ private:
                 loop.quit();
             }
         };
-        connect(&jobs, &CJobManager::doTransferCounts, &loop, check, Qt::QueuedConnection);
+        connect(jobs, &CJobManager::doTransferCounts, &loop, check, Qt::QueuedConnection);
         QTimer poll;
         connect(&poll, &QTimer::timeout, &loop, check);
         poll.start(50);
@@ -110,6 +116,10 @@ private:
         loop.exec();
         const double seconds = qMax<qint64>(1, clock.elapsed()) / 1000.0;
         manager.onTermination();
+        // Its database connection belongs to its thread.
+        QMetaObject::invokeMethod(jobs, [jobs] { delete jobs; }, Qt::BlockingQueuedConnection);
+        jobThread.quit();
+        jobThread.wait();
         return done ? seconds : -1;
     }
 
