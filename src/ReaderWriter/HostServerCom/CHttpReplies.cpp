@@ -6,6 +6,7 @@
 #include "ReaderWriter/HostServerCom/CHostServerReplyDocument.h"
 #include "ReaderWriter/HostServerCom/CHostServerTransferData.h"
 #include "ReaderWriter/HostServerCom/CHttp.h"
+#include "ReaderWriter/HostServerCom/CTcpLowDelay.h"
 #include "ReaderWriter/HostServerCom/calculateKeyCode.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/createLogStream.h"
@@ -519,6 +520,14 @@ void CHttp::onTransferProgress(qint64 bytesSent, qint64 bytesTotal)
 {
     if (bytesSent <= 0)
         return;
+    // The manager writes a request's header and body apart, and an upload
+    // opens a new connection each time: with small-packet coalescing on, the
+    // body's last segment would wait for the server's delayed acknowledgement
+    // (about 40 ms a block). Once the whole body is handed over, the
+    // connection exists and can be set.
+    if (bytesSent == bytesTotal)
+        if (const auto* reply = qobject_cast<QNetworkReply*>(sender()))
+            CTcpLowDelay::apply(reply->url());
     stopTimer();
     const quint64 interval = bytesSent == bytesTotal ? 3 * m_TimeOut : m_TimeOut;
     restartTimer(int(qMin<quint64>(interval, INT_MAX)));

@@ -803,7 +803,10 @@ void CTransferManager::onUploadFinished(quint64 jobID)
             KL_CRITICAL << "Could not find Command!";
             return;
         }
-        command->setInTransfer(false);
+        // A finished upload keeps its in-transfer mark until the job manager,
+        // in its own thread, takes it out of the container: the pass at the
+        // end of this slot would otherwise hand it out and upload it again.
+        // Only the ends that leave it unfinished clear the mark.
         const quint32 spaceID = command->getSpaceID();
         if (removeHeldSpace(spaceID)) {
             CJobContainer::instance()->setOnHoldForSpace(spaceID, false, {});
@@ -814,6 +817,7 @@ void CTransferManager::onUploadFinished(quint64 jobID)
             QString spaceGlobalID;
             if (!CExternalSpaceController::instance()->getGlobalIDForSpace(spaceID, spaceGlobalID)) {
                 KL_CRITICAL << "Could not get GlobalID " << spaceID;
+                command->setInTransfer(false);
                 return;
             }
             auto* event = new CEventUploadFinished;
@@ -856,6 +860,7 @@ void CTransferManager::onUploadFinished(quint64 jobID)
             emit doNewTransferCount(4, false, jobID);
         } else {
             KL_CRITICAL << "Unsupported Command-Type for Upload-Finished: " << command->getCommandType();
+            command->setInTransfer(false);
         }
     });
     if (!completed)

@@ -2,6 +2,10 @@
 
 #include <QTcpServer>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include "CHostServerTestEnvironment.h"
 #include "CMessageCapture.h"
 #include "CProtocolRecorder.h"
@@ -21,6 +25,32 @@ namespace
 {
 const QString kPassword = QStringLiteral("00112233445566778899AABBCCDDEEFF");
 constexpr int kWait = 15000;
+
+// This process's TCP connections to the port, and how many of them send
+// small segments at once.
+QPair<int, int> connectionsToPort(quint16 port)
+{
+    QPair<int, int> found(0, 0);
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System);
+    for (const QString& name : fds) {
+        const int fd = name.toInt();
+        int protocol = 0;
+        socklen_t length = sizeof(protocol);
+        if (getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &length) != 0 || protocol != IPPROTO_TCP)
+            continue;
+        sockaddr_in peer {};
+        socklen_t peerLength = sizeof(peer);
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 || peer.sin_family != AF_INET
+            || ntohs(peer.sin_port) != port)
+            continue;
+        int noDelay = 0;
+        length = sizeof(noDelay);
+        ++found.first;
+        if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length) == 0 && noDelay)
+            ++found.second;
+    }
+    return found;
+}
 
 // Reply data that counts its live copies, to follow the holder counting.
 class CCountedData : public CHostServerTransferData
@@ -153,6 +183,27 @@ private slots:
         QCOMPARE(recorder.last().error, AProtocol::eUnknownError);
         QVERIFY(!m_Server->hasFile(QStringLiteral("/kl2/S2/data/B")));
         QCOMPARE(m_Server->keyCodeFailures(), 1);
+        delete http;
+    }
+
+    void anUploadsConnectionSendsItsLastSegmentAtOnce()
+    {
+        // The answer is held, so that the upload's connection stays open.
+        TRule rule;
+        rule.method = "PUT";
+        rule.action = TRule::eHang;
+        m_Server->addRule(rule);
+        CHttp* http = newHttp();
+        CProtocolRecorder recorder(http);
+        CHostServerTransferData* request = loggedIn(http, recorder, url(QStringLiteral("/kl2/S2/")));
+        QVERIFY(request);
+        http->upload(0, 4096, url(QStringLiteral("/kl2/S2/data/N")), request, QByteArray(3000, 'n'));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_Server->requests("PUT").isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(connectionsToPort(m_Server->port()).second > 0, kWait);
+        const QPair<int, int> connections = connectionsToPort(m_Server->port());
+        QCOMPARE(connections.second, connections.first);
+        http->abort();
+        m_Server->releaseHeld();
         delete http;
     }
 

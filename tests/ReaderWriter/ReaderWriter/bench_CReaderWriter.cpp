@@ -5,7 +5,10 @@
 // KL_BENCH_BLOBS sets the number of blobs (1000 for the full run).
 #include <QtTest>
 
+#include <QEventLoop>
 #include <QProcess>
+#include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -79,19 +82,44 @@ private:
             if (!db.insertTransferOut(QStringLiteral("P"), spaceID, 42, 42, name(i), 0, false, 0, id))
                 return -1;
         }
-        CJobManager jobs;
-        jobs.setConnectionSettings(m_Database.settings());
+        // The job manager loads the queue in a thread of its own, as in the
+        // program, so that the transfers run while it loads.
+        QThread jobThread;
+        jobThread.start();
+        auto* jobs = new CJobManager;
+        jobs->setConnectionSettings(m_Database.settings());
+        jobs->moveToThread(&jobThread);
         CTransferManager manager;
         manager.setConnectionSettings(m_Database.settings());
-        connect(&jobs, &CJobManager::doNewJobs, &manager, &CTransferManager::onNewJobs);
-        connect(&manager, &CTransferManager::doNewTransferCount, &jobs, &CJobManager::onNewTransferCount);
+        connect(jobs, &CJobManager::doNewJobs, &manager, &CTransferManager::onNewJobs);
+        connect(&manager, &CTransferManager::doNewTransferCount, jobs, &CJobManager::onNewTransferCount);
         CSlotManager::instance()->setMaxSlots(3);
         QElapsedTimer clock;
         clock.start();
-        jobs.onJobManagerStarted();
-        const bool done = QTest::qWaitFor([] { return CJobContainer::instance()->getJobCount() == 0; }, 600000);
+        QMetaObject::invokeMethod(jobs, &CJobManager::onJobManagerStarted);
+        // A real event loop, as the program's thread runs: QTest::qWaitFor
+        // sleeps 10 ms between its looks at the queue, which every queued
+        // hop of a transfer would pay.
+        QEventLoop loop;
+        bool done = false;
+        const auto check = [&] {
+            if (CJobContainer::instance()->getJobCount() == 0) {
+                done = true;
+                loop.quit();
+            }
+        };
+        connect(jobs, &CJobManager::doTransferCounts, &loop, check, Qt::QueuedConnection);
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, check);
+        poll.start(50);
+        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+        loop.exec();
         const double seconds = qMax<qint64>(1, clock.elapsed()) / 1000.0;
         manager.onTermination();
+        // Its database connection belongs to its thread.
+        QMetaObject::invokeMethod(jobs, [jobs] { delete jobs; }, Qt::BlockingQueuedConnection);
+        jobThread.quit();
+        jobThread.wait();
         return done ? seconds : -1;
     }
 

@@ -144,6 +144,24 @@ private slots:
         QCOMPARE(int(CNetworkState::instance()->getTransferFlags()), 0);
     }
 
+    void finishedUploadIsNotStartedAgainBeforeTheJobManagerTakesItOut()
+    {
+        // In the program the job manager runs in a thread of its own: the
+        // finished command leaves the container only after the manager's
+        // next pass has run.
+        disconnect(m_Manager, &CTransferManager::doNewTransferCount, m_JobManager, &CJobManager::onNewTransferCount);
+        connect(m_Manager, &CTransferManager::doNewTransferCount, m_JobManager, &CJobManager::onNewTransferCount,
+                Qt::QueuedConnection);
+        for (int i = 0; i < 4; ++i)
+            queueUpload(QStringLiteral("once%1_1").arg(i), QByteArray(2000, char('k' + i)));
+        m_JobManager->onJobManagerStarted();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), kWait);
+
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(m_Server->requests("PUT", QStringLiteral("/once%1_1D").arg(i)).size(), 1);
+        QCOMPARE(count("tbl_transferout"), QStringLiteral("0"));
+    }
+
     void failedTransferIsRetriedAndReported()
     {
         queueUpload("retry_1", QByteArray(2000, 'r'));
