@@ -14,6 +14,14 @@ QDateTime wholeSecondsUtc(const QDateTime& time)
 {
     if (!time.isValid())
         return time;
+    // Both sides' times are mostly UTC already, and the rows' in whole
+    // seconds: those need no new value.
+    if (time.timeSpec() == Qt::UTC) {
+        const qint64 msecs = time.toMSecsSinceEpoch();
+        if (msecs % 1000 == 0)
+            return time;
+        return QDateTime::fromSecsSinceEpoch(msecs / 1000, Qt::UTC);
+    }
     return QDateTime::fromSecsSinceEpoch(time.toUTC().toSecsSinceEpoch(), Qt::UTC);
 }
 
@@ -183,36 +191,56 @@ QList<CKLFileInfo> CKLFileInfo::fromQFileInfoList(const QFileInfoList& infos, co
     return records;
 }
 
+namespace
+{
+template <class TLess>
+void sortRecords(QList<CKLFileInfo>& list, TLess less)
+{
+    // The rows arrive ordered by the database already; a list in order is
+    // left as it is.
+    if (std::is_sorted(list.cbegin(), list.cend(), less))
+        return;
+    // Records are large: indices are sorted, and the list's own item
+    // pointers are swapped into that order, no record copied.
+    const int count = list.size();
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        order[size_t(i)] = i;
+    std::sort(order.begin(), order.end(), [&list, less](int a, int b) { return less(list.at(a), list.at(b)); });
+    std::vector<bool> placed(static_cast<size_t>(count), false);
+    for (int start = 0; start < count; ++start) {
+        if (placed[size_t(start)])
+            continue;
+        int current = start;
+        while (order[size_t(current)] != start) {
+            const int next = order[size_t(current)];
+            list.swapItemsAt(current, next);
+            placed[size_t(current)] = true;
+            current = next;
+        }
+        placed[size_t(current)] = true;
+    }
+}
+} // namespace
+
 void CKLFileInfo::sortList(QList<CKLFileInfo>& list, const TSortMode& mode)
 {
     if (list.isEmpty())
         return;
-    bool (*less)(const CKLFileInfo&, const CKLFileInfo&) = lessCreatedNamePath;
     switch (mode) {
     case eSortCreatedPathName:
-        less = lessCreatedPathName;
+        sortRecords(list, lessCreatedPathName);
         break;
     case eSortPathName:
-        less = lessPathName;
+        sortRecords(list, lessPathName);
         break;
     case eSortFSIDNamePath:
-        less = lessFSIDNamePath;
+        sortRecords(list, lessFSIDNamePath);
         break;
     default:
+        sortRecords(list, lessCreatedNamePath);
         break;
     }
-    // Records are large: the sort moves pointers, the list is rebuilt once.
-    std::vector<const CKLFileInfo*> order;
-    order.reserve(size_t(list.size()));
-    for (const CKLFileInfo& record : qAsConst(list))
-        order.push_back(&record);
-    std::sort(order.begin(), order.end(),
-              [less](const CKLFileInfo* a, const CKLFileInfo* b) { return less(*a, *b); });
-    QList<CKLFileInfo> sorted;
-    sorted.reserve(list.size());
-    for (const CKLFileInfo* record : order)
-        sorted.append(*record);
-    list.swap(sorted);
 }
 
 void sortFileInfoList(QList<CKLFileInfo>& list, int kind)
