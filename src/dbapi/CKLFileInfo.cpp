@@ -52,7 +52,8 @@ TFailure convert(const QFileInfo& info, const QString& spaceRootPath, bool fromL
         KL_CRITICAL << "empty path ...";
         return eOtherFailure;
     }
-    const QString fullPath = path + QLatin1Char('/') + fileName;
+    // The entry's own path: the same entry as its folder and name joined.
+    const QString fullPath = info.filePath();
     const bool isDir = info.isDir();
     quint64 fsID = 0;
     qint64 size = 0;
