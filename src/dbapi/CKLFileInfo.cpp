@@ -194,7 +194,8 @@ QList<CKLFileInfo> CKLFileInfo::fromQFileInfoList(const QFileInfoList& infos, co
 
 namespace
 {
-template <class TLess>
+using TLess = bool (*)(const CKLFileInfo&, const CKLFileInfo&);
+
 void sortRecords(QList<CKLFileInfo>& list, TLess less)
 {
     // The rows arrive ordered by the database already; a list in order is
@@ -207,7 +208,23 @@ void sortRecords(QList<CKLFileInfo>& list, TLess less)
     std::vector<int> order(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         order[size_t(i)] = i;
-    std::sort(order.begin(), order.end(), [&list, less](int a, int b) { return less(list.at(a), list.at(b)); });
+    if (less == lessFSIDNamePath) {
+        // The scans' order: identities are nearly always unique, so the
+        // identity is compared from a flat copy and the records are read on
+        // a tie only.
+        std::vector<quint64> ids(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            ids[size_t(i)] = list.at(i).m_FSID;
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const quint64 idA = ids[size_t(a)];
+            const quint64 idB = ids[size_t(b)];
+            if (idA != idB)
+                return idA < idB;
+            return less(list.at(a), list.at(b));
+        });
+    } else {
+        std::sort(order.begin(), order.end(), [&list, less](int a, int b) { return less(list.at(a), list.at(b)); });
+    }
     std::vector<bool> placed(static_cast<size_t>(count), false);
     for (int start = 0; start < count; ++start) {
         if (placed[size_t(start)])

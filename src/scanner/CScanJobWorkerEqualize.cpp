@@ -590,8 +590,10 @@ void CScanJobWorker::equalizeFiles(quint32 spaceID, const QByteArray& globalSpac
     };
 
     while (CBasicThread::isCurrentThreadRunning() && !fsFiles.isEmpty() && !dbFiles.isEmpty()) {
-        const CKLFileInfo f = fsFiles.first();
-        const CKLFileInfo d = dbFiles.first();
+        // The heads are read in place: every branch below is done with them
+        // before it takes them out of their lists.
+        const CKLFileInfo& f = fsFiles.constFirst();
+        const CKLFileInfo& d = dbFiles.constFirst();
         if (f.m_FSID < d.m_FSID) {
             KL_DEBUG << "found newly created ..." << quoted(fileInfoToString(f));
             recordCreation(0);
