@@ -94,6 +94,8 @@ TFailure convert(const QFileInfo& info, const QString& spaceRootPath, bool fromL
         return eOtherFailure;
     }
     const QString relativePath = CPathOperations::makeSpaceRelativePath(spaceRootPath, path, false, true);
+    // Cut once here, the record finds both times whole already.
+    modified = wholeSecondsUtc(modified);
     record = CKLFileInfo(false, isDir, relativePath, fileName, modified, modified, QByteArray(), size, 0, 0, 0, fsID);
     return eNoFailure;
 }
