@@ -41,12 +41,17 @@ CDirIterator::~CDirIterator() = default;
 
 bool CDirIterator::dirIterate(QList<QFileInfo>& dirs, QList<QFileInfo>& files, bool caching, bool checkThread)
 {
-    qint64 totalSize = 0;
-    return dirIterate(dirs, files, totalSize, caching, checkThread);
+    return walk(dirs, files, nullptr, caching, checkThread);
 }
 
 bool CDirIterator::dirIterate(QList<QFileInfo>& dirs, QList<QFileInfo>& files, qint64& totalSize, bool caching,
                               bool checkThread)
+{
+    return walk(dirs, files, &totalSize, caching, checkThread);
+}
+
+bool CDirIterator::walk(QList<QFileInfo>& dirs, QList<QFileInfo>& files, qint64* totalSize, bool caching,
+                        bool checkThread)
 {
     dirs.clear();
     files.clear();
@@ -66,7 +71,10 @@ bool CDirIterator::dirIterate(QList<QFileInfo>& dirs, QList<QFileInfo>& files, q
             return false;
         }
         QFileInfo info = iterator.fileInfo();
-        info.setCaching(caching);
+        // The iterator keeps its own reference: a change would copy the
+        // entry's information.
+        if (info.caching() != caching)
+            info.setCaching(caching);
         if (m_Filter) {
             qint32 type = 0;
             if (m_Filter->isExcludedInSpace(static_cast<quint32>(m_FilterModule), m_BasePath, info.path(),
@@ -77,10 +85,17 @@ bool CDirIterator::dirIterate(QList<QFileInfo>& dirs, QList<QFileInfo>& files, q
             dirs.append(info);
         } else {
             files.append(info);
-            totalSize += info.size();
+            // The listing knows kinds, not sizes: a size costs a further
+            // read of the entry, made only for a caller that wants the sum.
+            if (totalSize)
+                *totalSize += info.size();
         }
     }
-    KL_DEBUG << "scanning complete. dirs" << dirs.size() << "files" << files.size() << "complete file size"
-             << totalSize;
+    if (totalSize) {
+        KL_DEBUG << "scanning complete. dirs" << dirs.size() << "files" << files.size() << "complete file size"
+                 << *totalSize;
+    } else {
+        KL_DEBUG << "scanning complete. dirs" << dirs.size() << "files" << files.size();
+    }
     return true;
 }

@@ -45,6 +45,9 @@ public:
     bool dirIterate(QList<QFileInfo>& dirs, QList<QFileInfo>& files, bool caching, bool checkThread);
 
 private:
+    // totalSize may be null: no size is read then.
+    bool walk(QList<QFileInfo>& dirs, QList<QFileInfo>& files, qint64* totalSize, bool caching, bool checkThread);
+
     QString m_Root;
     QDir::Filters m_Filters;
     QStringList m_NameFilters;

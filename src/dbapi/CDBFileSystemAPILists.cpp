@@ -26,6 +26,7 @@ bool CDBFileSystemAPI::getAllFilesForEqualize(quint32 spaceID, QList<CKLFileInfo
         query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
         if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
             return false;
+        files.reserve(query->size());
         do {
             const quint32 versionFlags = query->value(7).toUInt();
             files.append(CKLFileInfo((versionFlags & 4u) != 0, false, query->value(2).toString(),
@@ -51,6 +52,7 @@ bool CDBFileSystemAPI::getAllDirsForEqualize(quint32 spaceID, QList<CKLFileInfo>
         query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
         if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
             return false;
+        dirs.reserve(query->size());
         do {
             const QDateTime created = rowTime(query->value(0));
             dirs.append(CKLFileInfo(false, true, query->value(2).toString(), query->value(1).toString(), created,

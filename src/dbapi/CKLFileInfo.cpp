@@ -14,6 +14,14 @@ QDateTime wholeSecondsUtc(const QDateTime& time)
 {
     if (!time.isValid())
         return time;
+    // Both sides' times are mostly UTC already, and the rows' in whole
+    // seconds: those need no new value.
+    if (time.timeSpec() == Qt::UTC) {
+        const qint64 msecs = time.toMSecsSinceEpoch();
+        if (msecs % 1000 == 0)
+            return time;
+        return QDateTime::fromSecsSinceEpoch(msecs / 1000, Qt::UTC);
+    }
     return QDateTime::fromSecsSinceEpoch(time.toUTC().toSecsSinceEpoch(), Qt::UTC);
 }
 
@@ -44,7 +52,8 @@ TFailure convert(const QFileInfo& info, const QString& spaceRootPath, bool fromL
         KL_CRITICAL << "empty path ...";
         return eOtherFailure;
     }
-    const QString fullPath = path + QLatin1Char('/') + fileName;
+    // The entry's own path: the same entry as its folder and name joined.
+    const QString fullPath = info.filePath();
     const bool isDir = info.isDir();
     quint64 fsID = 0;
     qint64 size = 0;
@@ -85,6 +94,8 @@ TFailure convert(const QFileInfo& info, const QString& spaceRootPath, bool fromL
         return eOtherFailure;
     }
     const QString relativePath = CPathOperations::makeSpaceRelativePath(spaceRootPath, path, false, true);
+    // Cut once here, the record finds both times whole already.
+    modified = wholeSecondsUtc(modified);
     record = CKLFileInfo(false, isDir, relativePath, fileName, modified, modified, QByteArray(), size, 0, 0, 0, fsID);
     return eNoFailure;
 }
@@ -183,36 +194,73 @@ QList<CKLFileInfo> CKLFileInfo::fromQFileInfoList(const QFileInfoList& infos, co
     return records;
 }
 
+namespace
+{
+using TLess = bool (*)(const CKLFileInfo&, const CKLFileInfo&);
+
+void sortRecords(QList<CKLFileInfo>& list, TLess less)
+{
+    // The rows arrive ordered by the database already; a list in order is
+    // left as it is.
+    if (std::is_sorted(list.cbegin(), list.cend(), less))
+        return;
+    // Records are large: indices are sorted, and the list's own item
+    // pointers are swapped into that order, no record copied.
+    const int count = list.size();
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        order[size_t(i)] = i;
+    if (less == lessFSIDNamePath) {
+        // The scans' order: identities are nearly always unique, so the
+        // identity is compared from a flat copy and the records are read on
+        // a tie only.
+        std::vector<quint64> ids(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            ids[size_t(i)] = list.at(i).m_FSID;
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const quint64 idA = ids[size_t(a)];
+            const quint64 idB = ids[size_t(b)];
+            if (idA != idB)
+                return idA < idB;
+            return less(list.at(a), list.at(b));
+        });
+    } else {
+        std::sort(order.begin(), order.end(), [&list, less](int a, int b) { return less(list.at(a), list.at(b)); });
+    }
+    std::vector<bool> placed(static_cast<size_t>(count), false);
+    for (int start = 0; start < count; ++start) {
+        if (placed[size_t(start)])
+            continue;
+        int current = start;
+        while (order[size_t(current)] != start) {
+            const int next = order[size_t(current)];
+            list.swapItemsAt(current, next);
+            placed[size_t(current)] = true;
+            current = next;
+        }
+        placed[size_t(current)] = true;
+    }
+}
+} // namespace
+
 void CKLFileInfo::sortList(QList<CKLFileInfo>& list, const TSortMode& mode)
 {
     if (list.isEmpty())
         return;
-    bool (*less)(const CKLFileInfo&, const CKLFileInfo&) = lessCreatedNamePath;
     switch (mode) {
     case eSortCreatedPathName:
-        less = lessCreatedPathName;
+        sortRecords(list, lessCreatedPathName);
         break;
     case eSortPathName:
-        less = lessPathName;
+        sortRecords(list, lessPathName);
         break;
     case eSortFSIDNamePath:
-        less = lessFSIDNamePath;
+        sortRecords(list, lessFSIDNamePath);
         break;
     default:
+        sortRecords(list, lessCreatedNamePath);
         break;
     }
-    // Records are large: the sort moves pointers, the list is rebuilt once.
-    std::vector<const CKLFileInfo*> order;
-    order.reserve(size_t(list.size()));
-    for (const CKLFileInfo& record : qAsConst(list))
-        order.push_back(&record);
-    std::sort(order.begin(), order.end(),
-              [less](const CKLFileInfo* a, const CKLFileInfo* b) { return less(*a, *b); });
-    QList<CKLFileInfo> sorted;
-    sorted.reserve(list.size());
-    for (const CKLFileInfo* record : order)
-        sorted.append(*record);
-    list.swap(sorted);
 }
 
 void sortFileInfoList(QList<CKLFileInfo>& list, int kind)

@@ -30,6 +30,10 @@ public:
                 const QDateTime& modified, const QByteArray& fingerprint, qint64 size, quint32 fileID,
                 quint32 versionID, const qint32& origin, quint64 fsID);
     virtual ~CKLFileInfo();
+    CKLFileInfo(const CKLFileInfo&) = default;
+    CKLFileInfo(CKLFileInfo&&) noexcept = default;
+    CKLFileInfo& operator=(const CKLFileInfo&) = default;
+    CKLFileInfo& operator=(CKLFileInfo&&) noexcept = default;
 
     // The entry as the disk shows it now (the information is refreshed first).
     // A failure gives a default record, sets *ok false and logs why; *ok is

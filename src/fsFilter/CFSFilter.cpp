@@ -10,9 +10,61 @@
 
 namespace
 {
+bool isAscii(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 128)
+            return false;
+    }
+    return true;
+}
+
+ushort asciiLower(ushort c)
+{
+    return c >= 'A' && c <= 'Z' ? ushort(c + ('a' - 'A')) : c;
+}
+
 bool filterTextEquals(const QString& value, const QString& text)
 {
+    // Case folding keeps the number of UTF-16 units, so texts of different
+    // lengths never compare equal.
+    if (value.size() != text.size())
+        return false;
     return text.compare(value, Qt::CaseInsensitive) == 0;
+}
+
+// Every entry of a walk is searched for each directory value. Where both
+// texts are ASCII, case folding is the ASCII one and a plain loop gives the
+// same answer as the full folding, which is far slower.
+bool filterTextContains(const QString& text, bool textIsAscii, const QString& value)
+{
+    if (value.isEmpty() || !textIsAscii || !isAscii(value))
+        return text.contains(value, Qt::CaseInsensitive);
+    const ushort* haystack = text.utf16();
+    const ushort* needle = value.utf16();
+    const int last = text.size() - value.size();
+    const ushort first = asciiLower(needle[0]);
+    for (int i = 0; i <= last; ++i) {
+        if (asciiLower(haystack[i]) != first)
+            continue;
+        int j = 1;
+        while (j < value.size() && asciiLower(haystack[i + j]) == asciiLower(needle[j]))
+            ++j;
+        if (j == value.size())
+            return true;
+    }
+    return false;
+}
+
+// name followed by '/' (name as it stands when it ends with one) equals
+// value, without building that text for every entry.
+bool ownNameEquals(const QString& value, const QString& name)
+{
+    if (name.endsWith(QLatin1Char('/')))
+        return filterTextEquals(value, name);
+    if (value.size() != name.size() + 1 || value.at(name.size()) != QLatin1Char('/'))
+        return false;
+    return QStringView(value).left(name.size()).compare(QStringView(name), Qt::CaseInsensitive) == 0;
 }
 
 // A whole-text match in the RegExp syntax; an invalid expression never
@@ -21,23 +73,34 @@ bool filterPatternMatches(const QString& value, const QString& text)
 {
     // A walk tests every entry against every pattern: each pattern is
     // compiled once per thread (a fallback expression holds match state, so
-    // threads do not share one).
-    thread_local QHash<QString, CFilterPattern> compiled;
-    auto found = compiled.find(value);
-    if (found == compiled.end())
-        found = compiled.insert(value, CFilterPattern(value));
-    return found->exactMatch(text);
+    // threads do not share one). The table's texts are looked up by their
+    // data: the cache holds a copy, so the data lives and stays unchanged
+    // (a write detaches) as long as the entry, and hashing long pattern texts
+    // per entry is avoided.
+    struct TCompiled
+    {
+        QString m_Text;
+        CFilterPattern m_Pattern;
+    };
+    thread_local QHash<const void*, TCompiled> byData;
+    const void* key = value.constData();
+    const auto found = byData.constFind(key);
+    if (found != byData.constEnd() && found->m_Text.size() == value.size())
+        return found->m_Pattern.exactMatch(text);
+    // Patterns change seldom; a filter rebuilt over and over must not grow
+    // the cache without end.
+    if (byData.size() >= 1024)
+        byData.clear();
+    TCompiled entry{value, CFilterPattern(value)};
+    if (entry.m_Text.constData() != key)
+        return entry.m_Pattern.exactMatch(text);
+    return byData.insert(key, entry)->m_Pattern.exactMatch(text);
 }
 
 QString completeSuffixOf(const QString& name)
 {
     const int dot = name.indexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot + 1);
-}
-
-QString withTrailingSlash(const QString& name)
-{
-    return name.endsWith(QLatin1Char('/')) ? name : name + QLatin1Char('/');
 }
 
 // Names of entries with a short-name tail ("PROGRA~1", "abcdef~1.txt"), as a
@@ -343,8 +406,7 @@ bool CFSFilter::testEntries(const TExcludeTable& table, quint32 module, qint32& 
     const auto found = table.m_Table.constFind(module);
     if (found == table.m_Table.constEnd())
         return false;
-    const TSettings entries = found.value();
-    for (const CFSFilterSetting& entry : entries) {
+    for (const CFSFilterSetting& entry : found.value()) {
         if (match(entry.m_Value)) {
             type = entry.m_Type;
             return true;
@@ -383,17 +445,18 @@ KL_FILTER_CATEGORY(PathPattern, m_PathPatternExcludes)
 bool CFSFilter::isDirectoryExcluded(quint32 module, const QString& relativeDirPath, const QString& /*name*/,
                                     qint32& type)
 {
+    const bool asciiPath = isAscii(relativeDirPath);
     return testEntries(m_DirectoryExcludes, module, type, [&](const QString& value) {
-        return relativeDirPath.contains(value, Qt::CaseInsensitive);
+        return filterTextContains(relativeDirPath, asciiPath, value);
     });
 }
 
 bool CFSFilter::isDirectoryExcluded(quint32 module, const QString& relativeDirPath, const QString& name,
                                     bool isDirectory, qint32& type)
 {
-    const QString ownName = withTrailingSlash(name);
+    const bool asciiPath = isAscii(relativeDirPath);
     return testEntries(m_DirectoryExcludes, module, type, [&](const QString& value) {
-        return (isDirectory && filterTextEquals(value, ownName)) || relativeDirPath.contains(value, Qt::CaseInsensitive);
+        return (isDirectory && ownNameEquals(value, name)) || filterTextContains(relativeDirPath, asciiPath, value);
     });
 }
 

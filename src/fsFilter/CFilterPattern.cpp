@@ -1,5 +1,7 @@
 #include "fsFilter/CFilterPattern.h"
 
+#include <QVector>
+
 namespace
 {
 bool isAsciiDigit(QChar c)
@@ -155,6 +157,197 @@ bool requiredInAlternatives(const QString& pattern, int& i, QString& required)
     }
     return true;
 }
+
+QChar asciiLower(QChar c)
+{
+    return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + ('a' - 'A')) : c;
+}
+
+bool isAsciiText(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 128)
+            return false;
+    }
+    return true;
+}
+
+// Both lower-case ASCII texts of the runs; text may be any ASCII case.
+bool containsAsciiRun(const QString& text, const QString& run)
+{
+    const int last = text.size() - run.size();
+    const QChar* data = text.constData();
+    const QChar* needle = run.constData();
+    for (int i = 0; i <= last; ++i) {
+        int j = 0;
+        while (j < run.size() && asciiLower(data[i + j]) == needle[j])
+            ++j;
+        if (j == run.size())
+            return true;
+    }
+    return false;
+}
+
+QString longestCommonPiece(const QString& a, const QString& b)
+{
+    int bestLength = 0;
+    int bestEnd = 0;
+    QVector<int> previous(b.size() + 1, 0);
+    QVector<int> current(b.size() + 1, 0);
+    for (int i = 1; i <= a.size(); ++i) {
+        for (int j = 1; j <= b.size(); ++j) {
+            current[j] = a.at(i - 1) == b.at(j - 1) ? previous[j - 1] + 1 : 0;
+            if (current[j] > bestLength) {
+                bestLength = current[j];
+                bestEnd = i;
+            }
+        }
+        previous.swap(current);
+    }
+    return a.mid(bestEnd - bestLength, bestLength);
+}
+
+// The ASCII pieces (lower-cased) that every text the expression at position
+// i matches contains, up to the ')' closing its group or the end; false when
+// the expression is not understood. A piece is a run of literal characters
+// no quantifier may leave out; a group adds what all its alternatives share.
+bool piecesInAlternatives(const QString& pattern, int& i, QStringList& pieces)
+{
+    QList<QStringList> alternatives;
+    QStringList runs;
+    QString current;
+    const auto endRun = [&]() {
+        if (!current.isEmpty())
+            runs.append(current);
+        current.clear();
+    };
+    while (i < pattern.size()) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('|')) {
+            endRun();
+            alternatives.append(runs);
+            runs.clear();
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char(')'))
+            break;
+        QChar literal;
+        QStringList group;
+        bool isLiteral = false;
+        switch (c.toLatin1()) {
+        case '(': {
+            ++i;
+            bool lookAround = false;
+            if (i < pattern.size() && pattern.at(i) == QLatin1Char('?')) {
+                lookAround = i + 1 < pattern.size() && pattern.at(i + 1) != QLatin1Char(':');
+                i += 2;
+            }
+            if (!piecesInAlternatives(pattern, i, group) || i >= pattern.size())
+                return false;
+            ++i;
+            if (lookAround)
+                group.clear();
+            break;
+        }
+        case '[':
+            ++i;
+            if (i < pattern.size() && pattern.at(i) == QLatin1Char('^'))
+                ++i;
+            while (i < pattern.size() && pattern.at(i) != QLatin1Char(']'))
+                i += pattern.at(i) == QLatin1Char('\\') ? 2 : 1;
+            if (i >= pattern.size())
+                return false;
+            ++i;
+            break;
+        case '\\': {
+            if (i + 1 >= pattern.size())
+                return false;
+            const QChar escaped = pattern.at(i + 1);
+            if (escaped.unicode() < 128 && !escaped.isLetterOrNumber()) {
+                literal = escaped;
+                isLiteral = true;
+            }
+            i += 2;
+            break;
+        }
+        case '*':
+        case '+':
+        case '?':
+        case '{':
+        case '}':
+            return false;
+        default:
+            // Characters beyond ASCII may match ASCII ones when case is
+            // ignored; the anchors and '.' stand for no character of their own.
+            if (c.unicode() < 128 && c != QLatin1Char('.') && c != QLatin1Char('^') && c != QLatin1Char('$')) {
+                literal = asciiLower(c);
+                isLiteral = true;
+            }
+            ++i;
+            break;
+        }
+        bool quantified = false;
+        bool optional = false;
+        if (i < pattern.size()) {
+            const QChar q = pattern.at(i);
+            if (q == QLatin1Char('*') || q == QLatin1Char('?')) {
+                quantified = optional = true;
+                ++i;
+            } else if (q == QLatin1Char('+')) {
+                quantified = true;
+                ++i;
+            } else if (q == QLatin1Char('{')) {
+                const int length = quantifierLength(pattern, i);
+                if (length == 0)
+                    return false;
+                int j = i + 1;
+                int least = 0;
+                while (isAsciiDigit(pattern.at(j)))
+                    least = least * 10 + (pattern.at(j++).unicode() - '0');
+                quantified = true;
+                optional = least == 0;
+                i += length;
+            }
+            if (quantified && i < pattern.size() && pattern.at(i) == QLatin1Char('?') && q != QLatin1Char('?'))
+                ++i;
+        }
+        if (!isLiteral) {
+            endRun();
+            if (!optional)
+                runs += group;
+            continue;
+        }
+        if (optional) {
+            endRun();
+        } else if (quantified) {
+            // A repeated character ends one run and starts the next.
+            current += literal;
+            endRun();
+            current = literal;
+        } else {
+            current += literal;
+        }
+    }
+    endRun();
+    alternatives.append(runs);
+    pieces.clear();
+    for (const QString& run : qAsConst(alternatives.first())) {
+        QString shared = run;
+        for (int a = 1; a < alternatives.size() && !shared.isEmpty(); ++a) {
+            QString best;
+            for (const QString& other : qAsConst(alternatives.at(a))) {
+                const QString common = longestCommonPiece(shared, other);
+                if (common.size() > best.size())
+                    best = common;
+            }
+            shared = best;
+        }
+        if (!shared.isEmpty() && !pieces.contains(shared))
+            pieces.append(shared);
+    }
+    return true;
+}
 } // namespace
 
 QString CFilterPattern::requiredCharacters(const QString& pattern)
@@ -164,6 +357,21 @@ QString CFilterPattern::requiredCharacters(const QString& pattern)
     if (!requiredInAlternatives(pattern, i, required) || i != pattern.size())
         return QString();
     return required;
+}
+
+QStringList CFilterPattern::requiredPieces(const QString& pattern)
+{
+    int i = 0;
+    QStringList pieces;
+    if (!piecesInAlternatives(pattern, i, pieces) || i != pattern.size())
+        return QStringList();
+    QStringList useful;
+    // A single character is the character pre-check's work.
+    for (const QString& piece : qAsConst(pieces)) {
+        if (piece.size() >= 2)
+            useful.append(piece);
+    }
+    return useful;
 }
 
 QString CFilterPattern::compiledForm(const QString& pattern, bool& needsUnicodeClasses)
@@ -265,8 +473,10 @@ CFilterPattern::CFilterPattern(const QString& pattern)
         options |= QRegularExpression::UseUnicodePropertiesOption;
     m_Compiled = QRegularExpression(compiled, options);
     m_UseCompiled = m_Compiled.isValid();
-    if (m_UseCompiled)
+    if (m_UseCompiled) {
         m_Required = requiredCharacters(pattern);
+        m_RequiredPieces = requiredPieces(pattern);
+    }
 }
 
 bool CFilterPattern::exactMatch(const QString& text) const
@@ -279,6 +489,14 @@ bool CFilterPattern::exactMatch(const QString& text) const
         for (const QChar c : m_Required) {
             if (!text.contains(c))
                 return false;
+        }
+        // Letters of other scripts may match ASCII ones when case is
+        // ignored: the pieces are looked for in ASCII texts only.
+        if (!m_RequiredPieces.isEmpty() && isAsciiText(text)) {
+            for (const QString& piece : m_RequiredPieces) {
+                if (!containsAsciiRun(text, piece))
+                    return false;
+            }
         }
         return m_Compiled.match(text).hasMatch();
     }

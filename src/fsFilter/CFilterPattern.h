@@ -3,6 +3,7 @@
 #include <QRegExp>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 // One exclusion pattern of a filter: a case-blind regular expression in the
 // RegExp syntax that must match the whole text; an invalid one never matches.
@@ -29,12 +30,17 @@ public:
     // Characters (ASCII, no letters) that every text the pattern matches
     // contains; empty when there are none or the pattern is not understood.
     static QString requiredCharacters(const QString& pattern);
+    // Lower-case ASCII pieces of two characters or more, letters included,
+    // that every text the pattern matches contains (ignoring case); empty
+    // when there are none or the pattern is not understood.
+    static QStringList requiredPieces(const QString& pattern);
 
 private:
     bool m_Valid = false;
     bool m_UseCompiled = false;
     QRegularExpression m_Compiled;
     QString m_Required;
+    QStringList m_RequiredPieces;
     // exactMatch keeps match state: a fallback pattern is not shared between
     // threads (see the per-thread caches of the callers).
     mutable QRegExp m_Fallback;

@@ -207,6 +207,17 @@ QString CPathOperations::makeSpaceRelativePath(const QString& spaceRootPath, con
     }
     if (path.isEmpty())
         return QString(separator(native));
+    // A folder walk asks for the same folder once per entry: the last answer
+    // of the thread is kept (a pure function of the four arguments).
+    struct TLastAnswer
+    {
+        QString m_Root, m_Path, m_Relative;
+        bool m_Native = false, m_WithSeparators = false, m_Valid = false;
+    };
+    thread_local TLastAnswer last;
+    if (last.m_Valid && last.m_Native == native && last.m_WithSeparators == withSeparators && last.m_Path == path
+        && last.m_Root == spaceRootPath)
+        return last.m_Relative;
     const QString root = QDir::fromNativeSeparators(spaceRootPath);
     QString relative = QDir::fromNativeSeparators(path);
     if (!relative.endsWith(QLatin1Char('/')))
@@ -220,7 +231,13 @@ QString CPathOperations::makeSpaceRelativePath(const QString& spaceRootPath, con
         addSeparators(relative, false);
     else
         removeSeparators(relative, false);
-    return native ? QDir::toNativeSeparators(relative) : relative;
+    last.m_Root = spaceRootPath;
+    last.m_Path = path;
+    last.m_Native = native;
+    last.m_WithSeparators = withSeparators;
+    last.m_Relative = native ? QDir::toNativeSeparators(relative) : relative;
+    last.m_Valid = true;
+    return last.m_Relative;
 }
 
 bool CPathOperations::isPathTooLong(const QString& spaceRootPath, const QString& parentPath, const QString& name,

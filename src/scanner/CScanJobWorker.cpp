@@ -33,7 +33,12 @@ constexpr unsigned long kLockedAloneSleepMs = 500;
 constexpr unsigned long kLockedOthersSleepMs = 200;
 constexpr qint64 kCompareChunk = CBlobConverter::kStandardChunkSize;
 // Dirs, Files, NoSymLinks, Hidden, System, NoDotAndDotDot.
-constexpr int kWalkFilters = 4875;
+// Folders, files, hidden and special entries; no links, no "." or "..". The
+// sum 4875 stands for these where the skip of "." and ".." was bit 0x1000; the
+// bits of today's QDir are named, or every folder's "." and ".." would reach
+// the filter and be reported as invalid names.
+const QDir::Filters kWalkFilters = QDir::Dirs | QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System |
+                                 QDir::NoDotAndDotDot;
 constexpr int kScannerFilterModule = 2;
 
 
@@ -178,7 +183,7 @@ void CScanJobWorker::readInDirectory(CFileSystemScanJob* job)
     if (!job)
         return;
     CFSFilter* filter = CFileSystemFilter::instance()->getSpaceFilter(job->m_SpaceID);
-    CDirIterator iterator(job->m_ScanDir, QDir::Filters(kWalkFilters), QDirIterator::IteratorFlags(2), filter,
+    CDirIterator iterator(job->m_ScanDir, kWalkFilters, QDirIterator::IteratorFlags(2), filter,
                           job->m_SpacePath, kScannerFilterModule);
     QList<QFileInfo> dirs;
     QList<QFileInfo> files;

@@ -27,7 +27,12 @@
 
 namespace
 {
-constexpr int kEqualizeWalkFilters = 4875;
+// Folders, files, hidden and special entries; no links, no "." or "..". The
+// sum 4875 stands for these where the skip of "." and ".." was bit 0x1000; the
+// bits of today's QDir are named, or every folder's "." and ".." would reach
+// the filter and be reported as invalid names.
+const QDir::Filters kEqualizeWalkFilters = QDir::Dirs | QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System |
+                                 QDir::NoDotAndDotDot;
 constexpr int kEqualizeFilterModule = 2;
 constexpr quint32 kCreator = CModuleTypes::eScanner;
 
@@ -207,7 +212,7 @@ bool CScanJobWorker::equalizeRun(CFileSystemScanJob* scanJob)
 
     {
         CFSFilter* filter = CFileSystemFilter::instance()->getSpaceFilter(spaceID);
-        CDirIterator iterator(scanDir, QDir::Filters(kEqualizeWalkFilters), QDirIterator::IteratorFlags(2), filter, spaceRoot,
+        CDirIterator iterator(scanDir, kEqualizeWalkFilters, QDirIterator::IteratorFlags(2), filter, spaceRoot,
                               kEqualizeFilterModule);
         QList<QFileInfo> dirs;
         QList<QFileInfo> files;
@@ -590,8 +595,10 @@ void CScanJobWorker::equalizeFiles(quint32 spaceID, const QByteArray& globalSpac
     };
 
     while (CBasicThread::isCurrentThreadRunning() && !fsFiles.isEmpty() && !dbFiles.isEmpty()) {
-        const CKLFileInfo f = fsFiles.first();
-        const CKLFileInfo d = dbFiles.first();
+        // The heads are read in place: every branch below is done with them
+        // before it takes them out of their lists.
+        const CKLFileInfo& f = fsFiles.constFirst();
+        const CKLFileInfo& d = dbFiles.constFirst();
         if (f.m_FSID < d.m_FSID) {
             KL_DEBUG << "found newly created ..." << quoted(fileInfoToString(f));
             recordCreation(0);

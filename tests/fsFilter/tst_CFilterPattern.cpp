@@ -72,6 +72,10 @@ private slots:
         QTest::newRow("dots repeated from zero") << "a\\.{0,2}b" << "ab" << true;
         QTest::newRow("dot required, text without") << "a\\.b" << "axb" << true;
         QTest::newRow("slash in both alternatives") << "(a/b)|(c/d)" << "c/d" << true;
+        QTest::newRow("pieces split by a repeat") << "ab+c" << "aBBBc" << true;
+        QTest::newRow("piece shared by alternatives") << "x(abc|zabcd)y" << "XZABCDY" << true;
+        QTest::newRow("piece missing") << "x(abc|zabcd)y" << "xabdy" << true;
+        QTest::newRow("pieces, text beyond ASCII") << "ab+c.*" << "ABBCé" << true;
         QTest::newRow("empty pattern, empty text") << "" << "" << true;
         QTest::newRow("empty pattern, some text") << "" << "a" << true;
     }
@@ -114,6 +118,32 @@ private slots:
         QFETCH(QString, pattern);
         QFETCH(QString, required);
         QCOMPARE(CFilterPattern::requiredCharacters(pattern), required);
+    }
+
+    // The letter runs every match contains, lower-cased; the same rule as
+    // above: one piece too many loses a match.
+    void requiredPieces_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("named fork") << QString::fromLatin1(kNamedFork) << QStringList{"namedfork"};
+        QTest::newRow("short name: single characters only") << QString::fromLatin1(kShortName) << QStringList();
+        QTest::newRow("temp file") << "^qt_temp\\.(.+)$" << QStringList{"qt_temp."};
+        QTest::newRow("icon, upper case") << "^ICON\r$" << QStringList{"icon\r"};
+        QTest::newRow("repeat splits a run") << "ab+c" << QStringList{"ab", "bc"};
+        QTest::newRow("optional parts left out") << "xy(bc)?d{0,2}ez*w" << QStringList{"xy"};
+        QTest::newRow("shared part of alternatives") << "x(abc|zabcd)y" << QStringList{"abc"};
+        QTest::newRow("alternatives sharing nothing") << "ab|cd" << QStringList();
+        QTest::newRow("look-ahead counts nothing") << "(?!tmp)file" << QStringList{"file"};
+        QTest::newRow("class and dot break a run") << "ab[c]de.fg" << QStringList{"ab", "de", "fg"};
+        QTest::newRow("not understood") << "a{b" << QStringList();
+    }
+
+    void requiredPieces()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, pieces);
+        QCOMPARE(CFilterPattern::requiredPieces(pattern), pieces);
     }
 
     void neverMatchesWhenUnset()

@@ -163,6 +163,19 @@ private slots:
         QCOMPARE(CPathOperations::makeSpaceRelativePath(root, path, false, withSeparators), expected);
     }
 
+    // A walk asks for one folder many times in a row: an answer must follow
+    // every argument, never the previous call.
+    void spaceRelativeRepeatedWithOneArgumentChanged()
+    {
+        QCOMPARE(CPathOperations::makeSpaceRelativePath("/r", "/r/x", false, true), QStringLiteral("/x/"));
+        QCOMPARE(CPathOperations::makeSpaceRelativePath("/r", "/r/x", false, true), QStringLiteral("/x/"));
+        QCOMPARE(CPathOperations::makeSpaceRelativePath("/q", "/r/x", false, true), QStringLiteral("/r/x/"));
+        QCOMPARE(CPathOperations::makeSpaceRelativePath("/q", "/q/y", false, true), QStringLiteral("/y/"));
+        QCOMPARE(CPathOperations::makeSpaceRelativePath("/q", "/q/y", false, false), QStringLiteral("y"));
+        QCOMPARE(CPathOperations::makeSpaceRelativePath("/q", "/q/y", true, false), QStringLiteral("y"));
+        QCOMPARE(CPathOperations::makeSpaceRelativePath("/q", "/q/y/z", true, false), QStringLiteral("y/z"));
+    }
+
     void spaceRelativeWithoutRoot()
     {
         CMessageCapture capture;

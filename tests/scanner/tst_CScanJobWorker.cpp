@@ -101,8 +101,12 @@ private slots:
                                ".korvalune/.xchgIn/incoming.tmp"}));
         recordSpace();
         bool done = false;
+        CMessageCapture capture;
         QCOMPARE(scan(&done), QStringList());
         QVERIFY(done);
+        // "." and ".." of every folder are no entries of the walk, not
+        // invalid names to report.
+        QVERIFY(!capture.contains(QStringLiteral("invalid path or name")));
     }
 
     // Every kind of change at once, made while nothing watched the folder.
@@ -302,6 +306,7 @@ private slots:
         CScanJobWorker worker(nullptr, nullptr);
         static_cast<IArchiveJobProducer&>(worker).connectConsumer(&m_Recorder);
         QSignalSpy finished(&worker, &CScanJobWorker::jobFinished);
+        CMessageCapture capture;
         worker.readInDirectory(new CFileSystemScanJob(1, CFileSystemScanJob::eReadIn, CFileSystemScanJob::eArchiver,
                                                       m_Space->absolute("in"), m_Space->root(), "SPACE1",
                                                       CScanSpace::kSpaceID, false));
@@ -313,6 +318,7 @@ private slots:
         QCOMPARE(m_Recorder.copies().first()->getTargetFSID(), m_Space->inodeOf("in/one"));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toUInt(), CScanSpace::kSpaceID);
+        QVERIFY(!capture.contains(QStringLiteral("invalid path or name")));
     }
 
     void fileInfoText()
