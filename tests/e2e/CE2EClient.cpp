@@ -19,6 +19,19 @@ CE2EClient::~CE2EClient()
 {
     stop(60000);
     delete m_Process;
+    keepLogs();
+}
+
+void CE2EClient::keepLogs() const
+{
+    // The data folder goes with the client; its logs stay with the outputs.
+    const QString target = QStringLiteral("%1%2-logs/").arg(m_OutputFolder, m_Name);
+    QDir().mkpath(target);
+    const QDir logs(dataPath() + QStringLiteral("logs"));
+    for (const QString& name : logs.entryList(QStringList() << QStringLiteral("*.log"), QDir::Files)) {
+        QFile::remove(target + name);
+        QFile::copy(logs.absoluteFilePath(name), target + name);
+    }
 }
 
 QByteArray CE2EClient::deviceID() const
@@ -134,5 +147,6 @@ QString CE2EClient::tail(int lines) const
     };
     QFile output(outputFile());
     const QString printed = output.open(QIODevice::ReadOnly) ? QString::fromUtf8(output.readAll()) : QString();
-    return QStringLiteral("--- %1 output\n%2\n--- %1 main log\n%3").arg(m_Name, last(printed), last(m_Instance.mainLog()));
+    return QStringLiteral("--- %1 output\n%2\n--- %1 main log\n%3")
+        .arg(m_Name, last(printed), last(m_Instance.mainLog()));
 }

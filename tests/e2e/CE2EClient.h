@@ -47,6 +47,8 @@ public:
     QString query(const QString& sql);
     // The last lines of the program's output and main log, for failure messages.
     QString tail(int lines = 40) const;
+    // Copies the program's logs beside its outputs.
+    void keepLogs() const;
 
 private:
     QString m_Name;

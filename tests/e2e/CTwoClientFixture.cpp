@@ -5,18 +5,28 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QThread>
 
 namespace
 {
 const char* const kDepotID = "E2EDEPOT0000000000000000000001";
 const char* const kSpaceID = "E2ESPACE0000000000000000000001";
-const char* const kSpaceKey = "e2e-space-key-0123456789abcdef0123456789abcdef";
 const char* const kStartDir = "spaces";
+
+// A space key of the form the space wizard makes: a letter and 31 random hex digits.
+QString newSpaceKey()
+{
+    QString key = QStringLiteral("K");
+    while (key.size() < 32)
+        key += QString::number(QRandomGenerator::system()->bounded(16), 16).toUpper();
+    return key;
+}
 } // namespace
 
 CTwoClientFixture::CTwoClientFixture()
     : m_Output(QStringLiteral("/tmp/kle2e-XXXXXX"))
+    , m_SpaceKey(newSpaceKey())
 {
     m_Output.setAutoRemove(qEnvironmentVariableIsEmpty("KL_E2E_KEEP"));
     m_A = std::make_unique<CE2EClient>(QStringLiteral("A"), outputFolder());
@@ -77,7 +87,7 @@ bool CTwoClientFixture::setUpSpace(CE2EClient& client, CE2EClient& other, bool m
                           QStringLiteral("--space-id"),
                           QString::fromLatin1(kSpaceID),
                           QStringLiteral("--space-key"),
-                          QString::fromLatin1(kSpaceKey),
+                          m_SpaceKey,
                           QStringLiteral("--root"),
                           client.spaceRoot(),
                           QStringLiteral("--local"),

@@ -43,6 +43,7 @@ private:
     bool setUpSpace(CE2EClient& client, CE2EClient& other, bool makeDepotFolders);
 
     QTemporaryDir m_Output;
+    QString m_SpaceKey;
     CApacheDavServer m_Server;
     std::unique_ptr<CE2EClient> m_A;
     std::unique_ptr<CE2EClient> m_B;

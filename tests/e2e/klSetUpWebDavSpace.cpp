@@ -22,13 +22,17 @@
 #include "IniFile/CGlobalData.h"
 #include "IniFile/CServerAccessKeyFile.h"
 #include "IniFile/CServerAccessKeyManager.h"
+#include "IniFile/CSpaceCookie.h"
+#include "IniFile/CSpaceCookieFile.h"
 #include "ReaderWriter/HostServerCom/AProtocol.h"
 #include "ReaderWriter/HostServerCom/CTransferUrl2.h"
 #include "archiveManager/CArchiveManager.h"
 #include "dbapi/CDBAPI.h"
 #include "dbapi/CDBDeviceEntry.h"
+#include "dbapi/CDBSpaceMetaEntry.h"
 #include "dbapi/CDBSpaceSecrets.h"
 #include "dbapi/CDBUserEntry.h"
+#include "system/CFSVolumeInformation.h"
 #include "threading/exceptions/exceptionFrame.h"
 
 namespace
@@ -37,6 +41,8 @@ constexpr int kDepotTimeoutMs = 30000;
 // Every right a member can hold: the creator's and the invited full members'.
 constexpr quint32 kAllRights = 2047;
 constexpr quint32 kWebDavDepot = 3;
+// Content is downloaded as it comes, every version kept.
+constexpr quint32 kDownloadEverything = 4;
 
 int fail(const QString& text)
 {
@@ -143,7 +149,7 @@ bool insertMember(CDBAPI& db, quint32 spaceID, const TMember& member, quint32& u
     user.m_RegServerName = QStringLiteral("KorvaluneMaster");
     user.m_GlobalID = member.userName.toLatin1();
     user.m_UserType = kAllRights;
-    user.m_UserStatus = 1u;
+    user.m_UserStatus = 0u;
     if (!db.insertUserEntry(user, userID)) {
         error = QStringLiteral("member row of ") + member.userName;
         return false;
@@ -154,13 +160,47 @@ bool insertMember(CDBAPI& db, quint32 spaceID, const TMember& member, quint32& u
     device.m_RegServerDeviceID = 0u;
     device.m_GlobalID = member.deviceID;
     device.m_DeviceName = member.deviceName;
-    device.m_DeviceStatus = 1u;
+    device.m_DeviceStatus = 0u;
     quint32 deviceID = 0;
     if (!db.insertOrUpdateDeviceEntry(device, deviceID)) {
         error = QStringLiteral("device row of ") + member.userName;
         return false;
     }
     return true;
+}
+
+struct TVolume
+{
+    QString fileSystem;
+    quint64 serialNumber = 0;
+    int driveType = 0;
+};
+
+bool readVolume(const QString& path, TVolume& volume)
+{
+    QString volumeName;
+    quint32 maxComponentLength = 0;
+    quint32 flags = 0;
+    return CFSVolumeInformation::getVolumeInformationByPath(path, volumeName, volume.fileSystem, volume.serialNumber,
+                                                            maxComponentLength, flags)
+           && CFSVolumeInformation::getDriveTypeByPath(path, volume.driveType);
+}
+
+// The cookie that tells the start-up this folder is still the space's.
+bool writeCookie(const QString& rootPath, const QString& deviceID, const QString& spaceID, const TVolume& volume)
+{
+    CSpaceCookieFile file(rootPath + CGlobalData::getSpaceMetaFolderName() + CGlobalData::getSpaceCookieFileName());
+    CSpaceCookie cookie;
+    cookie.setMajorVersion(2);
+    cookie.setMinorVersion(0);
+    cookie.setCreated(QDateTime::currentDateTimeUtc());
+    cookie.setPlatform(CSpaceCookie::eLinux);
+    cookie.setGlobalDeviceID(deviceID);
+    cookie.setGlobalSpaceID(spaceID);
+    cookie.setSerialNumber(volume.serialNumber);
+    cookie.setDriveType(CSpaceCookie::TDriveType(volume.driveType));
+    cookie.setFileSystem(volume.fileSystem);
+    return file.addCookie(cookie) && file.saveFile();
 }
 
 int setUpSpace(const QStringList& arguments)
@@ -262,6 +302,12 @@ int setUpSpace(const QStringList& arguments)
             return fail(QStringLiteral("cannot make ") + path);
     }
 
+    TVolume volume;
+    if (!readVolume(rootPath, volume))
+        return fail(QStringLiteral("cannot read the volume of ") + rootPath);
+    if (!writeCookie(rootPath, QString::fromLatin1(local.deviceID), parser.value(spaceID), volume))
+        return fail(QStringLiteral("cannot write the space cookie in ") + rootPath);
+
     // The rows, as the core makes them for a new space and a join.
     const QString databaseUrl = QStringLiteral("%1:%2%3").arg(host.host()).arg(host.port(80)).arg(spacePath);
     QByteArray storedUser;
@@ -278,8 +324,17 @@ int setUpSpace(const QStringList& arguments)
         if (!db.createSpaceWithRoot(name, name, name, databaseUrl, globalSpaceID, rootPath, globalSpaceID,
                                     parser.value(spaceKey).toLatin1(), kWebDavDepot, parser.value(depotID).toLatin1(),
                                     storedUser, storedPassword, newSpaceID, rootFileID, 1000, 0, 30, 1, QString(),
-                                    4294967295u, 1)) {
+                                    4294967295u, kDownloadEverything)) {
             error = QStringLiteral("space row");
+            return false;
+        }
+        CDBSpaceMetaEntry fileSystem;
+        fileSystem.m_SpaceID = newSpaceID;
+        fileSystem.m_Type = QByteArray("KL2_INTERNAL_FILESYSTEM");
+        fileSystem.m_Name = QByteArray("SPACE_FS");
+        fileSystem.m_Value = volume.fileSystem;
+        if (!db.insertSpaceMetaEntry(fileSystem)) {
+            error = QStringLiteral("space meta row");
             return false;
         }
         for (const TMember& member : qAsConst(members)) {

@@ -27,8 +27,8 @@ private:
 
     QByteArray failure(const QString& what, const QString& relative)
     {
-        return (what + QStringLiteral("\n") + m_Fixture->chainReport(relative) + m_Fixture->a().tail(15)
-                + QLatin1Char('\n') + m_Fixture->b().tail(15) + QStringLiteral("\n(outputs in %1)").arg(m_Fixture->outputFolder()))
+        return (what + QStringLiteral("\n") + m_Fixture->chainReport(relative) + m_Fixture->a().tail(8)
+                + QLatin1Char('\n') + m_Fixture->b().tail(8) + QStringLiteral("\n(outputs in %1)").arg(m_Fixture->outputFolder()))
             .toUtf8();
     }
 
@@ -76,6 +76,8 @@ private slots:
 
     void aDeletionOfAReachesB()
     {
+        QVERIFY2(QFileInfo::exists(m_Fixture->b().spaceRoot() + QStringLiteral("note.txt")),
+                 "nothing to delete: note.txt never reached B");
         QVERIFY(QFile::remove(m_Fixture->a().spaceRoot() + QStringLiteral("note.txt")));
         const QString onB = m_Fixture->b().spaceRoot() + QStringLiteral("note.txt");
         QVERIFY2(CTwoClientFixture::waitFor([&] { return !QFileInfo::exists(onB); }, kPropagationMs),
