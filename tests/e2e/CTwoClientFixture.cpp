@@ -45,6 +45,12 @@ bool CTwoClientFixture::setUp()
         return false;
     }
     for (CE2EClient* client : {m_A.get(), m_B.get()}) {
+        // The log is read as often as the schedule allows (its floor is a
+        // minute), so that a change of one client shows at the other soon.
+        if (!client->setPreference(QStringLiteral("communication/pollIntervall"), QStringLiteral("60"))) {
+            m_Error = QStringLiteral("cannot write the preferences of ") + client->name();
+            return false;
+        }
         if (!client->setUp({QStringLiteral("identity"), client->userName(), QString::fromLatin1(client->deviceID()),
                             client->name() + QStringLiteral("-device")})) {
             m_Error = client->lastError();
