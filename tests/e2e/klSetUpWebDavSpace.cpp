@@ -32,6 +32,7 @@
 #include "dbapi/CDBSpaceMetaEntry.h"
 #include "dbapi/CDBSpaceSecrets.h"
 #include "dbapi/CDBUserEntry.h"
+#include "misc/CSafePathComponent.h"
 #include "system/CFSVolumeInformation.h"
 #include "threading/exceptions/exceptionFrame.h"
 
@@ -248,10 +249,13 @@ int setUpSpace(const QStringList& arguments)
     const QUrl host(parser.value(depot));
     if (!host.isValid() || host.scheme() != QLatin1String("http"))
         return fail(QStringLiteral("--depot must be an http URL"));
-    QString hostUrl = host.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::StripTrailingSlash)
+    const QString hostUrl = host.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::StripTrailingSlash)
                       + QLatin1Char('/');
     const QString folder = parser.value(startDir).toLower();
     const QString name = parser.value(spaceName);
+    // Both become folders on the depot and on the disk.
+    if (!CSafePathComponent::isSafe(folder) || !CSafePathComponent::isSafe(name))
+        return fail(QStringLiteral("--start-dir and --space-name must each be one plain folder name"));
 
     // The depot's key file, as the WebDAV access dialog writes it.
     const QString keyFolder = data->getServerAccessKeysPath(true);
