@@ -28,7 +28,7 @@ CExternalSpaceController::TSpaceData spaceData(const CSpaceEntry& space, quint32
     data.rootPath = space.getSpaceRoot();
     data.depotType = int(space.getDepotType());
     data.globalDepotID = space.getDepotGlobalID();
-    data.spaceURL = space.getURL();
+    data.spaceURL = space.getDepotURL();
     data.rights = rights;
     data.deleted = space.getDeleted() != 0;
     data.disabled = space.getSyncStatus() != 0;

@@ -203,6 +203,9 @@ bool CStartUp::startUp(bool showSplash)
 
     if (!newStep("\tKonsistenzcheck...\n"))
         return false;
+    // The space keys and passwords in the database are sealed for the
+    // registered user: the consistency check already reads the space rows.
+    CDBSpaceSecrets::setAccountName(CGlobalData::instance()->getUserName());
     if (!checkSchema()) {
         showCriticalMessage(tr("Fehler"), CStartUpDatabaseSteps::schemaFailureText());
         return false;
@@ -572,9 +575,6 @@ bool CStartUp::checkWebDAVSettings()
 
 bool CStartUp::initDataModels()
 {
-    // The space keys and passwords in the database are sealed for the
-    // registered user: from here on the space rows can be read and written.
-    CDBSpaceSecrets::setAccountName(CGlobalData::instance()->getUserName());
     // The modules learn the spaces through the space controller's load;
     // the other model controllers belong to the user interface's views.
     if (!m_SpaceController) {

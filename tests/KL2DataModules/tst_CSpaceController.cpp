@@ -14,9 +14,9 @@ namespace
 // Space 1: the local user may change files; 2: read only; 3: no member row
 // of the local user; 4: no root folder.
 const char* const s_Spaces =
-    "INSERT INTO kl2.tbl_space (ID, SpaceName, LocalName, GlobalID, SpaceRoot, SpaceStatus, SyncStatus, LocalUser) "
-    "VALUES (1, 'one', 'Eins', 'G1', '/s/one/', 3, 0, 11), (2, 'two', 'Zwei', 'G2', '/s/two/', 3, 1, 12),"
-    "(3, 'three', 'Drei', 'G3', '/s/three/', 3, 0, 99), (4, 'rootless', 'Vier', 'G4', '/s/four/', 3, 0, 14);"
+    "INSERT INTO kl2.tbl_space (ID, SpaceName, LocalName, GlobalID, SpaceRoot, SpaceStatus, SyncStatus, LocalUser, "
+    "DepotType, URL) VALUES (1, 'one', 'Eins', 'G1', '/s/one/', 3, 0, 11, 3, 'host:8080/depot/one/'), (2, 'two', 'Zwei', 'G2', '/s/two/', 3, 1, 12, 0, ''),"
+    "(3, 'three', 'Drei', 'G3', '/s/three/', 3, 0, 99, 0, ''), (4, 'rootless', 'Vier', 'G4', '/s/four/', 3, 0, 14, 0, '');"
     "INSERT INTO kl2.tbl_file (ID, SpaceID, Path, Name, Flags) VALUES (101, 1, '', '/', 1), (102, 2, '', '/', 1),"
     "(103, 3, '', '/', 1);"
     "INSERT INTO kl2.tbl_user (ID, SpaceID, UserName, UserType) VALUES (11, 1, 'a', 2047), (12, 2, 'b', 3),"
@@ -53,6 +53,10 @@ private slots:
         QString root;
         QVERIFY(spaces->getSpaceRootPathForSpace(1, root));
         QCOMPARE(root, QStringLiteral("/s/one/"));
+        // The modules reach a depot through its whole URL, scheme and login included.
+        QString url;
+        QVERIFY(spaces->getSpaceURLForSpace(1, url));
+        QCOMPARE(url, QStringLiteral("dav://:@host:8080/depot/one/"));
         QString globalID;
         QVERIFY(spaces->getGlobalIDForSpace(3, globalID));
         QCOMPARE(globalID, QStringLiteral("G3"));
