@@ -434,6 +434,7 @@ private:
     bool findFolderMoveTarget(TFolderWalk& walk, const QString& targetParentGlobalID);
     bool applyFolderChangeInDB(TFolderWalk& walk);
     bool putBackFolderContent(TFolderWalk& walk, bool& keepRow);
+    bool bringBackMovedFolder(TFolderWalk& walk);
     bool finishFolderWalk(TFolderWalk& walk, bool result);
     bool failFolderOnDisk(TFolderWalk& walk, CBlobConverter::TConvertError error);
     // The preamble and walk run inside one guard of the disk and database

@@ -21,6 +21,7 @@
 #include "IniFile/CGlobalData.h"
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
+#include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventDownloadFinished.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeleted.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
@@ -35,6 +36,8 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventVersionCreated.h"
 #include "app/spaces/CFSSpaceObserver.h"
 #include "archiveManager/CArchiveManager.h"
+#include "dbapi/CDBEventInEntry.h"
+#include "dbapi/CDBFileSystemAPI.h"
 #include "cryptography/CEncryptionSettings.h"
 #include "synchronizer/CSynchronizer.h"
 
@@ -234,18 +237,49 @@ private:
     {
         CSynchronizer queue;
         queue.startUp();
+        QSet<quint32> handedOn;
         for (const CSyncReplayScript::TStep& step : steps) {
             AEvent* event = eventOf(step);
-            if (!event || m_Fixture.storeRow(event) == 0)
+            const quint32 row = event ? m_Fixture.storeRow(event) : 0;
+            if (row == 0)
                 return false;
+            handedOn.insert(row);
             queue.onNewEvent(event);
         }
         QElapsedTimer timer;
         timer.start();
-        while (queue.synchronizerJobsExist() || queue.threadManagement().thread().isRunning()) {
-            if (timer.elapsed() > 60000)
+        auto idle = [&]() {
+            while (queue.synchronizerJobsExist() || queue.threadManagement().thread().isRunning()) {
+                if (timer.elapsed() > 60000)
+                    return false;
+                QTest::qWait(20);
+            }
+            return true;
+        };
+        if (!idle())
+            return false;
+        // The rows the synchronizer stored for itself (content to put back
+        // from the archive) reach it as the listener hands on new rows.
+        for (bool more = true; more;) {
+            more = false;
+            CDBFileSystemAPI rows(QStringLiteral("replay_reader"));
+            QList<CDBEventInEntry> waiting;
+            rows.getEventsInBySpaceAndStatus(1, waiting);
+            for (const CDBEventInEntry& row : qAsConst(waiting)) {
+                if (handedOn.contains(row.m_ID.toUInt()))
+                    continue;
+                handedOn.insert(row.m_ID.toUInt());
+                auto* event = dynamic_cast<AEvent*>(
+                    ASerializeFactory().deserializeFromByteArray(row.m_Event.toByteArray()));
+                if (!event)
+                    return false;
+                event->setEventID(row.m_ID.toUInt());
+                event->setSpaceID(1);
+                queue.onNewEvent(event);
+                more = true;
+            }
+            if (!idle())
                 return false;
-            QTest::qWait(20);
         }
         queue.shutDown();
         return true;
@@ -505,10 +539,6 @@ private slots:
         wanted << QStringLiteral("waiting rows 0") << QStringLiteral("outgoing rows 0");
         wanted.sort();
         const QStringList actual = snapshot();
-        QEXPECT_FAIL("folder moved out of a folder deleted here",
-                     "a folder trashed by a move into a trashed folder is only moved in the database later: it and "
-                     "its files stay in the trash",
-                     Continue);
         QEXPECT_FAIL("file restored into a folder deleted here, then moved out",
                      "a restore into a trashed folder leaves a live row in it, and a rename or move of such a file "
                      "is dropped because its folder is not live",
