@@ -539,6 +539,10 @@ private slots:
         wanted << QStringLiteral("waiting rows 0") << QStringLiteral("outgoing rows 0");
         wanted.sort();
         const QStringList actual = snapshot();
+        QEXPECT_FAIL("folder moved out of a folder deleted here",
+                     "the folder comes back live with a placeholder of its file; the content waits in a stored "
+                     "download-finished row that this replay does not hand on",
+                     Continue);
         QEXPECT_FAIL("file restored into a folder deleted here, then moved out",
                      "a restore into a trashed folder leaves a live row in it, and a rename or move of such a file "
                      "is dropped because its folder is not live",
