@@ -379,7 +379,10 @@ private:
         QVERIFY(QDir(root()).mkpath(QStringLiteral(".korvalune/.xchgOut")));
         QVERIFY(m_Fixture.database().runSql(QStringLiteral(
             "INSERT INTO kl2.tbl_file (ID, SpaceID, Name, Path, GlobalID, Flags, CurrentVersionInFSID) VALUES "
-            "(1, 1, '/', '', 'ROOT1', 1, 4294967295)")));
+            "(1, 1, '/', '', 'ROOT1', 1, 4294967295); "
+            // This device is one of the local member's: the rows the
+            // synchronizer stores for itself carry its id.
+            "INSERT INTO kl2.tbl_device (SpaceID, UserID, GlobalID) VALUES (1, 1, 'THISDEVICE')")));
         CExternalSpaceController::TSpaceData data;
         data.globalID = QStringLiteral("G1");
         data.rootPath = root();
@@ -539,10 +542,6 @@ private slots:
         wanted << QStringLiteral("waiting rows 0") << QStringLiteral("outgoing rows 0");
         wanted.sort();
         const QStringList actual = snapshot();
-        QEXPECT_FAIL("folder moved out of a folder deleted here",
-                     "the folder comes back live with a placeholder of its file; the content waits in a stored "
-                     "download-finished row that this replay does not hand on",
-                     Continue);
         QEXPECT_FAIL("file restored into a folder deleted here, then moved out",
                      "a restore into a trashed folder leaves a live row in it, and a rename or move of such a file "
                      "is dropped because its folder is not live",
