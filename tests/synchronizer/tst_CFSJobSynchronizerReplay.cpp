@@ -503,7 +503,8 @@ private slots:
             QTest::newRow("folder moved out of a folder deleted here") << steps << wanted;
         }
         // The sender restored a.txt into y, not knowing y was deleted here,
-        // and then moved it to the root.
+        // and then moved it to the root. The sender has y live: it comes
+        // back here with the restore and stays when a.txt leaves it.
         {
             QVector<S::TStep> steps = folderWithFile(content);
             steps << step(S::eDeleteFile, "XF2", "XD1", "/y/", "a.txt");
@@ -517,7 +518,8 @@ private slots:
             move.targetPath = "/";
             steps << restore << move;
             QTest::newRow("file restored into a folder deleted here, then moved out")
-                << steps << QStringList{disk, file, QStringLiteral("row /y/ trashed")};
+                << steps
+                << QStringList{disk, file, QStringLiteral("disk /y/"), QStringLiteral("row /y/ onDisk")};
         }
         // The same without the restore: a live file moved out again.
         {
@@ -542,10 +544,6 @@ private slots:
         wanted << QStringLiteral("waiting rows 0") << QStringLiteral("outgoing rows 0");
         wanted.sort();
         const QStringList actual = snapshot();
-        QEXPECT_FAIL("file restored into a folder deleted here, then moved out",
-                     "a restore into a trashed folder leaves a live row in it, and a rename or move of such a file "
-                     "is dropped because its folder is not live",
-                     Continue);
         QVERIFY2(actual == wanted, qPrintable(reportDiff(lineDiff(wanted, actual))));
     }
 };
