@@ -202,6 +202,10 @@ private:
     // The counter of local name changes after an incoming move or rename:
     // + 1 for a user action, - 1 for this device's own event. True when no step was due.
     bool followNameConfirmation(const AEvent* event, quint32 spaceID, quint32 fileID, bool& result);
+    // Takes a trashed directory out of the trash with those listed rows that
+    // went into the trash together with it.
+    bool bringBackMovedDirectory(quint32 spaceID, const QString& directoryGlobalID, quint32 directoryID,
+                                 const QStringList& listedGlobalIDs);
     bool moveIncomingFile(const char* origin, const CEventFileMoved* event, const QString* newName,
                           bool& trashChanged);
     // The locked live row at a local place, which must exist and be of that kind.

@@ -5,6 +5,7 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderMoved.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderMovedAndRenamed.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderRenamed.h"
+#include "dbapi/CDBFileEntryInfo.h"
 #include "dbapi/CDBFileSystemRecords.h"
 #include "fsapi/CPathOperations.h"
 #include "threading/logging/createLogStream.h"
@@ -108,6 +109,27 @@ bool CDBFileSystemAPI::changeLocalDirectory(const char* origin, TDirectoryChange
     });
 }
 
+bool CDBFileSystemAPI::bringBackMovedDirectory(quint32 spaceID, const QString& directoryGlobalID, quint32 directoryID,
+                                               const QStringList& listedGlobalIDs)
+{
+    CDBFileEntryInfo directory;
+    if (!getFileEntryByGlobalID(spaceID, directoryGlobalID.toLatin1(), directory))
+        return false;
+    // What went into the trash with the directory shares its trash time;
+    // what was deleted on its own before stays where it is.
+    const double trashTime = directory.m_TrashTime.toDouble();
+    for (const QString& globalID : listedGlobalIDs) {
+        CDBFileEntryInfo row;
+        if (!getFileEntryByGlobalID(spaceID, globalID.toLatin1(), row) || (row.m_Flags.toUInt() & 2u) == 0)
+            continue;
+        if (row.m_TrashTime.isNull() || row.m_TrashTime.toDouble() != trashTime)
+            continue;
+        if (!untrashFileEntry(row.m_ID.toUInt()))
+            return false;
+    }
+    return untrashFileEntry(directoryID);
+}
+
 bool CDBFileSystemAPI::changeIncomingDirectory(const char* origin, TDirectoryChange change,
                                                const CEventsFile* event, const QString& targetParentGlobalID,
                                                const QString& eventNewPath, const QString& newName,
@@ -168,6 +190,10 @@ bool CDBFileSystemAPI::changeIncomingDirectory(const char* origin, TDirectoryCha
         result = placeDirectoryRow(change, spaceID, directory.id, rowPath, name);
         followNameConfirmation(event, spaceID, directory.id, result);
         rewriteListedRows(spaceID, listedGlobalIDs, false, oldDirPath, newDirPath, result);
+        // The sender moved a directory it has live: one that is in the trash
+        // here only because it crossed a deletion comes back with it.
+        if (moves && !targetTrashed)
+            result = bringBackMovedDirectory(spaceID, event->getFileId(), directory.id, listedGlobalIDs) && result;
         return result;
     }
     QStringList contentPaths;

@@ -413,6 +413,15 @@ private:
     bool relocateFile(AEvent* event, TFileRelocation kind);
     // A restore whose file is live here: an echo at its place, otherwise the
     // rename, move or move-and-rename that brings it to the event's place.
+    // A trashed folder of a restore's folder chain made present on disk
+    // (unless its path is too long or it is there already); forced tells
+    // whether it was made here. False: the event is ended.
+    bool bringBackTrashedFolderOnDisk(AEvent* event, const QString& rootPath, quint32 folderID,
+                                      const QString& creatorID, const QDateTime& created, const QString& path,
+                                      const QString& name, bool& forced);
+    // The receiving folder of a restore and its trashed parents, from the
+    // top down, as far as the first live one; false when one is not found.
+    bool trashedFolderChain(quint32 spaceID, const QByteArray& folderGlobalID, QList<CDBFileEntryInfo>& chain);
     bool restoreLiveFile(AEvent* event, const char* className, quint32 fileID, const QString& rowPath,
                          const QString& rowName, const QString& targetPath, const QString& targetName);
     // The version's content put at path and name from the archive, or asked
@@ -434,6 +443,7 @@ private:
     bool findFolderMoveTarget(TFolderWalk& walk, const QString& targetParentGlobalID);
     bool applyFolderChangeInDB(TFolderWalk& walk);
     bool putBackFolderContent(TFolderWalk& walk, bool& keepRow);
+    bool bringBackMovedFolder(TFolderWalk& walk);
     bool finishFolderWalk(TFolderWalk& walk, bool result);
     bool failFolderOnDisk(TFolderWalk& walk, CBlobConverter::TConvertError error);
     // The preamble and walk run inside one guard of the disk and database

@@ -364,6 +364,8 @@ bool CFSJobSynchronizer::runFolderWalk(TFolderWalk& walk)
             cleanUp();
             return false;
         }
+        if (walk.kind != TFolderWalk::eRename && !walk.targetParentTrashed)
+            return bringBackMovedFolder(walk);
         return finishFolderWalk(walk, true);
     }
 
@@ -534,6 +536,40 @@ bool CFSJobSynchronizer::runFolderWalk(TFolderWalk& walk)
         }
     }
     return finishFolderWalk(walk, result);
+}
+
+// The database took the folder out of the trash with the content trashed
+// together with it: the disk gets the folder, its sub-folders, placeholders
+// and the contents (from the archive, or downloaded anew).
+bool CFSJobSynchronizer::bringBackMovedFolder(TFolderWalk& walk)
+{
+    CDBFileSystemAPI* db = getDBFileSystemAPI();
+    CFSOperations* fs = getFSOperations();
+    walk.targetParentAbsolute = CPathOperations::combineDirPath(walk.root, walk.newPath, false);
+    walk.targetAbsolute = walk.targetParentAbsolute + walk.newName;
+    if (walk.targetTooLong)
+        return finishFolderWalk(walk, true);
+    auto failed = [&](const char* what) {
+        KL_CRITICAL << what << walk.targetAbsolute;
+        // The rows are live now; the scan sets the disk right from them.
+        generateScanJob(walk.spaceID, walk.globalSpaceID.toLatin1(), walk.root, walk.root, true);
+        cleanUpEventIn(walk.event, true, true);
+        return false;
+    };
+    if (!fs->directoryExists(walk.targetAbsolute)
+        && !forceParentDirInFS(walk.spaceID, walk.folderID, walk.root, walk.targetAbsolute))
+        return failed("failed to create directory/path in filesystem");
+    if (!db->setCurrentVersionInFS(walk.spaceID, walk.folderID, IncomingFolders::kDirectoryOnDisk))
+        return failed("failed to reset currentVersionInFS flag in db for file");
+    bool keepRow = false;
+    if (!putBackFolderContent(walk, keepRow)) {
+        if (keepRow) {
+            leaveRowWaiting(walk.event);
+            return false;
+        }
+        return failed("failed to put back the folder's content");
+    }
+    return finishFolderWalk(walk, true);
 }
 
 bool CFSJobSynchronizer::applyFolderChangeInDB(TFolderWalk& walk)
@@ -773,7 +809,9 @@ bool CFSJobSynchronizer::processMoveDirectoryEvent(CEventFolderMoved* event)
         if (walk.path == walk.newPath)
             return folderAlreadyInPlace(walk);
 
-        if (!walk.trashed) {
+        // A trashed folder moved into a live one comes back there: its name
+        // must be free as any other's.
+        if (!walk.trashed || !walk.targetParentTrashed) {
             bool clash = false;
             QString name = walk.name;
             if (!checkAndHandleNameClash(walk.spaceID, walk.root, walk.creatorID, walk.created, walk.newPath, name,
@@ -839,7 +877,7 @@ bool CFSJobSynchronizer::processMoveAndRenameDirectoryEvent(CEventFolderMovedAnd
         if (walk.path == walk.newPath && walk.name == walk.newName)
             return folderAlreadyInPlace(walk);
 
-        if (!walk.trashed) {
+        if (!walk.trashed || !walk.targetParentTrashed) {
             bool clash = false;
             if (!checkAndHandleNameClash(walk.spaceID, walk.root, walk.creatorID, walk.created, walk.newPath,
                                          walk.newName, clash, walk.gui)) {

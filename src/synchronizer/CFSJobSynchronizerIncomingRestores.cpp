@@ -12,6 +12,7 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileUndeleted.h"
 #include "dbapi/CDBFileEntryInfo.h"
 #include "dbapi/CDBFileSystemAPI.h"
+#include "dbapi/CDBFileSystemRecords.h"
 #include "dbapi/CDBVersionEntry.h"
 #include "fsapi/CFSOperations.h"
 #include "fsapi/CPathOperations.h"
@@ -129,6 +130,72 @@ bool guardRestore(const char* finishedLine, TFailed&& failed, TBody&& body)
     }
 }
 } // namespace
+
+bool CFSJobSynchronizer::bringBackTrashedFolderOnDisk(AEvent* event, const QString& rootPath, quint32 folderID,
+                                                      const QString& creatorID, const QDateTime& created,
+                                                      const QString& path, const QString& name, bool& forced)
+{
+    forced = false;
+    const quint32 spaceID = event->getSpaceID();
+    const bool gui = event->getCreatorType() == AEvent::eCreatorUserInterface;
+    QString freeName = name;
+    bool clashHandled = false;
+    if (!checkAndHandleNameClash(spaceID, rootPath, creatorID, created, path, freeName, clashHandled, gui)) {
+        KL_CRITICAL << "error handling name clash ..." << quoted(path) << quoted(freeName);
+        cleanUpEventIn(event, true, true);
+        return false;
+    }
+    if (clashHandled)
+        KL_DEBUG << "found and handled name clash ..." << quoted(path) << quoted(freeName);
+    // The database brings the folder back under its own name; made on disk
+    // under another, the two would part for good.
+    if (freeName != name) {
+        KL_CRITICAL << "a live entry holds the name of a trashed folder to recover:" << quoted(path) << quoted(name);
+        refuseEvent(event, QStringLiteral("a live entry holds the name of a folder to recover"));
+        return false;
+    }
+    const QString folderInSpace = CPathOperations::buildPath(path, name, QString(), false, true);
+    const QString absoluteFolder = CPathOperations::combineDirPath(rootPath, folderInSpace, false);
+    if (CPathOperations::isPathTooLong(rootPath, path, name, true) || getFSOperations()->directoryExists(absoluteFolder))
+        return true;
+    if (!forceParentDirInFS(spaceID, folderID, rootPath, absoluteFolder)) {
+        KL_CRITICAL << "failed to force parent dir in fs ..." << spaceID << folderID << quoted(absoluteFolder);
+        cleanUpEventIn(event, true, true);
+        return false;
+    }
+    forced = true;
+    return true;
+}
+
+bool CFSJobSynchronizer::trashedFolderChain(quint32 spaceID, const QByteArray& folderGlobalID,
+                                            QList<CDBFileEntryInfo>& chain)
+{
+    CDBFileSystemAPI* db = getDBFileSystemAPI();
+    CDBFileEntryInfo folder;
+    if (!db->getFileEntryByGlobalID(spaceID, folderGlobalID, folder))
+        return false;
+    while ((folder.m_Flags.toUInt() & 2u) != 0) {
+        chain.prepend(folder);
+        QString holder = folder.m_Path.toString();
+        if (holder == QLatin1String("/"))
+            return true;
+        while (holder.size() > 1 && holder.endsWith(QLatin1Char('/')))
+            holder.chop(1);
+        QString parentPath;
+        QString parentName;
+        if (!CPathOperations::splitPath(holder, parentPath, parentName, false, true))
+            return false;
+        quint32 id = 0;
+        QByteArray globalID;
+        if (db->directoryExists(spaceID, parentPath, parentName, false, id, globalID))
+            return true;
+        // The newest trashed folder of that place is the one it went with.
+        if (!db->getDeletedDirEntryIDs(spaceID, parentPath, parentName, false, id, globalID)
+            || !db->getFileEntryByGlobalID(spaceID, globalID, folder))
+            return false;
+    }
+    return true;
+}
 
 bool CFSJobSynchronizer::restoreLiveFile(AEvent* event, const char* className, quint32 fileID,
                                          const QString& rowPath, const QString& rowName, const QString& targetPath,
@@ -260,6 +327,29 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
             return false;
         }
         event->setTargetParentLocalID(targetID);
+        // The sender restored into a folder it has live: one that is in the
+        // trash here only because it crossed a deletion comes back with the
+        // file, with its trashed parents, as a recovery brings them back.
+        // Left in the trash, the file would be live with nothing on disk
+        // and every later change of it would find no folder.
+        QList<CDBFileEntryInfo> folderChain;
+        bool folderForced = false;
+        if (targetTrashed) {
+            if (!trashedFolderChain(spaceID, event->getTargetParentFileId().toLatin1(), folderChain)) {
+                KL_CRITICAL << "no file information found in db -> SKIP!!";
+                cleanUp();
+                return false;
+            }
+            for (const CDBFileEntryInfo& entry : qAsConst(folderChain)) {
+                const TFileRow folder = fileRowOf(entry);
+                bool forced = false;
+                if (!bringBackTrashedFolderOnDisk(event, rootPath, folder.id, folder.creatorID, folder.created,
+                                                  folder.path, folder.name, forced))
+                    return false;
+                folderForced = folderForced || forced;
+            }
+            targetTrashed = false;
+        }
         // Wherever the receiving folder stands now, the file follows it there.
         const QString targetPath = CPathOperations::buildPath(folderPath, folderName, QString(), false, true);
         const QString sourceFolder = CPathOperations::combineDirPath(rootPath, file.path, false);
@@ -340,6 +430,16 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
             return false;
         }
 
+        for (const CDBFileEntryInfo& entry : qAsConst(folderChain)) {
+            const quint32 folderID = entry.m_ID.toUInt();
+            if (!db->untrashFileEntry(folderID)
+                || !db->setCurrentVersionInFS(spaceID, folderID, FileSystemRecords::kDirectoryOnDisk)) {
+                KL_CRITICAL << "failed to take the receiving folder out of the trash" << folderID;
+                dropPlaceholder();
+                cleanUp();
+                return false;
+            }
+        }
         if (!db->untrashFile(event)) {
             KL_CRITICAL << "failed to untrash file in db" << quoted(sourcePlaceholder);
             dropPlaceholder();
@@ -353,7 +453,7 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
             quint64 size = 0;
             if (db->getSpaceTrashDetails(spaceID, count, size))
                 emit refreshTrash(spaceID, int(count), size);
-            if (forced)
+            if (forced || folderForced)
                 emit refreshDBPathInfo(spaceID, CPathOperations::parentPath(targetPath, false, true));
             emit refreshDBPathInfo(spaceID, targetPath);
         }
@@ -409,7 +509,6 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
 
         QStringList forcedFolders;
         TFileRow folder;
-        CFSOperations* fs = getFSOperations();
         for (int i = folders.size() - 1; i >= 0; --i) {
             const QString& folderGlobalID = folders.at(i);
             CDBFileEntryInfo folderEntry;
@@ -427,35 +526,12 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
             }
             if (!folder.trashed)
                 continue;
-            QString name = folder.name;
-            bool clashHandled = false;
-            if (!checkAndHandleNameClash(spaceID, rootPath, folder.creatorID, folder.created, folder.path, name,
-                                         clashHandled, gui)) {
-                KL_CRITICAL << "error handling name clash ..." << quoted(folder.path) << quoted(name);
-                cleanUp();
+            bool forced = false;
+            if (!bringBackTrashedFolderOnDisk(event, rootPath, folder.id, folder.creatorID, folder.created,
+                                              folder.path, folder.name, forced))
                 return false;
-            }
-            if (clashHandled)
-                KL_DEBUG << "found and handled name clash ..." << quoted(folder.path) << quoted(name);
-            // The database brings the folder back under its own name; made on
-            // disk under another, the two would part for good.
-            if (name != folder.name) {
-                KL_CRITICAL << "a live entry holds the name of a trashed folder to recover:" << quoted(folder.path)
-                            << quoted(folder.name);
-                refuseEvent(event, QStringLiteral("a live entry holds the name of a folder to recover"));
-                return false;
-            }
-            const QString folderInSpace = CPathOperations::buildPath(folder.path, folder.name, QString(), false, true);
-            const QString absoluteFolder = CPathOperations::combineDirPath(rootPath, folderInSpace, false);
-            if (CPathOperations::isPathTooLong(rootPath, folder.path, folder.name, true))
+            if (!forced)
                 continue;
-            if (fs->directoryExists(absoluteFolder))
-                continue;
-            if (!forceParentDirInFS(spaceID, folder.id, rootPath, absoluteFolder)) {
-                KL_CRITICAL << "failed to force parent dir in fs ..." << spaceID << folder.id << quoted(absoluteFolder);
-                cleanUp();
-                return false;
-            }
             forcedFolders << folderGlobalID;
         }
         KL_DEBUG << "forced:" << forcedFolders.join(QStringLiteral(", "));

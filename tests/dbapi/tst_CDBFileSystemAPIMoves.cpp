@@ -281,9 +281,14 @@ private slots:
 
     // A directory that is itself in the trash: no content query, only the
     // rows the event lists move with it, live or trashed.
+    // The sender has the directory live: one trashed here comes back into the
+    // live target with what was trashed together with it (b.txt); gone.txt,
+    // deleted on its own before, stays in the trash.
     void incomingMoveAndRenameOfTrashedDirectory()
     {
-        QVERIFY(m_Database.runSql("UPDATE kl2.tbl_file SET Flags = 3 WHERE ID = 4; INSERT INTO kl2.tbl_file (ID, "
+        QVERIFY(m_Database.runSql("UPDATE kl2.tbl_file SET Flags = 3, TrashTime = 7000 WHERE ID = 4; "
+                                  "UPDATE kl2.tbl_file SET Flags = 2, TrashTime = 7000 WHERE ID = 5; "
+                                  "INSERT INTO kl2.tbl_file (ID, "
                                   "SpaceID, Path, Name, Flags, GlobalID) VALUES (20, 1, '/docs/sub/', 'unlisted', 0, 'U')"));
         CDBFileSystemAPI api(QStringLiteral("fs_test"));
         THeld<CEventFolderMovedAndRenamed> event(incoming<CEventFolderMovedAndRenamed>("S", "D", "/docs/", "sub"));
@@ -293,7 +298,7 @@ private slots:
         event->getGlobalFileIDs() << QStringLiteral("F2") << QStringLiteral("G");
         QVERIFY(api.moveAndRenameDirectory(event.event));
         QCOMPARE(fileRows(m_Database, "ID IN (4, 5, 9, 20)"),
-                 QStringList({"/archive/|new|3|0|-|4294967295", "/archive/new/|b.txt|0|0|-|11",
+                 QStringList({"/archive/|new|1|0|-|4294967295", "/archive/new/|b.txt|0|0|-|11",
                               "/archive/new/|gone.txt|2|0|T|-", "/docs/sub/|unlisted|0|0|-|-"}));
     }
 

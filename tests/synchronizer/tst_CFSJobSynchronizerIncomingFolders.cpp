@@ -573,6 +573,13 @@ private slots:
             << "trashed b, unrecorded file" << "B" << "" << false
             << QStringList{"c/", "c/x/", "c/x/f.txt", "c/x/mine"}
             << QStringList{"/c/x/|f.txt|0|0|V", "/c/|x|1|0|D", "/|b|3|0|-", "/|c|1|0|D"} << -1;
+        // Trashed here only because it crossed a deletion: the sender has it
+        // live, so it comes back with what went into the trash with it;
+        // g.txt, deleted before on its own, stays in the trash.
+        QTest::newRow("trashed here, into a live folder: back on disk")
+            << "trashed x" << "B" << "" << true << QStringList{"b/", "b/x/", "b/x/f.txt.korvalune", "c/"}
+            << QStringList{"/b/x/|f.txt|0|0|-", "/b/x/|g.txt|2|0|-", "/b/|x|1|0|D", "/|b|1|0|D", "/|c|1|0|D"}
+            << -1;
         QTest::newRow("below a folder off the disk: off the disk too")
             << "long b" << "B" << "" << true << QStringList{"c/"}
             << QStringList{"/<256>/x/|f.txt|0|0|-", "/<256>/|x|1|0|-", "/|<256>|1|0|-", "/|c|1|0|D"} << -1;
@@ -604,6 +611,14 @@ private slots:
         file(QStringLiteral("/c/x/"), QStringLiteral("f.txt"), QStringLiteral("F"), "content", true);
         if (setup.endsWith(QLatin1String("unrecorded file")))
             touch(root() + QStringLiteral("c/x/mine"), "only here");
+        if (setup == QLatin1String("trashed x")) {
+            file(QStringLiteral("/c/x/"), QStringLiteral("g.txt"), QStringLiteral("G"), "old", false);
+            QVERIFY(sql(QStringLiteral(
+                "UPDATE kl2.tbl_file SET Flags = Flags | 2, TrashTime = 5000, CurrentVersionInFSID = NULL "
+                "WHERE GlobalID IN ('X', 'F'); UPDATE kl2.tbl_file SET Flags = 2, TrashTime = 4000 "
+                "WHERE GlobalID = 'G'")));
+            QVERIFY(QDir(root() + QStringLiteral("c/x")).removeRecursively());
+        }
 
         CEventFolderMoved* event = nullptr;
         if (newName.isEmpty()) {
@@ -617,6 +632,7 @@ private slots:
         event->setParentId(QStringLiteral("C"));
         event->setTargetParentFileId(target);
         event->setNewPath(QStringLiteral("/sender/"));
+        event->addGlobalFileIDs(QStringList{QStringLiteral("F"), QStringLiteral("G")});
         const quint32 rowID = m_Fixture.storeRow(event);
         const bool applied = newName.isEmpty()
                                  ? m_Job->processMoveDirectoryEvent(event)

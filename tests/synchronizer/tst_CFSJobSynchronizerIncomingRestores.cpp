@@ -137,14 +137,28 @@ private slots:
         QCOMPARE(m_Tree.disk(), (QStringList{"/renamed/", "/renamed/a.txt 7"}));
     }
 
-    void undeleteIntoATrashedFolderRestoresTheRowOnly()
+    // The sender restored into a folder it has live: the folder, in the
+    // trash here only because it crossed a deletion, comes back with the
+    // file, with its trashed parents up to the first live one.
+    void undeleteIntoATrashedFolder_data()
     {
-        QVERIFY(m_Tree.addFolder(2, "/", "docs", "D", true));
-        QVERIFY(m_Tree.addFile(10, "/docs/", "a.txt", "F", false, true));
+        QTest::addColumn<bool>("parentTrashed");
+        QTest::newRow("its folder trashed") << false;
+        QTest::newRow("its folder and the folder above trashed") << true;
+    }
+
+    void undeleteIntoATrashedFolder()
+    {
+        QFETCH(bool, parentTrashed);
+        QVERIFY(m_Tree.addFolder(2, "/", "top", "T", parentTrashed));
+        QVERIFY(m_Tree.addFolder(3, "/top/", "docs", "D", true));
+        QVERIFY(m_Tree.addFile(10, "/top/docs/", "a.txt", "F", false, true));
         QVERIFY(m_Job->processUndeleteFileEvent(undelete("D", "a.txt")));
-        QCOMPARE(m_Tree.row("F"), QString("/docs/|a.txt|-|NULL|0"));
-        QCOMPARE(m_Tree.disk(), QStringList());
-        QCOMPARE(m_Job->m_Exchanges, QStringList());
+        QCOMPARE(m_Tree.row("F"), QString("/top/docs/|a.txt|-|NULL|0"));
+        QCOMPARE(m_Tree.row("D"), QString("/top/|docs|-|4294967295|0"));
+        QCOMPARE(m_Tree.row("T"), QString("/|top|-|4294967295|0"));
+        QCOMPARE(m_Tree.disk(), QStringList({"/top/", "/top/docs/", "/top/docs/a.txt 7"}));
+        QCOMPARE(m_Job->m_Exchanges, QStringList{"/top/docs/|a.txt|VF"});
     }
 
     void undeleteDropped_data()

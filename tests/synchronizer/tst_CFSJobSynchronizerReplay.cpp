@@ -21,6 +21,7 @@
 #include "IniFile/CGlobalData.h"
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
+#include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventDownloadFinished.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeleted.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
@@ -35,6 +36,8 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventVersionCreated.h"
 #include "app/spaces/CFSSpaceObserver.h"
 #include "archiveManager/CArchiveManager.h"
+#include "dbapi/CDBEventInEntry.h"
+#include "dbapi/CDBFileSystemAPI.h"
 #include "cryptography/CEncryptionSettings.h"
 #include "synchronizer/CSynchronizer.h"
 
@@ -234,18 +237,49 @@ private:
     {
         CSynchronizer queue;
         queue.startUp();
+        QSet<quint32> handedOn;
         for (const CSyncReplayScript::TStep& step : steps) {
             AEvent* event = eventOf(step);
-            if (!event || m_Fixture.storeRow(event) == 0)
+            const quint32 row = event ? m_Fixture.storeRow(event) : 0;
+            if (row == 0)
                 return false;
+            handedOn.insert(row);
             queue.onNewEvent(event);
         }
         QElapsedTimer timer;
         timer.start();
-        while (queue.synchronizerJobsExist() || queue.threadManagement().thread().isRunning()) {
-            if (timer.elapsed() > 60000)
+        auto idle = [&]() {
+            while (queue.synchronizerJobsExist() || queue.threadManagement().thread().isRunning()) {
+                if (timer.elapsed() > 60000)
+                    return false;
+                QTest::qWait(20);
+            }
+            return true;
+        };
+        if (!idle())
+            return false;
+        // The rows the synchronizer stored for itself (content to put back
+        // from the archive) reach it as the listener hands on new rows.
+        for (bool more = true; more;) {
+            more = false;
+            CDBFileSystemAPI rows(QStringLiteral("replay_reader"));
+            QList<CDBEventInEntry> waiting;
+            rows.getEventsInBySpaceAndStatus(1, waiting);
+            for (const CDBEventInEntry& row : qAsConst(waiting)) {
+                if (handedOn.contains(row.m_ID.toUInt()))
+                    continue;
+                handedOn.insert(row.m_ID.toUInt());
+                auto* event = dynamic_cast<AEvent*>(
+                    ASerializeFactory().deserializeFromByteArray(row.m_Event.toByteArray()));
+                if (!event)
+                    return false;
+                event->setEventID(row.m_ID.toUInt());
+                event->setSpaceID(1);
+                queue.onNewEvent(event);
+                more = true;
+            }
+            if (!idle())
                 return false;
-            QTest::qWait(20);
         }
         queue.shutDown();
         return true;
@@ -345,7 +379,10 @@ private:
         QVERIFY(QDir(root()).mkpath(QStringLiteral(".korvalune/.xchgOut")));
         QVERIFY(m_Fixture.database().runSql(QStringLiteral(
             "INSERT INTO kl2.tbl_file (ID, SpaceID, Name, Path, GlobalID, Flags, CurrentVersionInFSID) VALUES "
-            "(1, 1, '/', '', 'ROOT1', 1, 4294967295)")));
+            "(1, 1, '/', '', 'ROOT1', 1, 4294967295); "
+            // This device is one of the local member's: the rows the
+            // synchronizer stores for itself carry its id.
+            "INSERT INTO kl2.tbl_device (SpaceID, UserID, GlobalID) VALUES (1, 1, 'THISDEVICE')")));
         CExternalSpaceController::TSpaceData data;
         data.globalID = QStringLiteral("G1");
         data.rootPath = root();
@@ -466,7 +503,8 @@ private slots:
             QTest::newRow("folder moved out of a folder deleted here") << steps << wanted;
         }
         // The sender restored a.txt into y, not knowing y was deleted here,
-        // and then moved it to the root.
+        // and then moved it to the root. The sender has y live: it comes
+        // back here with the restore and stays when a.txt leaves it.
         {
             QVector<S::TStep> steps = folderWithFile(content);
             steps << step(S::eDeleteFile, "XF2", "XD1", "/y/", "a.txt");
@@ -480,7 +518,8 @@ private slots:
             move.targetPath = "/";
             steps << restore << move;
             QTest::newRow("file restored into a folder deleted here, then moved out")
-                << steps << QStringList{disk, file, QStringLiteral("row /y/ trashed")};
+                << steps
+                << QStringList{disk, file, QStringLiteral("disk /y/"), QStringLiteral("row /y/ onDisk")};
         }
         // The same without the restore: a live file moved out again.
         {
@@ -505,14 +544,6 @@ private slots:
         wanted << QStringLiteral("waiting rows 0") << QStringLiteral("outgoing rows 0");
         wanted.sort();
         const QStringList actual = snapshot();
-        QEXPECT_FAIL("folder moved out of a folder deleted here",
-                     "a folder trashed by a move into a trashed folder is only moved in the database later: it and "
-                     "its files stay in the trash",
-                     Continue);
-        QEXPECT_FAIL("file restored into a folder deleted here, then moved out",
-                     "a restore into a trashed folder leaves a live row in it, and a rename or move of such a file "
-                     "is dropped because its folder is not live",
-                     Continue);
         QVERIFY2(actual == wanted, qPrintable(reportDiff(lineDiff(wanted, actual))));
     }
 };
