@@ -155,7 +155,10 @@ void CMessageBuilderDeamon::cleanUpThreads()
     while (busy) {
         busy = false;
         for (CThreadReference* reference : qAsConst(m_Threads)) {
-            const bool referenceBusy = reference->isBusy();
+            // A thread that ended while this loop holds the pool's thread
+            // keeps its busy marks until the loop returns: only a running
+            // thread is waited for.
+            const bool referenceBusy = reference->isBusy() && reference->isThreadAlive();
             KL_DEBUG << (referenceBusy ? "true" : "false");
             busy = busy || referenceBusy;
             if (busy)

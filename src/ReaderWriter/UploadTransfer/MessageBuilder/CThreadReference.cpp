@@ -41,6 +41,11 @@ bool CThreadReference::isBusy()
     return m_Thread->isStarting() || m_Thread->isThreadRunning();
 }
 
+bool CThreadReference::isThreadAlive()
+{
+    return m_Thread->isRunning();
+}
+
 quint32 CThreadReference::getSpaceID()
 {
     QMutexLocker lock(&m_Mutex);

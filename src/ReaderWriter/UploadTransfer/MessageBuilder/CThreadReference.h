@@ -23,6 +23,9 @@ public:
 
     void startForSpace(quint32 spaceID);
     bool isBusy();
+    // Whether the thread itself still runs; its own busy marks are cleared
+    // by queued bookkeeping in the pool's thread.
+    bool isThreadAlive();
     quint32 getSpaceID();
     void onTerminate();
 
