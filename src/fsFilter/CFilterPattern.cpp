@@ -54,6 +54,76 @@ int quantifierLength(const QString& pattern, int i)
         return 0;
     return j - i + 1;
 }
+// The pieces of a pattern both pre-checks read alike. Each moves i past
+// what it read and answers false for a pattern they do not understand.
+
+// Past a group's opening "(", "(?:" or a look-around "(?=", "(?!".
+void openGroup(const QString& pattern, int& i, bool& lookAround)
+{
+    ++i;
+    lookAround = false;
+    if (i < pattern.size() && pattern.at(i) == QLatin1Char('?')) {
+        lookAround = i + 1 < pattern.size() && pattern.at(i + 1) != QLatin1Char(':');
+        i += 2;
+    }
+}
+
+bool skipClass(const QString& pattern, int& i)
+{
+    ++i;
+    if (i < pattern.size() && pattern.at(i) == QLatin1Char('^'))
+        ++i;
+    while (i < pattern.size() && pattern.at(i) != QLatin1Char(']'))
+        i += pattern.at(i) == QLatin1Char('\\') ? 2 : 1;
+    if (i >= pattern.size())
+        return false;
+    ++i;
+    return true;
+}
+
+// An escaped ASCII punctuation character is itself; other escapes stand for
+// classes or positions (literal stays null).
+bool readEscape(const QString& pattern, int& i, QChar& literal)
+{
+    if (i + 1 >= pattern.size())
+        return false;
+    const QChar escaped = pattern.at(i + 1);
+    if (escaped.unicode() < 128 && !escaped.isLetterOrNumber())
+        literal = escaped;
+    i += 2;
+    return true;
+}
+
+// The quantifier after an atom, if any, and whether it allows none.
+bool readQuantifier(const QString& pattern, int& i, bool& quantified, bool& optional)
+{
+    quantified = optional = false;
+    if (i >= pattern.size())
+        return true;
+    const QChar q = pattern.at(i);
+    if (q == QLatin1Char('*') || q == QLatin1Char('?')) {
+        quantified = optional = true;
+        ++i;
+    } else if (q == QLatin1Char('+')) {
+        quantified = true;
+        ++i;
+    } else if (q == QLatin1Char('{')) {
+        const int length = quantifierLength(pattern, i);
+        if (length == 0)
+            return false;
+        int j = i + 1;
+        int least = 0;
+        while (isAsciiDigit(pattern.at(j)))
+            least = least * 10 + (pattern.at(j++).unicode() - '0');
+        quantified = true;
+        optional = least == 0;
+        i += length;
+    }
+    if (quantified && i < pattern.size() && pattern.at(i) == QLatin1Char('?') && q != QLatin1Char('?'))
+        ++i;
+    return true;
+}
+
 // The characters every text the expression at position i matches must
 // contain, up to the ')' that closes its group or the end; false when the
 // expression is not understood, which drops the pre-check. Only ASCII
@@ -76,12 +146,8 @@ bool requiredInAlternatives(const QString& pattern, int& i, QString& required)
         QString atom;
         switch (c.toLatin1()) {
         case '(': {
-            ++i;
             bool lookAround = false;
-            if (i < pattern.size() && pattern.at(i) == QLatin1Char('?')) {
-                lookAround = i + 1 < pattern.size() && pattern.at(i + 1) != QLatin1Char(':');
-                i += 2;
-            }
+            openGroup(pattern, i, lookAround);
             if (!requiredInAlternatives(pattern, i, atom) || i >= pattern.size())
                 return false;
             ++i;
@@ -90,22 +156,15 @@ bool requiredInAlternatives(const QString& pattern, int& i, QString& required)
             break;
         }
         case '[':
-            ++i;
-            if (i < pattern.size() && pattern.at(i) == QLatin1Char('^'))
-                ++i;
-            while (i < pattern.size() && pattern.at(i) != QLatin1Char(']'))
-                i += pattern.at(i) == QLatin1Char('\\') ? 2 : 1;
-            if (i >= pattern.size())
+            if (!skipClass(pattern, i))
                 return false;
-            ++i;
             break;
         case '\\': {
-            if (i + 1 >= pattern.size())
+            QChar literal;
+            if (!readEscape(pattern, i, literal))
                 return false;
-            const QChar escaped = pattern.at(i + 1);
-            if (escaped.unicode() < 128 && !escaped.isLetterOrNumber())
-                atom = escaped;
-            i += 2;
+            if (!literal.isNull())
+                atom = literal;
             break;
         }
         case '*':
@@ -121,28 +180,10 @@ bool requiredInAlternatives(const QString& pattern, int& i, QString& required)
             ++i;
             break;
         }
+        bool quantified = false;
         bool optional = false;
-        if (i < pattern.size()) {
-            const QChar q = pattern.at(i);
-            if (q == QLatin1Char('*') || q == QLatin1Char('?')) {
-                optional = true;
-                ++i;
-            } else if (q == QLatin1Char('+')) {
-                ++i;
-            } else if (q == QLatin1Char('{')) {
-                const int length = quantifierLength(pattern, i);
-                if (length == 0)
-                    return false;
-                int j = i + 1;
-                int least = 0;
-                while (isAsciiDigit(pattern.at(j)))
-                    least = least * 10 + (pattern.at(j++).unicode() - '0');
-                optional = least == 0;
-                i += length;
-            }
-            if (i < pattern.size() && pattern.at(i) == QLatin1Char('?') && q != QLatin1Char('?'))
-                ++i;
-        }
+        if (!readQuantifier(pattern, i, quantified, optional))
+            return false;
         if (!optional)
             current += atom;
     }
@@ -237,12 +278,8 @@ bool piecesInAlternatives(const QString& pattern, int& i, QStringList& pieces)
         bool isLiteral = false;
         switch (c.toLatin1()) {
         case '(': {
-            ++i;
             bool lookAround = false;
-            if (i < pattern.size() && pattern.at(i) == QLatin1Char('?')) {
-                lookAround = i + 1 < pattern.size() && pattern.at(i + 1) != QLatin1Char(':');
-                i += 2;
-            }
+            openGroup(pattern, i, lookAround);
             if (!piecesInAlternatives(pattern, i, group) || i >= pattern.size())
                 return false;
             ++i;
@@ -251,26 +288,14 @@ bool piecesInAlternatives(const QString& pattern, int& i, QStringList& pieces)
             break;
         }
         case '[':
-            ++i;
-            if (i < pattern.size() && pattern.at(i) == QLatin1Char('^'))
-                ++i;
-            while (i < pattern.size() && pattern.at(i) != QLatin1Char(']'))
-                i += pattern.at(i) == QLatin1Char('\\') ? 2 : 1;
-            if (i >= pattern.size())
+            if (!skipClass(pattern, i))
                 return false;
-            ++i;
             break;
-        case '\\': {
-            if (i + 1 >= pattern.size())
+        case '\\':
+            if (!readEscape(pattern, i, literal))
                 return false;
-            const QChar escaped = pattern.at(i + 1);
-            if (escaped.unicode() < 128 && !escaped.isLetterOrNumber()) {
-                literal = escaped;
-                isLiteral = true;
-            }
-            i += 2;
+            isLiteral = !literal.isNull();
             break;
-        }
         case '*':
         case '+':
         case '?':
@@ -289,29 +314,8 @@ bool piecesInAlternatives(const QString& pattern, int& i, QStringList& pieces)
         }
         bool quantified = false;
         bool optional = false;
-        if (i < pattern.size()) {
-            const QChar q = pattern.at(i);
-            if (q == QLatin1Char('*') || q == QLatin1Char('?')) {
-                quantified = optional = true;
-                ++i;
-            } else if (q == QLatin1Char('+')) {
-                quantified = true;
-                ++i;
-            } else if (q == QLatin1Char('{')) {
-                const int length = quantifierLength(pattern, i);
-                if (length == 0)
-                    return false;
-                int j = i + 1;
-                int least = 0;
-                while (isAsciiDigit(pattern.at(j)))
-                    least = least * 10 + (pattern.at(j++).unicode() - '0');
-                quantified = true;
-                optional = least == 0;
-                i += length;
-            }
-            if (quantified && i < pattern.size() && pattern.at(i) == QLatin1Char('?') && q != QLatin1Char('?'))
-                ++i;
-        }
+        if (!readQuantifier(pattern, i, quantified, optional))
+            return false;
         if (!isLiteral) {
             endRun();
             if (!optional)
