@@ -144,10 +144,13 @@ void CLogPoller::onPollForStatistic()
         if (encrypted.isEmpty()) {
             // Asked again one statistics period later, not at every timer tick.
             m_ServerList.setLastStatisticTime(key, QTime::currentTime());
+            // The key is taken only when filed under the name pinned for this
+            // server; a key that differs from the one stored is refused.
             if (errorCode == CRegistration::kNoSuchKey)
                 m_Registration->storeHostServerKey(url.port() > 0 ? url.getHost() + QLatin1Char(':')
                                                                         + QString::number(url.port())
-                                                                  : url.getHost());
+                                                                  : url.getHost(),
+                                                   m_HostServerNames.value(key));
             m_StatisticPollActive = false;
             continueAfterStatistic();
             return;

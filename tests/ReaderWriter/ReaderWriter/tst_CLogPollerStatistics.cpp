@@ -35,7 +35,11 @@ public:
         return armourBeginLine().toLatin1() + "\n" + text.toLatin1().toBase64();
     }
     QString getMyPublicKeyBlock(int) override { return QStringLiteral("PUBLIC-KEY-BLOCK"); }
-    void storeHostServerKey(const QString& hostAndPort) override { m_KeysAskedFor.append(hostAndPort); }
+    bool storeHostServerKey(const QString& hostAndPort, const QString&) override
+    {
+        m_KeysAskedFor.append(hostAndPort);
+        return false;
+    }
 };
 
 QByteArray spaceElement(int sid, int status, quint64 trafficUsed, quint64 trafficLimit, int depot = 9)
