@@ -90,7 +90,8 @@ private slots:
 
         CMessageCapture capture;
         QByteArray damaged = message;
-        damaged[damaged.indexOf("\r\n\r\n") + 10] = damaged[damaged.indexOf("\r\n\r\n") + 10] == 'A' ? 'B' : 'A';
+        const int at = damaged.indexOf("\r\n-----END") - 8;
+        damaged[at] = damaged[at] == 'A' ? 'B' : 'A';
         QVERIFY(registration.decrypt(QString::fromLatin1(damaged)).isEmpty());
         QVERIFY(capture.contains(QStringLiteral("ERROR")));
     }
