@@ -16,12 +16,12 @@ QByteArray line(const char* name, const QByteArray& value)
     return QByteArray(name) + '=' + value + kCRLF;
 }
 
-// Private values pass through here: the buffer is wiped before it is freed.
+// Private values pass through here: a buffer this key alone holds is
+// wiped before it is freed (a shared one is wiped by its last holder).
 void wipe(QByteArray& bytes)
 {
-    if (!bytes.isEmpty() && !bytes.isDetached())
-        bytes.detach();
-    std::fill(bytes.begin(), bytes.end(), '\0');
+    if (!bytes.isEmpty() && bytes.isDetached())
+        std::fill(bytes.begin(), bytes.end(), '\0');
     bytes.clear();
 }
 }
