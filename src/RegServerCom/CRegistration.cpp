@@ -3,6 +3,11 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include "IniFile/CGlobalData.h"
+#include "KLDeployment.h"
+#include "RegServerCom/CRegServerAccess.h"
+#include "RegServerCom/CSError.h"
+#include "RegServerCom/VXPGCache.h"
 #include "threading/logging/createLogStream.h"
 
 namespace {
@@ -10,7 +15,14 @@ QMutex g_OutcomeMutex;
 CRegistration::TOutcomeListener g_OutcomeListener;
 }
 
-CRegistration::CRegistration() = default;
+CRegistration::CRegistration()
+{
+    // Without a data folder (tests that set up none) the store stays closed
+    // rather than landing in the current folder.
+    const QString folder = CGlobalData::instance()->getUserDataPath();
+    if (!folder.isEmpty())
+        openKeyStore(folder + QStringLiteral("VXPG.Keys"));
+}
 
 CRegistration::~CRegistration() = default;
 
@@ -34,28 +46,99 @@ int CRegistration::checkInternetConnection()
     return -1;
 }
 
-QByteArray CRegistration::encrypt(const QString&, const QString& keyName, int& errorCode)
+QByteArray CRegistration::storePassphrase()
 {
-    errorCode = kNoSuchKey;
-    KL_CRITICAL << "ERROR" << errorCode << "no key in the key store for" << keyName;
-    return QByteArray();
+    return QByteArrayLiteral(KL_KEY_STORE_PASSPHRASE);
 }
 
-QString CRegistration::decrypt(const QString&)
+QByteArray CRegistration::deviceKeyPassword()
 {
-    KL_CRITICAL << "ERROR" << kNoSuchKey << "no device key in the key store";
-    return QString();
+    return QByteArrayLiteral(KL_DEVICE_KEY_PASSWORD);
+}
+
+bool CRegistration::openKeyStore(const QString& path)
+{
+    CSError error;
+    if (VXPGCache::instance().initialize(storePassphrase(), path, error))
+        return true;
+    KL_CRITICAL << "ERROR" << error.code() << ":" << error.message();
+    return false;
+}
+
+QString CRegistration::getDeviceKeyName(int deviceId)
+{
+    return QString::number(deviceId) + QStringLiteral("::KorvaluneMaster");
+}
+
+QByteArray CRegistration::encrypt(const QString& text, const QString& keyName, int& errorCode)
+{
+    CSError error;
+    const QByteArray message = VXPGCache::instance().encryptFor(text.toUtf8(), keyName.toLatin1(), error);
+    if (message.isEmpty()) {
+        errorCode = error.code();
+        KL_CRITICAL << "ERROR" << error.code() << ":" << error.message();
+    }
+    return message;
+}
+
+QString CRegistration::decrypt(const QString& armouredMessage)
+{
+    CSError error;
+    const QByteArray plain = VXPGCache::instance().decrypt(armouredMessage.toUtf8(), deviceKeyPassword(), error);
+    if (plain.isEmpty()) {
+        KL_CRITICAL << "ERROR" << error.code() << ":" << error.message();
+        return QString();
+    }
+    return QString::fromLatin1(plain.constData());
+}
+
+QString CRegistration::getMyPublicKey(int deviceId, bool create)
+{
+    const QByteArray name = getDeviceKeyName(deviceId).toLatin1();
+    VXPGCache& store = VXPGCache::instance();
+    CSError error;
+    QByteArray block = store.exportPublicKey(name, error);
+    if (!block.isEmpty())
+        return QString::fromLatin1(block);
+    // A damaged or unreadable key is reported, never replaced by a new one.
+    if (!CSError::isNotFound(error.code())) {
+        KL_CRITICAL << "ERROR" << error.code() << ":" << error.message();
+        return QString();
+    }
+    if (!create)
+        return QString();
+    error.clear();
+    if (!store.createKey("Korvalune User #" + QByteArray::number(deviceId),
+                         "This key was created by your Korvalune software", name, deviceKeyPassword(), error)) {
+        KL_CRITICAL << "ERROR" << error.code() << ":" << error.message();
+        // A key made but not saved is still in the store and serves this run.
+    }
+    error.clear();
+    block = store.exportPublicKey(name, error);
+    return QString::fromLatin1(block);
 }
 
 QString CRegistration::getMyPublicKeyBlock(int deviceId)
 {
-    KL_WARNING << "no device key in the key store for device" << deviceId;
-    return QString();
+    return getMyPublicKey(deviceId, true);
 }
 
-void CRegistration::storeHostServerKey(const QString& hostAndPort)
+QString CRegistration::hostServerBase(const QString& hostAndPort)
 {
-    KL_WARNING << "no key store in this build: the key of" << hostAndPort << "is not fetched";
+    return QStringLiteral("http://") + hostAndPort + QStringLiteral("/vxas/y3_as/y3a/");
+}
+
+bool CRegistration::storeHostServerKey(const QString& hostAndPort, const QString& serverName)
+{
+    const QString base = hostServerBase(hostAndPort);
+    CRegServerAccess access(base, base, QString::fromLatin1(deviceKeyPassword()));
+    if (access.url().isEmpty()) {
+        KL_CRITICAL << "Unable to create server access object";
+        return false;
+    }
+    const bool stored = access.installServerKey(serverName);
+    reportOutcome(stored);
+    return stored;
 }
 
 QString CRegistration::armourBeginLine()

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QDomElement>
 #include <QDomNode>
+#include <QSet>
+#include <QTimer>
 
 #include "IniFile/CGlobalData.h"
 #include "IniFile/CXMLReader.h"
@@ -43,6 +45,26 @@ bool isHostName(const QString& name)
             return false;
     }
     return true;
+}
+
+// Host servers whose key is being fetched (the poller's thread only).
+QSet<QString> g_KeyFetches;
+
+// The key request waits for its answer in a local event loop. It runs from
+// the event loop rather than inside the statistics step, so that poll steps
+// that run meanwhile find the poller between steps. The key is taken only
+// when filed under the name pinned for this server; a key that differs from
+// the one stored for it is refused (and nothing is sent to that server).
+void fetchHostServerKey(CRegistration* registration, const QString& host, const QString& name, QObject* context)
+{
+    if (g_KeyFetches.contains(host))
+        return;
+    g_KeyFetches.insert(host);
+    QTimer::singleShot(0, context, [registration, host, name] {
+        if (!registration->storeHostServerKey(host, name))
+            KL_WARNING << "no key of host server" << ::quoted(host) << ": statistics not sent";
+        g_KeyFetches.remove(host);
+    });
 }
 
 struct TSpaceValues
@@ -145,9 +167,10 @@ void CLogPoller::onPollForStatistic()
             // Asked again one statistics period later, not at every timer tick.
             m_ServerList.setLastStatisticTime(key, QTime::currentTime());
             if (errorCode == CRegistration::kNoSuchKey)
-                m_Registration->storeHostServerKey(url.port() > 0 ? url.getHost() + QLatin1Char(':')
-                                                                        + QString::number(url.port())
-                                                                  : url.getHost());
+                fetchHostServerKey(m_Registration,
+                                   url.port() > 0 ? url.getHost() + QLatin1Char(':') + QString::number(url.port())
+                                                  : url.getHost(),
+                                   m_HostServerNames.value(key), this);
             m_StatisticPollActive = false;
             continueAfterStatistic();
             return;

@@ -11,6 +11,8 @@
 #include "ReaderWriter/ReaderWriter/CLogPoller.h"
 #include "ReaderWriter/ReaderWriter/CNetworkState.h"
 #include "RegServerCom/CRegistration.h"
+#include "RegServerCom/VXPGCache.h"
+#include "RegServerCom/VXPGKey.h"
 
 using TRule = CStandInHostServer::TRule;
 
@@ -35,7 +37,11 @@ public:
         return armourBeginLine().toLatin1() + "\n" + text.toLatin1().toBase64();
     }
     QString getMyPublicKeyBlock(int) override { return QStringLiteral("PUBLIC-KEY-BLOCK"); }
-    void storeHostServerKey(const QString& hostAndPort) override { m_KeysAskedFor.append(hostAndPort); }
+    bool storeHostServerKey(const QString& hostAndPort, const QString&) override
+    {
+        m_KeysAskedFor.append(hostAndPort);
+        return false;
+    }
 };
 
 QByteArray spaceElement(int sid, int status, quint64 trafficUsed, quint64 trafficLimit, int depot = 9)
@@ -109,12 +115,13 @@ private:
 
     // Starts polling and waits until the first log cycle is over, so that a
     // statistics request runs at once.
-    void startIdle()
+    void startIdle(CRegistration* registration = nullptr)
     {
         m_Poller = new CLogPoller;
         m_Poller->setConnectionSettings(m_Database.settings());
-        m_KeyStore = new CFakeKeyStore;
-        m_Poller->setRegistration(m_KeyStore);
+        if (!registration)
+            registration = m_KeyStore = new CFakeKeyStore;
+        m_Poller->setRegistration(registration);
         QSignalSpy cycle(m_Poller, &CLogPoller::doStartPolling);
         m_Poller->onStartUp();
         QTRY_VERIFY_WITH_TIMEOUT(!cycle.isEmpty() && !cycle.last().first().toBool(), kWait);
@@ -252,6 +259,45 @@ private slots:
         QVERIFY(plain.contains("<command>getSpaceStatistic</command>"));
         QVERIFY(plain.contains("<publickey>PUBLIC-KEY-BLOCK</publickey>"));
         QVERIFY(plain.contains("<list>7</list>"));
+    }
+
+    // With the device's own key store: the server's key is fetched once,
+    // then the statistics go out encrypted for it with the device's key.
+    void theHostServersKeyIsFetchedAndTheStatisticsEncryptedForIt()
+    {
+        VXPGKey serverKey;
+        QVERIFY(serverKey.generate(256, "1#", "server", "host server", "hs1.example"));
+        const QByteArray privateBlock = serverKey.writeBlock(CRegistration::storePassphrase(), "server password");
+        m_Server->setServerKeyBlock(serverKey.writeBlock(CRegistration::storePassphrase(), QByteArray()));
+        addSpace(1, QStringLiteral("kl2"), 7);
+        auto* registration = new CRegistration;
+        QVERIFY(VXPGCache::instance().isInitialized());
+        startIdle(registration);
+        answerService("<korvalune><servername>hs1.example</servername></korvalune>");
+        m_Poller->onPollForStatistic();
+        const QString key = m_Poller->serverList().servers().first().m_URL;
+        QTRY_COMPARE_WITH_TIMEOUT(m_Poller->hostServerNames().value(key), QStringLiteral("hs1.example"), kWait);
+
+        m_Server->clearRequests();
+        QSignalSpy done(m_Poller, &CLogPoller::doSyncNowDone);
+        m_Poller->onSyncNow(true);
+        QTRY_VERIFY_WITH_TIMEOUT(VXPGCache::instance().keyExists("hs1.example") && !done.isEmpty(), kWait);
+        QCOMPARE(m_Server->requests("POST", QStringLiteral("serverkey.htm")).size(), 1);
+        QVERIFY(servicePosts().isEmpty());
+
+        QSignalSpy depot(m_Poller, &CLogPoller::doUpdateServerData);
+        answerService(reply(QByteArray(), spaceElement(7, 0, 1, 100)));
+        m_Poller->onSyncNow(true);
+        QTRY_COMPARE_WITH_TIMEOUT(depot.count(), 1, kWait);
+        const QByteArray body = servicePosts().first().body;
+        QVERIFY(body.startsWith("-----BEGIN VXPG MESSAGE-----\r\n"));
+        VXPGKey opener;
+        QVERIFY(opener.readBlock(CRegistration::storePassphrase(), privateBlock, false));
+        const QByteArray plain = opener.decryptMessage(body, "server password");
+        QVERIFY2(plain.contains("<command>getSpaceStatistic</command>"), plain.constData());
+        QVERIFY(plain.contains("<publickey>-----BEGIN VXPG PUBLIC KEY BLOCK-----"));
+        QVERIFY(plain.contains("<list>7</list>"));
+        QCOMPARE(m_Server->requests("POST", QStringLiteral("serverkey.htm")).size(), 1);
     }
 
     void aNameThatIsNoHostNameIsNotKept()

@@ -89,6 +89,24 @@ void CStandInHostServer::addRule(const TRule& rule)
     m_RuleSeen.append(0);
 }
 
+void CStandInHostServer::setServerKeyBlock(const QByteArray& block)
+{
+    QMutexLocker lock(&m_Mutex);
+    for (int i = m_Rules.size() - 1; i >= 0; --i) {
+        if (m_Rules.at(i).pathContains == QLatin1String("/serverkey.htm")) {
+            m_Rules.removeAt(i);
+            m_RuleSeen.removeAt(i);
+        }
+    }
+    TRule rule;
+    rule.method = "POST";
+    rule.pathContains = QStringLiteral("/serverkey.htm");
+    rule.times = -1;
+    rule.body = "<?xml version=\"1.0\"?><korvalune><publickey>" + block + "</publickey></korvalune>";
+    m_Rules.append(rule);
+    m_RuleSeen.append(0);
+}
+
 void CStandInHostServer::clearRules()
 {
     QMutexLocker lock(&m_Mutex);

@@ -100,6 +100,9 @@ public:
     QStringList files() const;
 
     void addRule(const TRule& rule);
+    // Answers every key request ("serverkey") with this key block as the
+    // server's public key, in place of the block set before.
+    void setServerKeyBlock(const QByteArray& block);
     void clearRules();
     void releaseHeld();
 
