@@ -84,6 +84,14 @@ private slots:
                  failure(QStringLiteral("the deletion of note.txt did not reach B"), QStringLiteral("note.txt")).constData());
     }
 
+    void aFolderWithAFileOfAAppearsOnB()
+    {
+        const QByteArray bytes("a plan in a folder\n");
+        QVERIFY(write(m_Fixture->a().spaceRoot() + QStringLiteral("docs/plan.txt"), bytes));
+        QVERIFY2(arrivesOnB(QStringLiteral("docs/plan.txt"), bytes),
+                 failure(QStringLiteral("docs/plan.txt did not reach B"), QStringLiteral("plan.txt")).constData());
+    }
+
     void cleanupTestCase()
     {
         if (m_Fixture)
