@@ -78,6 +78,18 @@ bool stopRequested()
     return !CBasicThread::isCurrentThreadRunning();
 }
 
+// The deletion, among the deleted jobs, of what a creation makes again
+// under the same path and name; -1 when there is none.
+int deletionOf(const TJobList& deleted, const CArchiveJob* created)
+{
+    for (int d = 0; d < deleted.size(); ++d) {
+        if (deleted.at(d)->getSourcePath() == created->getTargetPath()
+            && deleted.at(d)->getSourceName() == created->getTargetName())
+            return d;
+    }
+    return -1;
+}
+
 void sortByPath(TJobList& jobs)
 {
     if (jobs.size() > 1)
@@ -262,15 +274,7 @@ bool CScanJobWorker::equalizeRun(CFileSystemScanJob* scanJob)
     sortByPath(run.m_DirsDeleted);
     for (int c = 0; c < run.m_DirsCreated.size();) {
         CArchiveJob* created = run.m_DirsCreated.at(c);
-        int match = -1;
-        for (int d = 0; d < run.m_DirsDeleted.size(); ++d) {
-            const CArchiveJob* deleted = run.m_DirsDeleted.at(d);
-            if (deleted->getSourcePath() == created->getTargetPath()
-                && deleted->getSourceName() == created->getTargetName()) {
-                match = d;
-                break;
-            }
-        }
+        const int match = deletionOf(run.m_DirsDeleted, created);
         if (match < 0) {
             ++c;
             continue;
@@ -292,15 +296,7 @@ bool CScanJobWorker::equalizeRun(CFileSystemScanJob* scanJob)
     if (CIniFileSettings::instance()->getAlwaysCreateVersionForReplacedFiles() != 0) {
         for (int c = 0; c < run.m_FilesCreated.size();) {
             CArchiveJob* created = run.m_FilesCreated.at(c);
-            int match = -1;
-            for (int d = 0; d < run.m_FilesDeleted.size(); ++d) {
-                const CArchiveJob* deleted = run.m_FilesDeleted.at(d);
-                if (deleted->getSourcePath() == created->getTargetPath()
-                    && deleted->getSourceName() == created->getTargetName()) {
-                    match = d;
-                    break;
-                }
-            }
+            const int match = deletionOf(run.m_FilesDeleted, created);
             if (match < 0) {
                 ++c;
                 continue;
