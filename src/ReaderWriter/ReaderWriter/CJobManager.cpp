@@ -58,6 +58,14 @@ void deleteAll(QList<T*>& list)
     qDeleteAll(list);
     list.clear();
 }
+
+// The rows a loader read are deleted however the loader ends.
+template <class T>
+struct TRowsOwner
+{
+    QList<T*>& rows;
+    ~TRowsOwner() { deleteAll(rows); }
+};
 }
 
 CJobManager::CJobManager(QObject* parent)
@@ -506,11 +514,7 @@ void CJobManager::getAllUploads()
             deleteAll(rows);
             return;
         }
-        struct TRowsGuard
-        {
-            QList<CDBUploadEntry*>& rows;
-            ~TRowsGuard() { deleteAll(rows); }
-        } guard {rows};
+        const TRowsOwner<CDBUploadEntry> owner {rows};
         for (CDBUploadEntry* row : rows) {
             if (!row)
                 klThrowAssert("upload", __FILE__, __LINE__);
@@ -591,11 +595,7 @@ void CJobManager::getAllDownloads()
 {
     catchAndLog("getAllDownloads", [&] {
         QList<CDBDownloadEntry*> rows;
-        struct TRowsGuard
-        {
-            QList<CDBDownloadEntry*>& rows;
-            ~TRowsGuard() { deleteAll(rows); }
-        } guard {rows};
+        const TRowsOwner<CDBDownloadEntry> owner {rows};
         if (!getDBSpaceModelAPI()->getAllDownloads(rows)) {
             KL_CRITICAL << "getAllDownloads failed.";
             return;
@@ -629,11 +629,7 @@ void CJobManager::getAllDeletes()
 {
     catchAndLog("getAllDeletes failed.", [&] {
         QList<CDBTransferDeleteEntry*> rows;
-        struct TRowsGuard
-        {
-            QList<CDBTransferDeleteEntry*>& rows;
-            ~TRowsGuard() { deleteAll(rows); }
-        } guard {rows};
+        const TRowsOwner<CDBTransferDeleteEntry> owner {rows};
         if (getDBSpaceModelAPI()->getTransferDeleteEntries(rows) == 0) {
             KL_CRITICAL << "getAllDeletes failed.";
             return;
@@ -705,11 +701,7 @@ void CJobManager::initSpace(quint32 spaceID)
 {
     catchAndLog("getAllDownloads failed.", [&] {
         QList<CDBDownloadEntry*> rows;
-        struct TRowsGuard
-        {
-            QList<CDBDownloadEntry*>& rows;
-            ~TRowsGuard() { deleteAll(rows); }
-        } guard {rows};
+        const TRowsOwner<CDBDownloadEntry> owner {rows};
         if (!getDBSpaceModelAPI()->getAllDownloads(rows)) {
             KL_CRITICAL << "getAllDownloads failed.";
             return;
