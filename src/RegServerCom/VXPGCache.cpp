@@ -233,23 +233,28 @@ bool VXPGCache::createKey(const QByteArray& name, const QByteArray& comment, con
     return save(error);
 }
 
+bool VXPGCache::namedBlock(const QByteArray& name, QByteArray& block, QByteArray& passphrase, CSError& error) const
+{
+    QReadLocker lock(&m_Lock);
+    if (!m_Initialized) {
+        error.set(kErrorNotInitialized, "VXPG not initialized");
+        return false;
+    }
+    const int index = indexOfName(name);
+    if (index < 0) {
+        error.setFormatted(kErrorNotFound, "Key '%s' not found", name);
+        return false;
+    }
+    block = m_Entries.at(index).m_Block;
+    passphrase = m_Passphrase;
+    return true;
+}
+
 QByteArray VXPGCache::exportPublicKey(const QByteArray& name, CSError& error)
 {
     QByteArray block, passphrase;
-    {
-        QReadLocker lock(&m_Lock);
-        if (!m_Initialized) {
-            error.set(kErrorNotInitialized, "VXPG not initialized");
-            return QByteArray();
-        }
-        const int index = indexOfName(name);
-        if (index < 0) {
-            error.setFormatted(kErrorNotFound, "Key '%s' not found", name);
-            return QByteArray();
-        }
-        block = m_Entries.at(index).m_Block;
-        passphrase = m_Passphrase;
-    }
+    if (!namedBlock(name, block, passphrase, error))
+        return QByteArray();
     VXPGKey key;
     QByteArray result;
     if (key.readBlock(passphrase, block, false))
@@ -301,20 +306,8 @@ bool VXPGCache::deleteKey(const QByteArray& name, CSError& error)
 QByteArray VXPGCache::encryptFor(const QByteArray& data, const QByteArray& name, CSError& error)
 {
     QByteArray block, passphrase;
-    {
-        QReadLocker lock(&m_Lock);
-        if (!m_Initialized) {
-            error.set(kErrorNotInitialized, "VXPG not initialized");
-            return QByteArray();
-        }
-        const int index = indexOfName(name);
-        if (index < 0) {
-            error.setFormatted(kErrorNotFound, "Key '%s' not found", name);
-            return QByteArray();
-        }
-        block = m_Entries.at(index).m_Block;
-        passphrase = m_Passphrase;
-    }
+    if (!namedBlock(name, block, passphrase, error))
+        return QByteArray();
     VXPGKey key;
     QByteArray message;
     if (key.readBlock(passphrase, block, true))

@@ -57,6 +57,9 @@ private:
     bool save(CSError& error);
     void parse(const QByteArray& text);
     int indexOfName(const QByteArray& name) const;
+    // The stored block of the key of that name and the store's passphrase,
+    // read under the lock; false with the error set when there is none.
+    bool namedBlock(const QByteArray& name, QByteArray& block, QByteArray& passphrase, CSError& error) const;
     int indexOfId(int id) const;
     static QByteArray now();
 
