@@ -142,29 +142,34 @@ QByteArray CTwoClientFixture::readFile(const QString& path, bool* exists)
 
 QString CTwoClientFixture::chainReport(const QString& relativePath)
 {
+    return chainReport(relativePath, a(), b());
+}
+
+QString CTwoClientFixture::chainReport(const QString& relativePath, CE2EClient& from, CE2EClient& to)
+{
     const QString name = QFileInfo(relativePath).fileName();
     QString report;
     const auto line = [&report](const QString& link, const QString& value) {
         report += QStringLiteral("  %1: %2\n").arg(link, -34).arg(value.isEmpty() ? QStringLiteral("-") : value);
     };
     const QString quotedName = QString(name).replace(QLatin1Char('\''), QStringLiteral("''"));
-    line(QStringLiteral("A spaces loaded"), a().query(QStringLiteral("COUNT(*) FROM tbl_space")));
-    line(QStringLiteral("A file rows named so"),
-         a().query(QStringLiteral("COUNT(*) FROM tbl_file WHERE Name = '%1'").arg(quotedName)));
-    line(QStringLiteral("A outgoing events waiting"), a().query(QStringLiteral("COUNT(*) FROM tbl_eventout")));
-    line(QStringLiteral("A outgoing transfers waiting"), a().query(QStringLiteral("COUNT(*) FROM tbl_transferout")));
+    line(QStringLiteral("%1 spaces loaded").arg(from.name()), from.query(QStringLiteral("COUNT(*) FROM tbl_space")));
+    line(QStringLiteral("%1 file rows named so").arg(from.name()),
+         from.query(QStringLiteral("COUNT(*) FROM tbl_file WHERE Name = '%1'").arg(quotedName)));
+    line(QStringLiteral("%1 outgoing events waiting").arg(from.name()), from.query(QStringLiteral("COUNT(*) FROM tbl_eventout")));
+    line(QStringLiteral("%1 outgoing transfers waiting").arg(from.name()), from.query(QStringLiteral("COUNT(*) FROM tbl_transferout")));
     QStringList depotFiles;
     QDirIterator depot(m_Server.documentRoot() + QLatin1Char('/') + QLatin1String(kStartDir), QDir::Files,
                        QDirIterator::Subdirectories);
     while (depot.hasNext())
         depotFiles << depot.next().mid(m_Server.documentRoot().size());
     line(QStringLiteral("depot files"), depotFiles.join(QStringLiteral(", ")).left(600));
-    line(QStringLiteral("B log position"), b().query(QStringLiteral("LogPosition FROM tbl_space")));
-    line(QStringLiteral("B incoming transfers"), b().query(QStringLiteral("COUNT(*) FROM tbl_transferin")));
-    line(QStringLiteral("B incoming events waiting"), b().query(QStringLiteral("COUNT(*) FROM tbl_eventin")));
-    line(QStringLiteral("B file rows named so"),
-         b().query(QStringLiteral("COUNT(*) FROM tbl_file WHERE Name = '%1'").arg(quotedName)));
-    line(QStringLiteral("B file on disk"),
-         QFileInfo::exists(b().spaceRoot() + relativePath) ? QStringLiteral("yes") : QStringLiteral("no"));
+    line(QStringLiteral("%1 log position").arg(to.name()), to.query(QStringLiteral("LogPosition FROM tbl_space")));
+    line(QStringLiteral("%1 incoming transfers").arg(to.name()), to.query(QStringLiteral("COUNT(*) FROM tbl_transferin")));
+    line(QStringLiteral("%1 incoming events waiting").arg(to.name()), to.query(QStringLiteral("COUNT(*) FROM tbl_eventin")));
+    line(QStringLiteral("%1 file rows named so").arg(to.name()),
+         to.query(QStringLiteral("COUNT(*) FROM tbl_file WHERE Name = '%1'").arg(quotedName)));
+    line(QStringLiteral("%1 file on disk").arg(to.name()),
+         QFileInfo::exists(to.spaceRoot() + relativePath) ? QStringLiteral("yes") : QStringLiteral("no"));
     return report;
 }

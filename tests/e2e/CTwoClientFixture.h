@@ -38,6 +38,7 @@ public:
     // Where a change of A stands on its way to B, link by link: what A
     // recorded, what it sent, what the depot holds, what B took in and wrote.
     QString chainReport(const QString& relativePath);
+    QString chainReport(const QString& relativePath, CE2EClient& from, CE2EClient& to);
 
 private:
     bool setUpSpace(CE2EClient& client, CE2EClient& other, bool makeDepotFolders);

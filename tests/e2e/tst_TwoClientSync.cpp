@@ -32,9 +32,11 @@ private:
             .toUtf8();
     }
 
-    bool arrivesOnB(const QString& relative, const QByteArray& bytes)
+    bool arrivesOnB(const QString& relative, const QByteArray& bytes) { return arrives(m_Fixture->b(), relative, bytes); }
+
+    bool arrives(CE2EClient& at, const QString& relative, const QByteArray& bytes)
     {
-        const QString path = m_Fixture->b().spaceRoot() + relative;
+        const QString path = at.spaceRoot() + relative;
         return CTwoClientFixture::waitFor(
             [&] {
                 bool exists = false;
@@ -90,6 +92,17 @@ private slots:
         QVERIFY(write(m_Fixture->a().spaceRoot() + QStringLiteral("docs/plan.txt"), bytes));
         QVERIFY2(arrivesOnB(QStringLiteral("docs/plan.txt"), bytes),
                  failure(QStringLiteral("docs/plan.txt did not reach B"), QStringLiteral("plan.txt")).constData());
+    }
+
+    void aNewFileOfBAppearsOnA()
+    {
+        const QByteArray bytes("written on the second device\n");
+        QVERIFY(write(m_Fixture->b().spaceRoot() + QStringLiteral("fromB.txt"), bytes));
+        QVERIFY2(arrives(m_Fixture->a(), QStringLiteral("fromB.txt"), bytes),
+                 (QStringLiteral("fromB.txt did not reach A\n")
+                  + m_Fixture->chainReport(QStringLiteral("fromB.txt"), m_Fixture->b(), m_Fixture->a()))
+                     .toUtf8()
+                     .constData());
     }
 
     void cleanupTestCase()
