@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "CGlobalData.h"
+#include "IniFile/CGlobalData.h"
 
 namespace
 {
