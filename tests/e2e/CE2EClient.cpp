@@ -8,6 +8,9 @@
 #include <QSettings>
 #include <QThread>
 
+#include <algorithm>
+#include <signal.h>
+
 #include "CTestServerTools.h"
 
 CE2EClient::CE2EClient(const QString& name, const QString& outputFolder)
@@ -129,6 +132,33 @@ bool CE2EClient::stop(int timeoutMs)
     if (QFileInfo::exists(socketPath()))
         CTestServerTools::shutDown(socketPath());
     return false;
+}
+
+bool CE2EClient::killHard()
+{
+    // The server's command line names this client's own data folder, which
+    // no other process of the machine does.
+    QList<qint64> servers = CTestServerTools::processesNaming(dataPath().toUtf8() + "mysql");
+    // The wrapper first: it would start a killed server again.
+    std::stable_partition(servers.begin(), servers.end(), [](qint64 pid) {
+        return CTestServerTools::argumentsOf(pid).join(' ').contains("mysqld_safe");
+    });
+    if (m_Process && m_Process->state() != QProcess::NotRunning) {
+        m_Process->kill();
+        m_Process->waitForFinished(5000);
+    }
+    for (const qint64 pid : servers)
+        ::kill(pid_t(pid), SIGKILL);
+    QDeadlineTimer deadline(10000);
+    for (const qint64 pid : servers) {
+        while (CTestServerTools::isAlive(pid) && !deadline.hasExpired())
+            QThread::msleep(50);
+        if (CTestServerTools::isAlive(pid)) {
+            m_Error = QStringLiteral("the database server of %1 outlived kill -9").arg(m_Name);
+            return false;
+        }
+    }
+    return !isRunning();
 }
 
 QString CE2EClient::query(const QString& sql)

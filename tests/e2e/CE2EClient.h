@@ -41,6 +41,9 @@ public:
     bool start(int timeoutMs = 120000);
     // "Korvalune shutdown", then waits; kills the process it started when that takes too long.
     bool stop(int timeoutMs = 60000);
+    // Kill -9 of the program and of its database server, as a power cut would
+    // end them; true when both are gone.
+    bool killHard();
     bool isRunning() const { return m_Process && m_Process->state() != QProcess::NotRunning; }
 
     // The single value of a query on the client's database, empty on failure (lastError).
