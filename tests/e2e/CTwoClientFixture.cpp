@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include "CTreeComparison.h"
+
 namespace
 {
 const char* const kDepotID = "E2EDEPOT0000000000000000000001";
@@ -172,4 +174,26 @@ QString CTwoClientFixture::chainReport(const QString& relativePath, CE2EClient& 
     line(QStringLiteral("%1 file on disk").arg(to.name()),
          QFileInfo::exists(to.spaceRoot() + relativePath) ? QStringLiteral("yes") : QStringLiteral("no"));
     return report;
+}
+
+QString CTwoClientFixture::failureReport(const QString& what, const QString& probe, CE2EClient& from, CE2EClient& to)
+{
+    return QStringLiteral("%1\n%2%3\n%4\n(outputs in %5)")
+        .arg(what, chainReport(probe, from, to), from.tail(8), to.tail(8), outputFolder());
+}
+
+QString CTwoClientFixture::waitForEqualTrees(CE2EClient& from, CE2EClient& to, const QString& probe, int timeoutMs)
+{
+    QString difference;
+    const bool equal = waitFor(
+        [&] {
+            difference = CTreeComparison::diff(CTreeComparison::snapshot(from.spaceRoot()),
+                                               CTreeComparison::snapshot(to.spaceRoot()), from.name(), to.name());
+            return difference.isEmpty();
+        },
+        timeoutMs);
+    if (equal)
+        return QString();
+    return failureReport(QStringLiteral("%1's folder did not become equal to %2's:\n%3").arg(to.name(), from.name(), difference.left(4000)),
+                         probe, from, to);
 }

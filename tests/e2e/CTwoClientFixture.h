@@ -39,6 +39,12 @@ public:
     // recorded, what it sent, what the depot holds, what B took in and wrote.
     QString chainReport(const QString& relativePath);
     QString chainReport(const QString& relativePath, CE2EClient& from, CE2EClient& to);
+    // A failure's text: what went wrong, the chain of the probe's change and
+    // the clients' last lines.
+    QString failureReport(const QString& what, const QString& probe, CE2EClient& from, CE2EClient& to);
+    // Waits until both space folders hold the same tree; empty then, else
+    // the readable difference and the failure report.
+    QString waitForEqualTrees(CE2EClient& from, CE2EClient& to, const QString& probe, int timeoutMs);
 
 private:
     bool setUpSpace(CE2EClient& client, CE2EClient& other, bool makeDepotFolders);

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CE2EFiles.h"
 #include "CTwoClientFixture.h"
 
 namespace
@@ -17,13 +18,6 @@ class tst_TwoClientSync : public QObject
 
 private:
     std::unique_ptr<CTwoClientFixture> m_Fixture;
-
-    bool write(const QString& path, const QByteArray& bytes)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-    }
 
     QByteArray failure(const QString& what, const QString& relative)
     {
@@ -63,7 +57,7 @@ private slots:
     void aNewFileOfAAppearsOnB()
     {
         const QByteArray bytes("the first line of a shared note\n");
-        QVERIFY(write(m_Fixture->a().spaceRoot() + QStringLiteral("note.txt"), bytes));
+        QVERIFY(CE2EFiles::write(m_Fixture->a().spaceRoot() + QStringLiteral("note.txt"), bytes));
         QVERIFY2(arrivesOnB(QStringLiteral("note.txt"), bytes),
                  failure(QStringLiteral("note.txt did not reach B"), QStringLiteral("note.txt")).constData());
     }
@@ -71,7 +65,7 @@ private slots:
     void anEditOfAReachesB()
     {
         const QByteArray bytes("the first line of a shared note\nand a second one, written later\n");
-        QVERIFY(write(m_Fixture->a().spaceRoot() + QStringLiteral("note.txt"), bytes));
+        QVERIFY(CE2EFiles::write(m_Fixture->a().spaceRoot() + QStringLiteral("note.txt"), bytes));
         QVERIFY2(arrivesOnB(QStringLiteral("note.txt"), bytes),
                  failure(QStringLiteral("the edit of note.txt did not reach B"), QStringLiteral("note.txt")).constData());
     }
@@ -89,7 +83,7 @@ private slots:
     void aFolderWithAFileOfAAppearsOnB()
     {
         const QByteArray bytes("a plan in a folder\n");
-        QVERIFY(write(m_Fixture->a().spaceRoot() + QStringLiteral("docs/plan.txt"), bytes));
+        QVERIFY(CE2EFiles::write(m_Fixture->a().spaceRoot() + QStringLiteral("docs/plan.txt"), bytes));
         QVERIFY2(arrivesOnB(QStringLiteral("docs/plan.txt"), bytes),
                  failure(QStringLiteral("docs/plan.txt did not reach B"), QStringLiteral("plan.txt")).constData());
     }
@@ -97,7 +91,7 @@ private slots:
     void aNewFileOfBAppearsOnA()
     {
         const QByteArray bytes("written on the second device\n");
-        QVERIFY(write(m_Fixture->b().spaceRoot() + QStringLiteral("fromB.txt"), bytes));
+        QVERIFY(CE2EFiles::write(m_Fixture->b().spaceRoot() + QStringLiteral("fromB.txt"), bytes));
         QVERIFY2(arrives(m_Fixture->a(), QStringLiteral("fromB.txt"), bytes),
                  (QStringLiteral("fromB.txt did not reach A\n")
                   + m_Fixture->chainReport(QStringLiteral("fromB.txt"), m_Fixture->b(), m_Fixture->a()))
