@@ -54,19 +54,22 @@ private:
     }
 
     // Runs the writes in A's folder and times the two halves of the way to B.
-    void measure(const QString& label, const std::function<bool()>& writes, const QString& probe)
+    void measure(const QString& label, const std::function<bool()>& writes, const QString& probe, int files)
     {
         CE2EClient& a = m_Fixture->a();
         CE2EClient& b = m_Fixture->b();
         const int messagesBefore = depotMessages();
         const QString positionBefore = b.query(QStringLiteral("LogPosition FROM tbl_space"));
+        const int versionsBefore = a.query(QStringLiteral("COUNT(*) FROM tbl_version")).toInt();
         QElapsedTimer clock;
         clock.start();
         QVERIFY(writes());
         TTimes times;
         QVERIFY2(CTwoClientFixture::waitFor(
                      [&] {
-                         return depotMessages() > messagesBefore && a.query(QStringLiteral("COUNT(*) FROM tbl_eventout")) == QLatin1String("0")
+                         // Every file recorded, every event sent, every blob stored.
+                         return a.query(QStringLiteral("COUNT(*) FROM tbl_version")).toInt() >= versionsBefore + files
+                                && depotMessages() > messagesBefore && a.query(QStringLiteral("COUNT(*) FROM tbl_eventout")) == QLatin1String("0")
                                 && a.query(QStringLiteral("COUNT(*) FROM tbl_transferout")) == QLatin1String("0");
                      },
                      kWaitMs),
@@ -86,6 +89,24 @@ private:
                        .arg(times.m_UntilRead / 1000.0, 0, 'f', 1)
                        .arg(times.m_ReadToComplete / 1000.0, 0, 'f', 1);
         qInfo("%s", qPrintable(m_Lines.last()));
+    }
+
+    bool runCurl(const QString& config, const QStringList& options)
+    {
+        QFile file(m_Fixture->outputFolder() + QStringLiteral("curl.conf"));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(config.toUtf8()) < 0)
+            return false;
+        file.close();
+        QProcess curl;
+        curl.setProcessChannelMode(QProcess::MergedChannels);
+        curl.start(QStringLiteral("curl"), QStringList{QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("-f"),
+                                                       QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-u"),
+                                                       QStringLiteral("%1:%2").arg(CApacheDavServer::kUser, CApacheDavServer::kPassword)}
+                                               + options + QStringList{QStringLiteral("-K"), file.fileName()});
+        const bool ok = curl.waitForFinished(600000) && curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0;
+        if (!ok)
+            qWarning("curl: %s", curl.readAll().constData());
+        return ok;
     }
 
     // The same files as A holds them, to the same server with one curl over
@@ -108,35 +129,38 @@ private:
         folders.sort();
         const QString base = QStringLiteral("curl-copy/") + QString::number(QDateTime::currentMSecsSinceEpoch());
         QVERIFY(m_Fixture->server().makeFolder(base));
-        QFile config(m_Fixture->outputFolder() + QStringLiteral("curl.conf"));
-        QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
         const auto url = [&](const QString& path) {
             return m_Fixture->server().httpUrl(base + QStringLiteral("/c") + path, false, false).toString();
         };
-        bool first = true;
-        for (const QString& folder : qAsConst(folders)) {
-            config.write(QStringLiteral("%1url = \"%2/\"\nrequest = MKCOL\n").arg(first ? QString() : QStringLiteral("next\n"), url(folder)).toUtf8());
-            first = false;
-        }
-        for (const QString& file : qAsConst(files)) {
-            config.write(QStringLiteral("%1upload-file = \"%2\"\nurl = \"%3\"\n")
-                             .arg(first ? QString() : QStringLiteral("next\n"), source + file, url(file))
-                             .toUtf8());
-            first = false;
-        }
-        config.close();
-        QProcess curl;
-        curl.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList makeFolders;
+        for (const QString& folder : qAsConst(folders))
+            makeFolders << QStringLiteral("url = \"%1/\"\n").arg(url(folder));
+        QStringList puts;
+        for (const QString& file : qAsConst(files))
+            puts << QStringLiteral("upload-file = \"%1\"\nurl = \"%2\"\n").arg(source + file, url(file));
         QElapsedTimer clock;
         clock.start();
-        curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("-f"), QStringLiteral("-o"),
-                                            QStringLiteral("/dev/null"), QStringLiteral("-u"),
-                                            QStringLiteral("%1:%2").arg(CApacheDavServer::kUser, CApacheDavServer::kPassword),
-                                            QStringLiteral("-K"), config.fileName()});
-        QVERIFY2(curl.waitForFinished(600000) && curl.exitCode() == 0, curl.readAll().constData());
+        // Options are not carried across operations of one run, so the
+        // folders are made by one run and the files sent by another; each
+        // keeps its one connection.
+        if (!makeFolders.isEmpty())
+            QVERIFY(runCurl(makeFolders.join(QString()), {QStringLiteral("-X"), QStringLiteral("MKCOL")}));
+        QVERIFY(runCurl(puts.join(QString()), {}));
         const qint64 elapsed = clock.elapsed();
-        QDir(m_Fixture->server().documentRoot() + QLatin1Char('/') + base).removeRecursively();
-        m_Lines << QStringLiteral("%1: curl, %2 folders and %3 files over one connection: %4 s")
+        const auto bytesUnder = [](const QString& folder) {
+            qint64 bytes = 0;
+            QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                it.next();
+                bytes += it.fileInfo().size();
+            }
+            return bytes;
+        };
+        const QString copy = m_Fixture->server().documentRoot() + QLatin1Char('/') + base;
+        const qint64 sent = QFileInfo(source).isDir() ? bytesUnder(source) : QFileInfo(source).size();
+        QCOMPARE(bytesUnder(copy), sent);
+        QDir(copy).removeRecursively();
+        m_Lines << QStringLiteral("%1: curl, %2 folders, then %3 files, over one kept-alive connection each: %4 s")
                        .arg(label, -16)
                        .arg(folders.size())
                        .arg(files.size())
@@ -162,7 +186,7 @@ private slots:
     {
         const QString name = QStringLiteral("small.bin");
         measure(QStringLiteral("one 100 KB file"),
-                [&] { return CE2EFiles::write(m_Fixture->a().spaceRoot() + name, CE2EFiles::contentOf(7, 100 * 1000)); }, name);
+                [&] { return CE2EFiles::write(m_Fixture->a().spaceRoot() + name, CE2EFiles::contentOf(7, 100 * 1000)); }, name, 1);
         curlCopy(QStringLiteral("one 100 KB file"), name);
     }
 
@@ -171,7 +195,7 @@ private slots:
         const QString name = QStringLiteral("large.bin");
         measure(QStringLiteral("one 100 MB file"),
                 [&] { return CE2EFiles::write(m_Fixture->a().spaceRoot() + name, CE2EFiles::contentOf(8, 100 * 1000 * 1000)); },
-                name);
+                name, 1);
         curlCopy(QStringLiteral("one 100 MB file"), name);
     }
 
@@ -179,7 +203,7 @@ private slots:
     {
         const QString tree = QStringLiteral("tree");
         measure(QStringLiteral("100-file tree"), [&] { return CE2EFiles::makeTree(m_Fixture->a().spaceRoot(), tree, 9); },
-                CE2EFiles::fileName(tree, 0, 1));
+                CE2EFiles::fileName(tree, 0, 1), CE2EFiles::kFolders * CE2EFiles::kFilesPerFolder);
         curlCopy(QStringLiteral("100-file tree"), tree);
     }
 
