@@ -40,6 +40,16 @@ CTwoClientFixture::~CTwoClientFixture()
     tearDown();
 }
 
+QString CTwoClientFixture::whyNotRun()
+{
+    if (qEnvironmentVariable("KL_E2E_TESTS") == QLatin1String("0"))
+        return QStringLiteral("two real clients through WebDAV: KL_E2E_TESTS=0 leaves them out");
+    QString why;
+    if (!CApacheDavServer::available(&why))
+        return why;
+    return QString();
+}
+
 bool CTwoClientFixture::setUp()
 {
     if (!m_Server.start()) {

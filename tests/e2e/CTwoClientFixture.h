@@ -21,6 +21,9 @@ public:
     CTwoClientFixture();
     ~CTwoClientFixture();
 
+    // Why the end-to-end tests cannot or shall not run here; empty when they run.
+    static QString whyNotRun();
+
     bool setUp();
     // Both programs ended; true when both ended on "shutdown".
     bool tearDown();

@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr int kWaitMs = 900000;
+constexpr int kWaitMs = 420000;
 
 struct TTimes
 {
@@ -171,10 +171,8 @@ private:
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("KL_E2E_TESTS"))
-            QSKIP("two real clients through WebDAV: set KL_E2E_TESTS=1 to run (see README)");
-        QString why;
-        if (!CApacheDavServer::available(&why))
+        const QString why = CTwoClientFixture::whyNotRun();
+        if (!why.isEmpty())
             QSKIP(qPrintable(why));
         if (QProcess::execute(QStringLiteral("curl"), {QStringLiteral("--version")}) != 0)
             QSKIP("curl is not installed");

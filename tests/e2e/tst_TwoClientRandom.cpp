@@ -6,11 +6,11 @@
 
 namespace
 {
-constexpr int kOperations = 500;
 // Each round's operations go to one client; the rounds alternate, so that
 // every change meets a tree the other client changed before.
+constexpr int kOperationsPerRound = 100;
 constexpr int kRounds = 5;
-constexpr int kRoundMs = 600000;
+constexpr int kRoundMs = 300000;
 } // namespace
 
 // 500 random operations (create, edit, rename, move, delete, folder create
@@ -85,10 +85,8 @@ private:
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("KL_E2E_TESTS"))
-            QSKIP("two real clients through WebDAV: set KL_E2E_TESTS=1 to run (see README)");
-        QString why;
-        if (!CApacheDavServer::available(&why))
+        const QString why = CTwoClientFixture::whyNotRun();
+        if (!why.isEmpty())
             QSKIP(qPrintable(why));
         bool given = false;
         m_Seed = qEnvironmentVariableIntValue("KL_E2E_SEED", &given);
@@ -106,8 +104,10 @@ private slots:
         for (int round = 0; round < kRounds; ++round) {
             CE2EClient& from = round % 2 == 0 ? m_Fixture->a() : m_Fixture->b();
             CE2EClient& to = round % 2 == 0 ? m_Fixture->b() : m_Fixture->a();
-            for (int i = 0; i < kOperations / kRounds; ++i)
+            for (int i = 0; i < kOperationsPerRound; ++i)
                 done << QStringLiteral("%1 %2: %3").arg(round).arg(from.name(), operate(from.spaceRoot(), random));
+            QElapsedTimer clock;
+            clock.start();
             QString difference;
             const bool equal = CTwoClientFixture::waitFor(
                 [&] {
@@ -121,6 +121,8 @@ private slots:
                                            .arg(round)
                                            .arg(difference.left(4000), done.mid(qMax(0, done.size() - 150)).join(QLatin1Char('\n')),
                                                 from.tail(8), to.tail(8), m_Fixture->outputFolder())));
+            qInfo("round %d: %d operations on %s, equal on %s after %.1f s", round, kOperationsPerRound, qPrintable(from.name()),
+                  qPrintable(to.name()), clock.elapsed() / 1000.0);
         }
         QVERIFY2(CTwoClientFixture::waitFor([&] { return versions(m_Fixture->a()) == versions(m_Fixture->b()); }, kRoundMs),
                  qPrintable(QStringLiteral("seed %1: the clients hold different versions:\nA: %2\nB: %3")

@@ -35,10 +35,8 @@ private:
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("KL_E2E_TESTS"))
-            QSKIP("two real clients through WebDAV: set KL_E2E_TESTS=1 to run (see README)");
-        QString why;
-        if (!CApacheDavServer::available(&why))
+        const QString why = CTwoClientFixture::whyNotRun();
+        if (!why.isEmpty())
             QSKIP(qPrintable(why));
         m_Fixture = std::make_unique<CTwoClientFixture>();
         QVERIFY2(m_Fixture->setUp(), qPrintable(m_Fixture->lastError()));

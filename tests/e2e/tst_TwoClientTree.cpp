@@ -7,7 +7,7 @@ namespace
 {
 // A tree of 100 files takes several log reads of the other client (a minute
 // apart) and the transfer of about 60 MB each way.
-constexpr int kTreeMs = 900000;
+constexpr int kTreeMs = 420000;
 } // namespace
 
 // One tree of 100 files in 10 folders made in one client's folder, then
@@ -62,10 +62,8 @@ private:
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("KL_E2E_TESTS"))
-            QSKIP("two real clients through WebDAV: set KL_E2E_TESTS=1 to run (see README)");
-        QString why;
-        if (!CApacheDavServer::available(&why))
+        const QString why = CTwoClientFixture::whyNotRun();
+        if (!why.isEmpty())
             QSKIP(qPrintable(why));
         m_Fixture = std::make_unique<CTwoClientFixture>();
         QVERIFY2(m_Fixture->setUp(), qPrintable(m_Fixture->lastError()));
