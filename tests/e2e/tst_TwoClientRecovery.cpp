@@ -108,7 +108,10 @@ private slots:
                      },
                      kPropagationMs),
                  qPrintable(m_Fixture->failureReport(QStringLiteral("B never began to take the batch in"), QStringLiteral("file0.bin"), a, b)));
+        const int onDisk = QDir(b.spaceRoot() + QStringLiteral("batch")).entryList(QDir::Files).size();
+        const QString queued = b.query(QStringLiteral("COUNT(*) FROM tbl_transferin"));
         QVERIFY2(b.killHard(), qPrintable(b.lastError()));
+        qInfo("B killed with %d of %d files in its folder and %s transfers queued", onDisk, kBatchFiles, qPrintable(queued));
         QVERIFY2(b.start(), qPrintable(b.lastError()));
         const QString failure = m_Fixture->waitForEqualTrees(a, b, QStringLiteral("file0.bin"), kPropagationMs);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
