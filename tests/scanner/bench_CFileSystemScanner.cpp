@@ -9,9 +9,11 @@
 #include "CTestDatabase.h"
 #include "CWatchDogFixture.h"
 #include "KL2DataModules/CExternalSpaceController.h"
+#include "IniFile/CDatabaseIniFile.h"
 #include "KL2DataModules/CRightMap.h"
 #include "archiver/CArchiveJob.h"
 #include "archiver/CFileSystemScanJob.h"
+#include "dbapi/CDBSchema.h"
 #include "scanner/CScanJobWorker.h"
 #include "support/CScanSpace.h"
 
@@ -35,6 +37,20 @@ private:
         return timer.elapsed();
     }
 
+    // The server as the program sets its own up for a database of this size:
+    // the option file sizes the engine's pool by the file table (the test
+    // servers start with a small fixed pool). The pool in MiB, or -1.
+    int sizePoolAsProgram()
+    {
+        const QString schema = m_Database.server().dataPath() + CDBSchema::databaseName() + QLatin1Char('/');
+        const int megabytes =
+            CDatabaseIniFile::recordCacheSizeFor(schema) + CDatabaseIniFile::indexCacheSizeFor(schema);
+        if (!m_Database.runSql(
+                QStringLiteral("SET GLOBAL innodb_buffer_pool_size = %1;").arg(qint64(megabytes) * 1048576)))
+            return -1;
+        return megabytes;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -56,6 +72,8 @@ private slots:
                 QVERIFY(m_Space.write(dir + QStringLiteral("file%1.txt").arg(f), QByteArray::number(f)));
         }
         QVERIFY(m_Database.runSql(CScanSpace::spaceSql() + m_Space.treeSql()));
+        const int poolMegabytes = sizePoolAsProgram();
+        QVERIFY(poolMegabytes > 0);
         CExternalSpaceController::TSpaceData data;
         data.globalID = QStringLiteral("SPACE1");
         data.spaceKey = QByteArray(32, 'k');
@@ -86,9 +104,10 @@ private slots:
         QCOMPARE(jobs, 0);
         QVERIFY(walkMs >= 0);
         qInfo().noquote() << QStringLiteral("unchanged space of %1 files in %2 folders: scan %3 ms, find walk %4 ms, "
-                                            "ratio %5 (goal at most 2)")
+                                            "ratio %5 (goal at most 2); database pool %6 MiB")
                                  .arg(files).arg(dirs).arg(scanMs).arg(walkMs)
-                                 .arg(walkMs > 0 ? double(scanMs) / double(walkMs) : 0.0, 0, 'f', 2);
+                                 .arg(walkMs > 0 ? double(scanMs) / double(walkMs) : 0.0, 0, 'f', 2)
+                                 .arg(poolMegabytes);
     }
 };
 
