@@ -42,18 +42,25 @@ bool CScanDiskListing::take(QList<CKLFileInfo>& dirs, QList<CKLFileInfo>& files)
 {
     if (!m_Thread)
         return false;
+    // An owner asked to stop compares nothing: what the listing found by
+    // then is dropped.
+    bool stopped = false;
     {
         CCancellationHold hold;
-        while (!m_Thread->wait(kStopPollMs)) {
-            if (!CBasicThread::isCurrentThreadRunning())
+        for (;;) {
+            if (!stopped && !CBasicThread::isCurrentThreadRunning()) {
+                stopped = true;
                 m_Iterator.setAborted(true);
+            }
+            if (m_Thread->wait(kStopPollMs))
+                break;
         }
     }
     // A cancellation that came while waiting takes effect here.
     pthread_testcancel();
     if (m_Failure)
         std::rethrow_exception(m_Failure);
-    if (!m_Complete)
+    if (stopped || !m_Complete)
         return false;
     dirs = std::move(m_Dirs);
     files = std::move(m_Files);

@@ -30,11 +30,11 @@ public:
     CScanDiskListing& operator=(const CScanDiskListing&) = delete;
 
     void start();
-    // Waits for the listing and hands its records over. A stop request of the
-    // calling worker thread ends the walk early. False when the walk did not
-    // reach its end or an entry could not be read (which is logged): a scan
-    // must not compare a partial listing. What the listing threw is thrown
-    // here.
+    // Waits for the listing and hands its records over, once. A stop request
+    // of the calling worker thread ends the walk early and hands nothing
+    // over. False when the walk did not reach its end or an entry could not
+    // be read (which is logged): a scan must not compare a partial listing.
+    // What the listing threw is thrown here.
     bool take(QList<CKLFileInfo>& dirs, QList<CKLFileInfo>& files);
 
 private:
