@@ -4,24 +4,7 @@
 #include <pthread.h>
 
 #include "threading/exceptions/exceptionFrame.h"
-
-namespace
-{
-// Holds off a cancellation of the owner's thread while it waits for the
-// workers: a cancellation inside a condition wait would leave the wait's
-// own lock taken, and every worker would then hang on it.
-class TCancellationHold
-{
-public:
-    TCancellationHold() { pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &m_OldState); }
-    ~TCancellationHold() { pthread_setcancelstate(m_OldState, nullptr); }
-    TCancellationHold(const TCancellationHold&) = delete;
-    TCancellationHold& operator=(const TCancellationHold&) = delete;
-
-private:
-    int m_OldState = PTHREAD_CANCEL_ENABLE;
-};
-} // namespace
+#include "threading/threads/CCancellationHold.h"
 
 CChunkWorkerPool::CChunkWorkerPool(int maxThreads, int maxInFlight, TTransformFactory factory)
     : m_MaxThreads(qMax(1, maxThreads))
@@ -32,7 +15,7 @@ CChunkWorkerPool::CChunkWorkerPool(int maxThreads, int maxInFlight, TTransformFa
 
 CChunkWorkerPool::~CChunkWorkerPool()
 {
-    TCancellationHold hold;
+    CCancellationHold hold;
     {
         QMutexLocker lock(&m_Mutex);
         m_Stopping = true;
@@ -81,7 +64,7 @@ CChunkWorkerPool::TResult CChunkWorkerPool::takeNext()
 {
     std::shared_ptr<TJob> job;
     {
-        TCancellationHold hold;
+        CCancellationHold hold;
         QMutexLocker lock(&m_Mutex);
         Q_ASSERT(!m_InFlight.empty());
         job = m_InFlight.front();

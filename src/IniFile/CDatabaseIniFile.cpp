@@ -86,8 +86,8 @@ CDatabaseIniFile::CDatabaseIniFile()
     m_LcMessagesDir = QStringLiteral("'%1'").arg(serverMessagesFolder(applicationPath, data->getDatabaseSharePath(true)));
 
     const QString schemaFolder = data->getDatabaseSchemaPath(true);
-    m_RecordCacheSize = cacheSizeOf(schemaFolder + CGlobalData::getFileTableDataFileName(), 50);
-    m_IndexCacheSize = cacheSizeOf(schemaFolder + CGlobalData::getFileTableIndexFileName(), 100);
+    m_RecordCacheSize = recordCacheSizeFor(schemaFolder);
+    m_IndexCacheSize = indexCacheSizeFor(schemaFolder);
     // The engine caches rows and indexes in one pool.
     m_InnodbBufferPoolSize = megabytes(m_RecordCacheSize + m_IndexCacheSize);
     m_InnodbFlushLogAtTrxCommit = 2;
@@ -114,6 +114,16 @@ int CDatabaseIniFile::cacheSizeOf(const QString& path, int maximum)
         return 8;
     const qint64 size = file.size() / 1048576 + 2;
     return int(qBound<qint64>(8, size, maximum));
+}
+
+int CDatabaseIniFile::recordCacheSizeFor(const QString& schemaFolder)
+{
+    return cacheSizeOf(schemaFolder + CGlobalData::getFileTableDataFileName(), 50);
+}
+
+int CDatabaseIniFile::indexCacheSizeFor(const QString& schemaFolder)
+{
+    return cacheSizeOf(schemaFolder + CGlobalData::getFileTableIndexFileName(), 100);
 }
 
 void CDatabaseIniFile::sync()

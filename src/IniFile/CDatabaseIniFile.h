@@ -69,6 +69,10 @@ public:
     // The size of a table file in MiB plus 2, bounded by 8 and the maximum;
     // 8 when the file is missing.
     static int cacheSizeOf(const QString& path, int maximum);
+    // The server's caches for the tables below schemaFolder, in MiB: the
+    // engine's one pool holds both.
+    static int recordCacheSizeFor(const QString& schemaFolder);
+    static int indexCacheSizeFor(const QString& schemaFolder);
 
 private:
     QString read(const QString& key) const;

@@ -15,6 +15,49 @@ QDateTime rowTime(const QVariant& value)
 {
     return value.isNull() ? QDateTime() : dateTimeFromMSecs(value.toDouble());
 }
+
+// The server's order of the compare listings is not what the scan pairs by:
+// the records are sorted after reading with the comparator the disk's records
+// are sorted with. The server still sorts, and it sorts a text column by a
+// key of max_sort_length bytes (1024 unless set) however short the text: for
+// a large space, most of the listing's time on the server. Short keys leave
+// the order of the identities as it is, and the records' own sort settles
+// the rest. The session's value is set back afterwards, so that no other
+// statement of the connection sorts by the short keys.
+class TShortSortKeys
+{
+public:
+    explicit TShortSortKeys(CDBConnection& connection)
+        : m_Connection(connection)
+    {
+        if (CDBConnection::driverName(connection.getConnectionType()) != QLatin1String("QMYSQL"))
+            return;
+        m_Set = run(QStringLiteral("SET SESSION max_sort_length = 64"));
+    }
+    ~TShortSortKeys()
+    {
+        if (m_Set && !run(QStringLiteral("SET SESSION max_sort_length = DEFAULT"))) {
+            KL_CRITICAL << "could not reset the sort key length of connection"
+                        << quoted(m_Connection.getConnectionName());
+        }
+    }
+    TShortSortKeys(const TShortSortKeys&) = delete;
+    TShortSortKeys& operator=(const TShortSortKeys&) = delete;
+
+private:
+    // Not one of the connection's counted statements: a failure costs only time.
+    bool run(const QString& text)
+    {
+        QSqlQuery query(m_Connection.getConnection());
+        if (query.exec(text))
+            return true;
+        KL_WARNING << quoted(text) << "failed:" << quoted(query.lastError().text());
+        return false;
+    }
+
+    CDBConnection& m_Connection;
+    bool m_Set = false;
+};
 } // namespace
 
 bool CDBFileSystemAPI::getAllFilesForEqualize(quint32 spaceID, QList<CKLFileInfo>& files)
@@ -24,6 +67,7 @@ bool CDBFileSystemAPI::getAllFilesForEqualize(quint32 spaceID, QList<CKLFileInfo
     try {
         QSqlQuery* query = getPreparedGetAllFilesForEqualize();
         query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
+        const TShortSortKeys shortKeys(m_Connection);
         if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
             return false;
         files.reserve(query->size());
@@ -50,6 +94,7 @@ bool CDBFileSystemAPI::getAllDirsForEqualize(quint32 spaceID, QList<CKLFileInfo>
     try {
         QSqlQuery* query = getPreparedGetAllDirectoriesForEqualize();
         query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
+        const TShortSortKeys shortKeys(m_Connection);
         if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
             return false;
         dirs.reserve(query->size());

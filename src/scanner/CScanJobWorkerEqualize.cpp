@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "IniFile/CDirIterator.h"
 #include "IniFile/CIniFileSettings.h"
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "KL2DataModules/CRightMap.h"
@@ -18,6 +17,7 @@
 #include "dbapi/CDBFileSystemAPI.h"
 #include "fsFilter/CFileSystemFilter.h"
 #include "fsapi/CFSOperations.h"
+#include "scanner/CScanDiskListing.h"
 #include "scanner/CScanner.h"
 #include "threading/assertions/assertion.h"
 #include "threading/exceptions/exceptionFrame.h"
@@ -202,6 +202,11 @@ bool CScanJobWorker::equalizeRun(CFileSystemScanJob* scanJob)
         return false;
     }
 
+    // The disk is listed while the rows are read.
+    CScanDiskListing listing(scanDir, spaceRoot, CFileSystemFilter::instance()->getSpaceFilter(spaceID),
+                             kEqualizeWalkFilters, kEqualizeFilterModule);
+    listing.start();
+
     bool fatMode = false;
     QByteArray spaceKey;
     bool haveKey = true;
@@ -222,28 +227,12 @@ bool CScanJobWorker::equalizeRun(CFileSystemScanJob* scanJob)
     if (!read || !haveKey)
         return false;
 
-    {
-        CFSFilter* filter = CFileSystemFilter::instance()->getSpaceFilter(spaceID);
-        CDirIterator iterator(scanDir, kEqualizeWalkFilters, QDirIterator::IteratorFlags(2), filter, spaceRoot,
-                              kEqualizeFilterModule);
-        QList<QFileInfo> dirs;
-        QList<QFileInfo> files;
-        const bool walked = iterator.dirIterate(dirs, files, true, true);
-        if (stopRequested())
-            return false;
-        if (!walked) {
-            KL_CRITICAL << "error retrieving file system infos, cancelling ...";
-            return false;
-        }
-        bool ok = true;
-        run.m_FSDirs = CKLFileInfo::fromQFileInfoList(dirs, spaceRoot, &ok, true, CKLFileInfo::eSortFSIDNamePath);
-        if (ok)
-            run.m_FSFiles =
-                CKLFileInfo::fromQFileInfoList(files, spaceRoot, &ok, true, CKLFileInfo::eSortFSIDNamePath);
-        if (!ok) {
-            KL_CRITICAL << "error retrieving file system infos, cancelling ...";
-            return false;
-        }
+    const bool listed = listing.take(run.m_FSDirs, run.m_FSFiles);
+    if (stopRequested())
+        return false;
+    if (!listed) {
+        KL_CRITICAL << "error retrieving file system infos, cancelling ...";
+        return false;
     }
     // An unmounted mount point is an empty folder: with rows in the
     // database, an empty root is not taken as the deletion of everything.

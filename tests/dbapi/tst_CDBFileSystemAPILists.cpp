@@ -91,6 +91,41 @@ private slots:
         QCOMPARE(dirs.first().m_Size, qint64(0));
     }
 
+    // The server sorts these listings by short keys; long names that differ
+    // only past them, under one FSID, still come in the records' own order,
+    // and the connection's later statements sort by the full keys again.
+    void longNamesUnderOneIdentity()
+    {
+        const QString prefix(100, QLatin1Char('n'));
+        // Row ids run against the name order, so that no order the server
+        // falls back to can pass for the right one.
+        QVERIFY(m_Database.runSql(QStringLiteral(
+            "INSERT INTO kl2.tbl_file (ID, SpaceID, Path, Name, Flags, CurrentVersionID, CurrentVersionInFSID, "
+            "Created, FSID) VALUES (40, 1, '/', '%1c', 0, 50, 50, 1000, 77), (41, 1, '/', '%1B', 0, 51, 51, 1000, 77), "
+            "(42, 1, '/', '%1a', 0, 52, 52, 1000, 77), (43, 1, '/', '%1z', 1, NULL, 4294967295, 1000, 78), "
+            "(44, 1, '/', '%1y', 1, NULL, 4294967295, 1000, 78);"
+            "INSERT INTO kl2.tbl_version (ID, SpaceID, FileID, VersionNo, Flags, Size, Created) VALUES "
+            "(50, 1, 40, 1, 0, 1, 1000), (51, 1, 41, 1, 0, 1, 1000), (52, 1, 42, 1, 0, 1, 1000);")
+                                      .arg(prefix)));
+        CDBFileSystemAPI api(QStringLiteral("fs_test"));
+        QList<CKLFileInfo> files;
+        QList<CKLFileInfo> dirs;
+        QVERIFY(api.getAllFilesForEqualize(1, files));
+        QVERIFY(api.getAllDirsForEqualize(1, dirs));
+        QStringList sameIdentity;
+        for (const CKLFileInfo& file : qAsConst(files)) {
+            if (file.m_FSID == 77)
+                sameIdentity << file.m_Name.mid(prefix.size());
+        }
+        QCOMPARE(sameIdentity, QStringList({"a", "B", "c"}));
+        QCOMPARE(places(dirs).mid(dirs.size() - 2), QStringList({"/" + prefix + "y", "/" + prefix + "z"}));
+
+        QSqlQuery length(api.getConnection().getConnection());
+        QVERIFY(length.exec(QStringLiteral("SELECT @@SESSION.max_sort_length = @@GLOBAL.max_sort_length")));
+        QVERIFY(length.next());
+        QCOMPARE(length.value(0).toInt(), 1);
+    }
+
     // Below /docs/ only: not the directory itself, not a sibling whose name begins alike.
     void pendingContent()
     {

@@ -9,9 +9,11 @@
 #include "CTestDatabase.h"
 #include "CWatchDogFixture.h"
 #include "KL2DataModules/CExternalSpaceController.h"
+#include "IniFile/CDatabaseIniFile.h"
 #include "KL2DataModules/CRightMap.h"
 #include "archiver/CArchiveJob.h"
 #include "archiver/CFileSystemScanJob.h"
+#include "dbapi/CDBSchema.h"
 #include "scanner/CScanJobWorker.h"
 #include "support/CScanSpace.h"
 
@@ -35,6 +37,20 @@ private:
         return timer.elapsed();
     }
 
+    // The server as the program sets its own up for a database of this size:
+    // the option file sizes the engine's pool by the file table (the test
+    // servers start with a small fixed pool). The pool in MiB, or -1.
+    int sizePoolAsProgram()
+    {
+        const QString schema = m_Database.server().dataPath() + CDBSchema::databaseName() + QLatin1Char('/');
+        const int megabytes =
+            CDatabaseIniFile::recordCacheSizeFor(schema) + CDatabaseIniFile::indexCacheSizeFor(schema);
+        if (!m_Database.runSql(
+                QStringLiteral("SET GLOBAL innodb_buffer_pool_size = %1;").arg(qint64(megabytes) * 1048576)))
+            return -1;
+        return megabytes;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -56,6 +72,8 @@ private slots:
                 QVERIFY(m_Space.write(dir + QStringLiteral("file%1.txt").arg(f), QByteArray::number(f)));
         }
         QVERIFY(m_Database.runSql(CScanSpace::spaceSql() + m_Space.treeSql()));
+        const int poolMegabytes = sizePoolAsProgram();
+        QVERIFY(poolMegabytes > 0);
         CExternalSpaceController::TSpaceData data;
         data.globalID = QStringLiteral("SPACE1");
         data.spaceKey = QByteArray(32, 'k');
@@ -64,7 +82,9 @@ private slots:
         CExternalSpaceController::instance()->setSpace(CScanSpace::kSpaceID, data);
         CWatchDogFixture::setPreference(QStringLiteral("general/hashCompareBlobs"), 0);
 
-        // Both walks find the tree in the page cache.
+        // Both walks find the tree in the page cache, and the measured scan
+        // finds the rows in the server's pool, as a scan after the first one
+        // of a running program does; the first scan is reported beside it.
         QVERIFY(findWalkMs() >= 0);
         CScanJobWorker worker(nullptr, nullptr);
         int jobs = 0;
@@ -72,23 +92,27 @@ private slots:
             ++jobs;
             IGuardedEmit::releaseConnection(job);
         });
-        QElapsedTimer timer;
-        timer.start();
-        bool done = false;
-        {
+        auto scanMs = [&]() -> qint64 {
+            QElapsedTimer timer;
+            timer.start();
             CMessageCapture quiet;
-            done = worker.equalize(0, new CFileSystemScanJob(1, 1, 4, m_Space.root(), m_Space.root(), "SPACE1",
-                                                             CScanSpace::kSpaceID, false));
-        }
-        const qint64 scanMs = timer.elapsed();
+            if (!worker.equalize(0, new CFileSystemScanJob(1, 1, 4, m_Space.root(), m_Space.root(), "SPACE1",
+                                                           CScanSpace::kSpaceID, false)))
+                return -1;
+            return timer.elapsed();
+        };
+        const qint64 firstMs = scanMs();
+        QVERIFY(firstMs >= 0);
+        const qint64 measuredMs = scanMs();
         const qint64 walkMs = findWalkMs();
-        QVERIFY(done);
+        QVERIFY(measuredMs >= 0);
         QCOMPARE(jobs, 0);
         QVERIFY(walkMs >= 0);
         qInfo().noquote() << QStringLiteral("unchanged space of %1 files in %2 folders: scan %3 ms, find walk %4 ms, "
-                                            "ratio %5 (goal at most 2)")
-                                 .arg(files).arg(dirs).arg(scanMs).arg(walkMs)
-                                 .arg(walkMs > 0 ? double(scanMs) / double(walkMs) : 0.0, 0, 'f', 2);
+                                            "ratio %5 (goal at most 2); first scan %6 ms; database pool %7 MiB")
+                                 .arg(files).arg(dirs).arg(measuredMs).arg(walkMs)
+                                 .arg(walkMs > 0 ? double(measuredMs) / double(walkMs) : 0.0, 0, 'f', 2)
+                                 .arg(firstMs).arg(poolMegabytes);
     }
 };
 
