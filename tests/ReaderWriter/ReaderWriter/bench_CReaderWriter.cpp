@@ -102,8 +102,11 @@ private:
         // hop of a transfer would pay.
         QEventLoop loop;
         bool done = false;
+        // An empty job list alone also holds before the job manager's first
+        // load: the queue in the database tells the end.
         const auto check = [&] {
-            if (CJobContainer::instance()->getJobCount() == 0) {
+            if (CJobContainer::instance()->getJobCount() == 0
+                && single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_transferout")) == QLatin1String("0")) {
                 done = true;
                 loop.quit();
             }
