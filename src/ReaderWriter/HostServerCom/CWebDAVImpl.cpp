@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
+#include <QThread>
 
 #include "IniFile/CIniFileSettings.h"
 #include "ReaderWriter/HostServerCom/CTcpLowDelay.h"
@@ -113,12 +114,14 @@ void CWebDAVImpl::useSharedConnection()
 {
     const QByteArray key =
         CWebDAVConnectionPool::key(m_RequestURL, m_Authenticator.user(), m_Authenticator.password());
-    if (m_Connection && key == m_ConnectionKey)
+    // A manager serves only the thread that made it.
+    if (m_Connection && key == m_ConnectionKey && m_ConnectionThread == QThread::currentThread())
         return;
     if (m_NetworkAccessManager)
         disconnect(m_NetworkAccessManager, nullptr, this, nullptr);
     m_Connection = CWebDAVConnectionPool::get(m_RequestURL, m_Authenticator.user(), m_Authenticator.password());
     m_ConnectionKey = key;
+    m_ConnectionThread = QThread::currentThread();
     m_NetworkAccessManager = m_Connection->manager();
     if (!connect(m_NetworkAccessManager, &QNetworkAccessManager::authenticationRequired, this,
                  &CWebDAVImpl::onAuthenticationRequired))

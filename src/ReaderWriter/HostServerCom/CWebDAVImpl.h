@@ -21,6 +21,7 @@
 #include "ReaderWriter/HostServerCom/CWebDAVConnectionPool.h"
 
 class QNetworkAccessManager;
+class QThread;
 
 // The body of a PROPFIND: the display name only, or the properties that tell
 // a file's size and a folder from a file.
@@ -136,6 +137,7 @@ private:
     qint64 m_RemainingBytes = 0;
     std::shared_ptr<CWebDAVSharedConnection> m_Connection;
     QByteArray m_ConnectionKey;
+    const QThread* m_ConnectionThread = nullptr;
     QNetworkAccessManager* m_NetworkAccessManager = nullptr;
     QString m_Method = QStringLiteral("ERROR");
     bool m_RangeComplete = false;

@@ -287,6 +287,7 @@ private slots:
 
         qint64 alone = 0;
         QStringList steps;
+        QStringList curlSteps;
         {
             CWebDAVImpl request;
             QVERIFY(warmUp(request, m_Server.httpUrl(QStringLiteral("bench/alone/"), false, false)));
@@ -326,6 +327,48 @@ private slots:
             timed("GET 50 bytes", [&](int i) {
                 return requestAlone(request, at(QStringLiteral("bench/alone/m%1").arg(i)), [&] { request.get(0, 50); });
             });
+
+            // The same requests from curl over one kept-alive connection: what
+            // the server itself takes for each.
+            const auto curlTimed = [&](const char* what, const auto& entry) {
+                QFile requests(m_Local.filePath(QStringLiteral("requests.conf")));
+                if (!requests.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    return false;
+                for (int i = 0; i < rounds; ++i) {
+                    requests.write(entry(i).toUtf8());
+                    // Options hold until the next "next", the login included.
+                    requests.write(QStringLiteral("output = \"/dev/null\"\nuser = \"%1:%2\"\n")
+                                       .arg(CApacheDavServer::kUser, CApacheDavServer::kPassword)
+                                       .toUtf8());
+                    if (i + 1 < rounds)
+                        requests.write("next\n");
+                }
+                requests.close();
+                clock.restart();
+                QString output;
+                if (!runCurl({"-s", "-S", "-K", requests.fileName()}, &output))
+                    return false;
+                curlSteps << QStringLiteral("%1 %2 ms").arg(QLatin1String(what)).arg(double(clock.elapsed()) / rounds, 0, 'f', 2);
+                return true;
+            };
+            const auto curlUrl = [&](const QString& relative) {
+                return QStringLiteral("url = \"%1\"\n").arg(at(relative).toString());
+            };
+            QVERIFY(curlTimed("PROPFIND", [&](int) {
+                return QStringLiteral("request = \"PROPFIND\"\nheader = \"Depth: 0\"\n") + curlUrl(QStringLiteral("bench/alone/"));
+            }));
+            QVERIFY(curlTimed("DELETE (missing)", [&](int i) {
+                return QStringLiteral("request = \"DELETE\"\n") + curlUrl(QStringLiteral("bench/alone/cgone%1").arg(i));
+            }));
+            QVERIFY(curlTimed("MOVE", [&](int i) {
+                return QStringLiteral("request = \"MOVE\"\nheader = \"Overwrite: F\"\nheader = \"Destination: %1\"\n")
+                           .arg(at(QStringLiteral("bench/alone/c%1").arg(i)).toString())
+                       + curlUrl(QStringLiteral("bench/alone/m%1").arg(i));
+            }));
+            QVERIFY(curlTimed("GET 50 bytes", [&](int i) {
+                return QStringLiteral("range = \"0-49\"\n") + curlUrl(QStringLiteral("bench/alone/c%1").arg(i));
+            }));
+            QVERIFY(m_Server.exists(QStringLiteral("bench/alone/c%1").arg(rounds - 1)));
         }
         quiet.reset();
         qInfo().noquote() << QStringLiteral("%1 blobs of %2 KB: %3 files/s (curl PUTs, one connection: %4 files/s), "
@@ -352,6 +395,7 @@ private slots:
                                  .arg(double(theirs) / double(qMax<qint64>(1, alone)), 0, 'f', 2)
                                  .arg(double(theirs) / files, 0, 'f', 2);
         qInfo().noquote() << QStringLiteral("the other requests of the chain, one at a time: %1").arg(steps.join(QStringLiteral(", ")));
+        qInfo().noquote() << QStringLiteral("the same requests from curl, one connection: %1").arg(curlSteps.join(QStringLiteral(", ")));
         dropOnServer(QStringLiteral("bench/alone"));
         QVERIFY(m_Server.makeFolder(QStringLiteral("bench/alone")));
         for (const QString& path : qAsConst(paths))
