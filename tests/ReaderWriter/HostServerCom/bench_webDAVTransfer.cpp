@@ -3,8 +3,11 @@
 // (files per second, curl PUTs over one kept-alive connection) and one large
 // blob (MB/s, curl -T). Beside both it times the same uploads as single PUTs
 // through the request object alone, which tells the cost of one request of
-// ours from the cost of the whole chain of requests a blob takes. Prints
-// figures; asserts only that the bytes arrive and come back identical.
+// ours from the cost of the whole chain of requests a blob takes, and each
+// other request of the chain from us and from curl. The small blobs also go
+// through as many engines at once as the transfer side has connection slots,
+// once with an engine per blob as every transfer makes one. Prints figures;
+// asserts only that the bytes arrive and come back identical.
 //
 //   KL_BENCH_WEBDAV_FILES  number of small blobs (default 1000)
 //   KL_BENCH_WEBDAV_KB     size of a small blob in KB (default 100)
