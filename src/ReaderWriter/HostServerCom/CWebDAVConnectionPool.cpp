@@ -25,25 +25,6 @@ void releaseMainThreadPool()
 }
 } // namespace
 
-CWebDAVSharedConnection::CWebDAVSharedConnection()
-    : m_Manager(new QNetworkAccessManager())
-{
-}
-
-CWebDAVSharedConnection::~CWebDAVSharedConnection()
-{
-    delete m_Manager;
-}
-
-void CWebDAVSharedConnection::rememberFolder(const QString& folder)
-{
-    // A thread talks to few folders at a time; this only keeps a long life
-    // of many spaces from growing without end.
-    if (m_KnownFolders.size() >= 4096)
-        m_KnownFolders.clear();
-    m_KnownFolders.insert(folder);
-}
-
 CWebDAVConnectionPool::CWebDAVConnectionPool()
 {
     m_Sweep.setInterval(kSweepMs);
@@ -91,12 +72,6 @@ std::shared_ptr<CWebDAVSharedConnection> CWebDAVConnectionPool::get(const QUrl& 
     if (!pool->m_Sweep.isActive())
         pool->m_Sweep.start();
     return connection;
-}
-
-int CWebDAVConnectionPool::countInThisThread()
-{
-    const CWebDAVConnectionPool* pool = ofThisThread(false);
-    return pool ? pool->m_Connections.size() : 0;
 }
 
 void CWebDAVConnectionPool::releaseUnusedInThisThread()

@@ -3,43 +3,13 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
 
 #include <memory>
 
-class QNetworkAccessManager;
-
-// What the requests of one thread to one server with one set of credentials
-// share: the network access manager with its kept-alive connections and its
-// answered login, and the folders seen to exist there. Every transfer makes
-// connection objects of its own; without this each of them would open a new
-// connection and be challenged for the login again.
-class CWebDAVSharedConnection
-{
-public:
-    CWebDAVSharedConnection();
-    ~CWebDAVSharedConnection();
-    CWebDAVSharedConnection(const CWebDAVSharedConnection&) = delete;
-    CWebDAVSharedConnection& operator=(const CWebDAVSharedConnection&) = delete;
-
-    QNetworkAccessManager* manager() const { return m_Manager; }
-
-    // A folder is known once a file was placed in it. Knowing it is only a
-    // hint: whoever skips a look because of it must still cope with the
-    // folder having gone meanwhile, and forget it then.
-    bool isFolderKnown(const QString& folder) const { return m_KnownFolders.contains(folder); }
-    void rememberFolder(const QString& folder);
-    void forgetFolder(const QString& folder) { m_KnownFolders.remove(folder); }
-
-private:
-    friend class CWebDAVConnectionPool;
-    QNetworkAccessManager* m_Manager;
-    QSet<QString> m_KnownFolders;
-    bool m_UsedSinceSweep = true;
-};
+#include "ReaderWriter/HostServerCom/CWebDAVSharedConnection.h"
 
 // The shared connections of the calling thread, one per server and set of
 // credentials: requests with other credentials never reuse a login. A shared
@@ -56,10 +26,8 @@ public:
     // credentials.
     static std::shared_ptr<CWebDAVSharedConnection> get(const QUrl& url, const QString& userName,
                                                        const QString& password);
-    // How many shared connections this thread holds (for tests).
-    static int countInThisThread();
-    // Lets go of this thread's shared connections nobody holds (for tests and
-    // at the end of the thread's work).
+    // Lets go at once of this thread's shared connections nobody holds, so
+    // that the next request starts without a connection or an answered login.
     static void releaseUnusedInThisThread();
 
     static QByteArray key(const QUrl& url, const QString& userName, const QString& password);

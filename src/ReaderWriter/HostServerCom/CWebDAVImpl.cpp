@@ -7,6 +7,7 @@
 
 #include "IniFile/CIniFileSettings.h"
 #include "ReaderWriter/HostServerCom/CTcpLowDelay.h"
+#include "ReaderWriter/HostServerCom/CWebDAVConnectionPool.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "ReaderWriter/HostServerCom/CMultipartFormData.h"
-#include "ReaderWriter/HostServerCom/CWebDAVConnectionPool.h"
+#include "ReaderWriter/HostServerCom/CWebDAVSharedConnection.h"
 
 class QNetworkAccessManager;
 class QThread;
