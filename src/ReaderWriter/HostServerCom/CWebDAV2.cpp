@@ -131,6 +131,12 @@ void CWebDAV2::buildChains()
         addWebDavTransition(verify, verify, &Stage::error, deletePart);
         addWebDavTransition(verify, verify, &Stage::fatal, fail);
         m_InitialSteps.insert(eUploadBlob, folder);
+        // A folder that held a blob before is not looked up again; when it
+        // has gone meanwhile, the refused upload leads to the folder stage,
+        // which creates it.
+        m_BlobKnownFolderStart = deletePart;
+        if (!connect(put, &Step::error, this, [this] { m_Impl->sharedConnection().forgetFolder(m_BlobFolder); }))
+            klThrowAssert("ok", __FILE__, __LINE__);
     }
     {
         auto* deleteTemp = new CWebDavDeleteStage(this, 0, m_Impl, machine);
@@ -239,7 +245,16 @@ bool CWebDAV2::init(const CTransferUrl2& url, const CPath& first, const CPath& s
     m_Data.clear();
     m_Range = CWebDAVImpl::CDownloadRange();
     m_ContentLength = 0;
-    m_StateMachine.setInitialState(m_InitialSteps.value(request));
+    m_Request = request;
+    QAbstractState* firstState = m_InitialSteps.value(request);
+    if (request == eUploadBlob) {
+        m_BlobFolder = url.getUrl()
+                           .adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFilename | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                           .toString();
+        if (m_Impl->sharedConnection().isFolderKnown(m_BlobFolder))
+            firstState = m_BlobKnownFolderStart;
+    }
+    m_StateMachine.setInitialState(firstState);
     m_StateMachine.start();
     m_Running = true;
     return true;
@@ -345,6 +360,8 @@ void CWebDAV2::success()
     KL_CRITICAL_ASSERT(!m_StateMachine.isRunning());
     KL_CRITICAL_ASSERT(m_Running);
     m_Running = false;
+    if (m_Request == eUploadBlob)
+        m_Impl->sharedConnection().rememberFolder(m_BlobFolder);
     emit requestFinished(false);
 }
 

@@ -127,4 +127,9 @@ private:
     bool m_Running = false;
     QAbstractState* m_SuccessState = nullptr;
     QAbstractState* m_FailState = nullptr;
+    ERequestType m_Request = eExists;
+    // The folder a blob goes into, without credentials; and where the blob
+    // chain goes on when that folder has held a blob before.
+    QString m_BlobFolder;
+    QAbstractState* m_BlobKnownFolderStart = nullptr;
 };

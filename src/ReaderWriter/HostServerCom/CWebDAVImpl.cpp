@@ -3,9 +3,11 @@
 #include <QAtomicInt>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
+#include <QThread>
 
 #include "IniFile/CIniFileSettings.h"
 #include "ReaderWriter/HostServerCom/CTcpLowDelay.h"
+#include "ReaderWriter/HostServerCom/CWebDAVConnectionPool.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
@@ -24,29 +26,25 @@ QString networkErrorName(int error)
 
 CWebDAVImpl::CWebDAVImpl()
     : m_BufferData(new QByteArray())
-    , m_NetworkAccessManager(new QNetworkAccessManager())
 {
     qRegisterMetaType<CWebDAVImpl::CDownloadRange>("CWebDAVImpl::CDownloadRange");
     qRegisterMetaType<CPropfindQuery>("CPropfindQuery");
     m_Timeout.setSingleShot(true);
     m_Timeout.setInterval(timeout());
     m_Buffer.setBuffer(m_BufferData);
-    const bool connectRes = connect(&m_Timeout, &QTimer::timeout, this, &CWebDAVImpl::onTimeout)
-                            && connect(m_NetworkAccessManager, &QNetworkAccessManager::authenticationRequired, this,
-                                       &CWebDAVImpl::onAuthenticationRequired);
+    const bool connectRes = connect(&m_Timeout, &QTimer::timeout, this, &CWebDAVImpl::onTimeout);
     if (!connectRes)
         klThrowAssert("connectRes", __FILE__, __LINE__);
 }
 
 CWebDAVImpl::~CWebDAVImpl()
 {
-    disconnect(m_NetworkAccessManager, nullptr, this, nullptr);
+    if (m_NetworkAccessManager)
+        disconnect(m_NetworkAccessManager, nullptr, this, nullptr);
     releaseReply();
     m_Buffer.close();
     m_Buffer.setBuffer(nullptr);
     delete m_BufferData;
-    // Replies still held by the manager are its children and go with it.
-    m_NetworkAccessManager->deleteLater();
 }
 
 void CWebDAVImpl::setTimeoutForTests(int milliseconds)
@@ -113,6 +111,30 @@ void CWebDAVImpl::releaseReply()
     m_Reply = nullptr;
 }
 
+void CWebDAVImpl::useSharedConnection()
+{
+    const QByteArray key =
+        CWebDAVConnectionPool::key(m_RequestURL, m_Authenticator.user(), m_Authenticator.password());
+    // A manager serves only the thread that made it.
+    if (m_Connection && key == m_ConnectionKey && m_ConnectionThread == QThread::currentThread())
+        return;
+    if (m_NetworkAccessManager)
+        disconnect(m_NetworkAccessManager, nullptr, this, nullptr);
+    m_Connection = CWebDAVConnectionPool::get(m_RequestURL, m_Authenticator.user(), m_Authenticator.password());
+    m_ConnectionKey = key;
+    m_ConnectionThread = QThread::currentThread();
+    m_NetworkAccessManager = m_Connection->manager();
+    if (!connect(m_NetworkAccessManager, &QNetworkAccessManager::authenticationRequired, this,
+                 &CWebDAVImpl::onAuthenticationRequired))
+        klThrowAssert("connectRes", __FILE__, __LINE__);
+}
+
+CWebDAVSharedConnection& CWebDAVImpl::sharedConnection()
+{
+    useSharedConnection();
+    return *m_Connection;
+}
+
 QNetworkRequest CWebDAVImpl::prepareRequest(const char* method)
 {
     m_Method = QString::fromLatin1(method);
@@ -128,6 +150,7 @@ QNetworkRequest CWebDAVImpl::prepareRequest(const char* method)
     m_TimedOut = false;
     m_AuthenticationRefused = false;
     releaseReply();
+    useSharedConnection();
     // A kept-alive connection from an earlier request is set before anything
     // of this one is written.
     CTcpLowDelay::apply(m_RequestURL);
@@ -480,6 +503,11 @@ void CWebDAVImpl::onSSLErrors(const QList<QSslError>& errors)
     for (const QSslError& error : errors) {
         KL_CRITICAL << "TLS error:" << quoted(error.errorString());
     }
+    // The thread's connections to this server were made with the trust of
+    // their time; once the user trusts anew, the next request must shake
+    // hands anew. The answered login stays.
+    if (m_NetworkAccessManager)
+        m_NetworkAccessManager->clearConnectionCache();
 }
 
 void CWebDAVImpl::onAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator)

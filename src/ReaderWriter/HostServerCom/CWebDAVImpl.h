@@ -15,9 +15,13 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <memory>
+
 #include "ReaderWriter/HostServerCom/CMultipartFormData.h"
+#include "ReaderWriter/HostServerCom/CWebDAVSharedConnection.h"
 
 class QNetworkAccessManager;
+class QThread;
 
 // The body of a PROPFIND: the display name only, or the properties that tell
 // a file's size and a folder from a file.
@@ -27,9 +31,10 @@ enum CPropfindQuery
     ePropfindDisplayName = 1
 };
 
-// One WebDAV or plain HTTP request at a time to the URL it was given, over a
-// network access manager of its own (so that one owner keeps one kept-alive
-// connection and its cached credentials). The end of every request that was
+// One WebDAV or plain HTTP request at a time to the URL it was given, over the
+// network access manager its thread keeps for the server and the credentials
+// (so that kept-alive connections and an answered login carry over from one
+// owner to the next, and never to other credentials). The end of every request that was
 // sent is told by requestFinished; the owner then reads status, error, headers
 // and body until it starts the next request. It knows nothing of depots: the
 // owners decide what to send and how to judge the answer.
@@ -68,7 +73,9 @@ public:
     QByteArray getResponseData();
     QString getRawHeader(const QByteArray& name) const;
     QVariant getHeader(QNetworkRequest::KnownHeaders header) const;
-    QNetworkAccessManager* getNetworkAccessManager() const { return m_NetworkAccessManager; }
+    // What this thread shares with every connection object for the request
+    // URL's server and the credentials given.
+    CWebDAVSharedConnection& sharedConnection();
 
     // The header value of a ranged GET ("bytes=..."); empty for none.
     static QByteArray rangeHeader(const CDownloadRange& range);
@@ -114,6 +121,7 @@ private:
     void connectReply();
     void releaseReply();
     void restartTimeout(int milliseconds);
+    void useSharedConnection();
 
     QAuthenticator m_Authenticator;
     // Whether m_Authenticator holds credentials that were answered to a challenge.
@@ -127,7 +135,10 @@ private:
     QByteArray m_Response;
     QBuffer m_Buffer;
     qint64 m_RemainingBytes = 0;
-    QNetworkAccessManager* m_NetworkAccessManager;
+    std::shared_ptr<CWebDAVSharedConnection> m_Connection;
+    QByteArray m_ConnectionKey;
+    const QThread* m_ConnectionThread = nullptr;
+    QNetworkAccessManager* m_NetworkAccessManager = nullptr;
     QString m_Method = QStringLiteral("ERROR");
     bool m_RangeComplete = false;
     bool m_TimedOut = false;

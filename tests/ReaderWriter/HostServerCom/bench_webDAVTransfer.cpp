@@ -3,12 +3,17 @@
 // (files per second, curl PUTs over one kept-alive connection) and one large
 // blob (MB/s, curl -T). Beside both it times the same uploads as single PUTs
 // through the request object alone, which tells the cost of one request of
-// ours from the cost of the whole chain of requests a blob takes. Prints
-// figures; asserts only that the bytes arrive and come back identical.
+// ours from the cost of the whole chain of requests a blob takes, and each
+// other request of the chain from us and from curl. The small blobs also go
+// through as many engines at once as the transfer side has connection slots,
+// once with an engine per blob as every transfer makes one. Prints figures;
+// asserts only that the bytes arrive and come back identical.
 //
 //   KL_BENCH_WEBDAV_FILES  number of small blobs (default 1000)
 //   KL_BENCH_WEBDAV_KB     size of a small blob in KB (default 100)
 //   KL_BENCH_WEBDAV_MB     size of the large blob in MB (default 200)
+//   KL_BENCH_WEBDAV_ENGINES  engines at once for the small blobs (default: the
+//                          transfer side's connection slots)
 //   KL_BENCH_WEBDAV_LOG    set: the log lines of the requests are shown
 #include <QtTest>
 
@@ -16,9 +21,15 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "CApacheDavServer.h"
 #include "CHostServerTestEnvironment.h"
 #include "CMessageCapture.h"
+#include "IniFile/CIniFileSettings.h"
+#include "ReaderWriter/HostServerCom/CSlotManager.h"
 #include "ReaderWriter/HostServerCom/CWebDAV2.h"
 #include "ReaderWriter/HostServerCom/CWebDAVImpl.h"
 
@@ -109,6 +120,54 @@ double perSecond(double amount, qint64 milliseconds)
     return milliseconds <= 0 ? 0.0 : amount / (double(milliseconds) / 1000.0);
 }
 
+// Uploads every file as a blob through `engines` engines at once, each taking
+// the next file as soon as its request has ended: the way the transfer side
+// keeps its connection slots busy. With enginePerBlob every blob gets an
+// engine of its own, as every transfer of the transfer side does. Answers
+// the milliseconds taken, or -1.
+qint64 uploadThroughEngines(int engines, const QStringList& paths, const std::function<CTransferUrl2(int)>& target,
+                            bool enginePerBlob)
+{
+    std::vector<std::unique_ptr<CWebDAV2>> running(static_cast<size_t>(engines));
+    std::vector<std::unique_ptr<QFile>> sources(static_cast<size_t>(engines));
+    int next = 0;
+    int active = 0;
+    bool failed = false;
+    QEventLoop loop;
+    std::function<bool(int)> startNext;
+    const auto makeEngine = [&](int engine) {
+        if (running[size_t(engine)])
+            running[size_t(engine)].release()->deleteLater();
+        running[size_t(engine)].reset(new CWebDAV2());
+        QObject::connect(running[size_t(engine)].get(), &CWebDAV2::requestFinished, &loop, [&, engine](bool error) {
+            --active;
+            failed = failed || error;
+            if (!startNext(engine) && active == 0)
+                loop.quit();
+        });
+    };
+    startNext = [&](int engine) {
+        if (next >= paths.size() || failed)
+            return false;
+        if (!running[size_t(engine)] || enginePerBlob)
+            makeEngine(engine);
+        sources[size_t(engine)].reset(new QFile(paths.at(next)));
+        if (!sources[size_t(engine)]->open(QIODevice::ReadOnly))
+            return false;
+        running[size_t(engine)]->uploadBlob(sources[size_t(engine)].get(), target(next));
+        ++next;
+        ++active;
+        return true;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < engines; ++i)
+        startNext(i);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return failed || next < paths.size() || active != 0 ? -1 : clock.elapsed();
+}
+
 bool runCurl(const QStringList& arguments, QString* output)
 {
     QProcess curl;
@@ -158,6 +217,7 @@ private slots:
         QVERIFY(m_Server.makeFolder(QStringLiteral("bench/small")));
         QVERIFY(m_Server.makeFolder(QStringLiteral("bench/large")));
         QVERIFY(m_Server.makeFolder(QStringLiteral("bench/alone")));
+        QVERIFY(m_Server.makeFolder(QStringLiteral("bench/parallel")));
     }
 
     void manySmallBlobs()
@@ -187,6 +247,27 @@ private slots:
                  int(size));
         dropOnServer(QStringLiteral("bench/small"));
 
+        // The transfer side runs as many uploads at once as it has connection
+        // slots; the same blobs through that many engines at once.
+        CSlotManager::instance()->setMaxSlots(CIniFileSettings::instance()->getPorts());
+        const int engines = int(setting("KL_BENCH_WEBDAV_ENGINES", CSlotManager::instance()->getFreeSlotCount()));
+        const qint64 parallel = uploadThroughEngines(engines, paths, [&](int i) {
+            const QString id = QStringLiteral("0123456789ABCDEF%1").arg(i, 16, 10, QLatin1Char('0'));
+            return url(QStringLiteral("bench/parallel/data/%1/%2").arg(id.mid(16, 3), id));
+        }, false);
+        QVERIFY(parallel >= 0);
+        QCOMPARE(m_Server.readFile(QStringLiteral("bench/parallel/data/%1/%2").arg(last.mid(16, 3), last)).size(),
+                 int(size));
+        dropOnServer(QStringLiteral("bench/parallel/data"));
+        const qint64 fresh = uploadThroughEngines(engines, paths, [&](int i) {
+            const QString id = QStringLiteral("0123456789ABCDEF%1").arg(i, 16, 10, QLatin1Char('0'));
+            return url(QStringLiteral("bench/parallel/data/%1/%2").arg(id.mid(16, 3), id));
+        }, true);
+        QVERIFY(fresh >= 0);
+        QCOMPARE(m_Server.readFile(QStringLiteral("bench/parallel/data/%1/%2").arg(last.mid(16, 3), last)).size(),
+                 int(size));
+        dropOnServer(QStringLiteral("bench/parallel/data"));
+
         QFile config(m_Local.filePath(QStringLiteral("curl.conf")));
         QVERIFY(config.open(QIODevice::WriteOnly));
         for (int i = 0; i < files; ++i) {
@@ -209,6 +290,7 @@ private slots:
 
         qint64 alone = 0;
         QStringList steps;
+        QStringList curlSteps;
         {
             CWebDAVImpl request;
             QVERIFY(warmUp(request, m_Server.httpUrl(QStringLiteral("bench/alone/"), false, false)));
@@ -248,6 +330,48 @@ private slots:
             timed("GET 50 bytes", [&](int i) {
                 return requestAlone(request, at(QStringLiteral("bench/alone/m%1").arg(i)), [&] { request.get(0, 50); });
             });
+
+            // The same requests from curl over one kept-alive connection: what
+            // the server itself takes for each.
+            const auto curlTimed = [&](const char* what, const auto& entry) {
+                QFile requests(m_Local.filePath(QStringLiteral("requests.conf")));
+                if (!requests.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    return false;
+                for (int i = 0; i < rounds; ++i) {
+                    requests.write(entry(i).toUtf8());
+                    // Options hold until the next "next", the login included.
+                    requests.write(QStringLiteral("output = \"/dev/null\"\nuser = \"%1:%2\"\n")
+                                       .arg(CApacheDavServer::kUser, CApacheDavServer::kPassword)
+                                       .toUtf8());
+                    if (i + 1 < rounds)
+                        requests.write("next\n");
+                }
+                requests.close();
+                clock.restart();
+                QString output;
+                if (!runCurl({"-s", "-S", "-K", requests.fileName()}, &output))
+                    return false;
+                curlSteps << QStringLiteral("%1 %2 ms").arg(QLatin1String(what)).arg(double(clock.elapsed()) / rounds, 0, 'f', 2);
+                return true;
+            };
+            const auto curlUrl = [&](const QString& relative) {
+                return QStringLiteral("url = \"%1\"\n").arg(at(relative).toString());
+            };
+            QVERIFY(curlTimed("PROPFIND", [&](int) {
+                return QStringLiteral("request = \"PROPFIND\"\nheader = \"Depth: 0\"\n") + curlUrl(QStringLiteral("bench/alone/"));
+            }));
+            QVERIFY(curlTimed("DELETE (missing)", [&](int i) {
+                return QStringLiteral("request = \"DELETE\"\n") + curlUrl(QStringLiteral("bench/alone/cgone%1").arg(i));
+            }));
+            QVERIFY(curlTimed("MOVE", [&](int i) {
+                return QStringLiteral("request = \"MOVE\"\nheader = \"Overwrite: F\"\nheader = \"Destination: %1\"\n")
+                           .arg(at(QStringLiteral("bench/alone/c%1").arg(i)).toString())
+                       + curlUrl(QStringLiteral("bench/alone/m%1").arg(i));
+            }));
+            QVERIFY(curlTimed("GET 50 bytes", [&](int i) {
+                return QStringLiteral("range = \"0-49\"\n") + curlUrl(QStringLiteral("bench/alone/c%1").arg(i));
+            }));
+            QVERIFY(m_Server.exists(QStringLiteral("bench/alone/c%1").arg(rounds - 1)));
         }
         quiet.reset();
         qInfo().noquote() << QStringLiteral("%1 blobs of %2 KB: %3 files/s (curl PUTs, one connection: %4 files/s), "
@@ -257,6 +381,15 @@ private slots:
                                  .arg(perSecond(files, ours), 0, 'f', 1)
                                  .arg(perSecond(files, theirs), 0, 'f', 1)
                                  .arg(double(theirs) / double(qMax<qint64>(1, ours)), 0, 'f', 2);
+        qInfo().noquote() << QStringLiteral("%1 engines at once (the transfer side's connection slots): %2 files/s, "
+                                            "ratio %3")
+                                 .arg(engines)
+                                 .arg(perSecond(files, parallel), 0, 'f', 1)
+                                 .arg(double(theirs) / double(qMax<qint64>(1, parallel)), 0, 'f', 2);
+        qInfo().noquote() << QStringLiteral("the same with an engine of its own for every blob, as every transfer has: "
+                                            "%1 files/s, ratio %2")
+                                 .arg(perSecond(files, fresh), 0, 'f', 1)
+                                 .arg(double(theirs) / double(qMax<qint64>(1, fresh)), 0, 'f', 2);
         qInfo().noquote() << QStringLiteral("per file: blob chain %1 ms, one PUT through the request object %2 ms "
                                             "(%3 files/s, ratio %4), one curl PUT %5 ms")
                                  .arg(double(ours) / files, 0, 'f', 2)
@@ -265,6 +398,7 @@ private slots:
                                  .arg(double(theirs) / double(qMax<qint64>(1, alone)), 0, 'f', 2)
                                  .arg(double(theirs) / files, 0, 'f', 2);
         qInfo().noquote() << QStringLiteral("the other requests of the chain, one at a time: %1").arg(steps.join(QStringLiteral(", ")));
+        qInfo().noquote() << QStringLiteral("the same requests from curl, one connection: %1").arg(curlSteps.join(QStringLiteral(", ")));
         dropOnServer(QStringLiteral("bench/alone"));
         QVERIFY(m_Server.makeFolder(QStringLiteral("bench/alone")));
         for (const QString& path : qAsConst(paths))

@@ -219,8 +219,15 @@ private slots:
         QCOMPARE(recorder.m_Failed.size(), 1);
         // Twice the whole test again, then the clean-up after the test.
         QCOMPARE(m_Proxy->count("MOVE"), 3 * 2);
-        // The first request also meets the server's login challenge.
-        QCOMPARE(m_Proxy->count("DELETE"), 3 * 6 + 6 + 1);
+        int challenged = 0;
+        for (const QByteArray& raw : m_Proxy->rawRequests()) {
+            if (raw.startsWith("DELETE ") && !raw.left(raw.indexOf("\r\n\r\n")).toLower().contains("\nauthorization:"))
+                ++challenged;
+        }
+        QVERIFY(challenged <= 1);
+        // The first request also meets the server's login challenge, unless
+        // an earlier run of this thread has answered it already.
+        QCOMPARE(m_Proxy->count("DELETE") - challenged, 3 * 6 + 6);
     }
 
     void aFailingCleanUpRestartsItsStageThenEndsTheTest()

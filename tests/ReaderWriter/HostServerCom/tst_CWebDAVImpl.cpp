@@ -5,6 +5,7 @@
 #include "CHostServerTestEnvironment.h"
 #include "CMessageCapture.h"
 #include "ReaderWriter/HostServerCom/CMultipartFormData.h"
+#include "ReaderWriter/HostServerCom/CWebDAVConnectionPool.h"
 #include "ReaderWriter/HostServerCom/CWebDAVImpl.h"
 #include "threading/exceptions/CException.h"
 
@@ -164,6 +165,52 @@ private slots:
                                   "<D:displayname/></D:prop></D:propfind>"));
         QCOMPARE(m_Server.readFile(QStringLiteral("impl/h2")), QByteArray("content"));
         QVERIFY(!capture.contains(QString::fromLatin1(CApacheDavServer::kPassword)));
+    }
+
+    void aLoginCarriesOverOnlyToTheSameCredentials_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("carriedOver");
+        const QString user = QString::fromLatin1(CApacheDavServer::kUser);
+        const QString password = QString::fromLatin1(CApacheDavServer::kPassword);
+        QTest::newRow("same credentials") << user << password << true;
+        QTest::newRow("other password") << user << password + QLatin1Char('x') << false;
+        QTest::newRow("other user") << user + QLatin1Char('x') << password << false;
+        QTest::newRow("none") << QString() << QString() << false;
+    }
+
+    // A connection object of a later transfer to the same server and with
+    // the same credentials starts with the login the thread has answered;
+    // with other credentials (or none) it never sends that login.
+    void aLoginCarriesOverOnlyToTheSameCredentials()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, carriedOver);
+        CMessageCapture capture;
+        CWebDAVConnectionPool::releaseUnusedInThisThread();
+        bool error = true;
+        {
+            CWebDAVImpl first;
+            prepare(first, viaProxy(QString()));
+            first.propfind();
+            QVERIFY(finishes(first, &error));
+            QVERIFY(!error);
+        }
+        QVERIFY(header(m_Proxy->rawRequests().first(), "Authorization").isEmpty());
+        QVERIFY(!header(m_Proxy->rawRequests().last(), "Authorization").isEmpty());
+        m_Proxy->clearRequests();
+
+        CWebDAVImpl later;
+        QUrl url = viaProxy(QString(), false);
+        later.setRequestURL(url);
+        later.setCredentials(user, password);
+        later.propfind();
+        QVERIFY(finishes(later, &error));
+        QCOMPARE(error, !carriedOver);
+        QCOMPARE(!header(m_Proxy->rawRequests().first(), "Authorization").isEmpty(), carriedOver);
+        QCOMPARE(m_Proxy->rawRequests().size(), carriedOver ? 1 : 2 - int(user.isEmpty()));
     }
 
     void aDepthOtherThanZeroOrOneSendsNothing()

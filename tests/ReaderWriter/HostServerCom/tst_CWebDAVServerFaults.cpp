@@ -170,6 +170,57 @@ private slots:
         QVERIFY(!m_Server.exists(m_Space + QStringLiteral("/data/abc/M_part")));
     }
 
+    // A later transfer of the thread does not look up a blob folder again
+    // once a blob went into it, still replaces leftovers there, and makes
+    // the folder again when it has gone meanwhile.
+    void aFolderThatHeldABlobIsNotLookedUpAgain()
+    {
+        CMessageCapture capture;
+        const QRegularExpression folderLookUp(QStringLiteral("^PROPFIND .*/data/abc/$"));
+        bool error = true;
+        {
+            CWebDAV2 first;
+            first.uploadBlob(QByteArray("one"), url(QStringLiteral("data/abc/A")));
+            QVERIFY(finishes(first, &error));
+            QVERIFY(!error);
+        }
+        QCOMPARE(m_Proxy->requests().filter(folderLookUp).size(), 1);
+
+        m_Proxy->clearRequests();
+        QVERIFY(m_Server.writeFile(m_Space + QStringLiteral("/data/abc/B_part"), "stale part"));
+        QVERIFY(m_Server.writeFile(m_Space + QStringLiteral("/data/abc/B"), "a blob cut half-way"));
+        {
+            CWebDAV2 second;
+            second.uploadBlob(QByteArray("two"), url(QStringLiteral("data/abc/B")));
+            QVERIFY(finishes(second, &error));
+            QVERIFY(!error);
+        }
+        QVERIFY(m_Proxy->requests().filter(folderLookUp).isEmpty());
+        QCOMPARE(m_Server.readFile(m_Space + QStringLiteral("/data/abc/B")), QByteArray("two"));
+        QVERIFY(!m_Server.exists(m_Space + QStringLiteral("/data/abc/B_part")));
+
+        QVERIFY(QDir(QDir(m_Server.documentRoot()).filePath(m_Space + QStringLiteral("/data"))).removeRecursively());
+        m_Proxy->clearRequests();
+        {
+            CWebDAV2 third;
+            third.uploadBlob(QByteArray("three"), url(QStringLiteral("data/abc/C")));
+            QVERIFY(finishes(third, &error));
+            QVERIFY(!error);
+        }
+        QCOMPARE(m_Server.readFile(m_Space + QStringLiteral("/data/abc/C")), QByteArray("three"));
+        QVERIFY(m_Proxy->count("MKCOL") >= 2);
+        // Made again, the folder is known again.
+        m_Proxy->clearRequests();
+        {
+            CWebDAV2 fourth;
+            fourth.uploadBlob(QByteArray("four"), url(QStringLiteral("data/abc/D")));
+            QVERIFY(finishes(fourth, &error));
+            QVERIFY(!error);
+        }
+        QVERIFY(m_Proxy->requests().filter(folderLookUp).isEmpty());
+        QCOMPARE(m_Server.readFile(m_Space + QStringLiteral("/data/abc/D")), QByteArray("four"));
+    }
+
     void anUploadCutHalfWayIsRedoneAndNeverVisibleHalf()
     {
         CFaultProxy::CRule stall = rule("PUT", QString(), 0, QByteArray(), 1);
