@@ -43,6 +43,30 @@ private:
             kPropagationMs);
     }
 
+
+    // The moved entry shows under its new path with its content, and nothing
+    // is left under the old one (a copy would keep both).
+    bool movesOnB(const QString& from, const QString& to, const QByteArray& bytes)
+    {
+        const QString oldPath = m_Fixture->b().spaceRoot() + from;
+        const QString newPath = m_Fixture->b().spaceRoot() + to;
+        return CTwoClientFixture::waitFor(
+            [&] {
+                bool exists = false;
+                return CTwoClientFixture::readFile(newPath, &exists) == bytes && exists && !QFileInfo::exists(oldPath);
+            },
+            kPropagationMs);
+    }
+
+    QByteArray moveFailure(const QString& from, const QString& to)
+    {
+        return failure(QStringLiteral("%1 -> %2 did not reach B (old path on B: %3)")
+                           .arg(from, to,
+                                QFileInfo::exists(m_Fixture->b().spaceRoot() + from) ? QStringLiteral("still there")
+                                                                                      : QStringLiteral("gone")),
+                       to);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -90,6 +114,38 @@ private slots:
         QVERIFY(write(m_Fixture->a().spaceRoot() + QStringLiteral("docs/plan.txt"), bytes));
         QVERIFY2(arrivesOnB(QStringLiteral("docs/plan.txt"), bytes),
                  failure(QStringLiteral("docs/plan.txt did not reach B"), QStringLiteral("plan.txt")).constData());
+    }
+
+    // Renames and moves travel as such: B moves what it has, and the content
+    // that arrives under the new name is the one A kept.
+    void aRenameOfAFileReachesB()
+    {
+        const QByteArray bytes("a plan in a folder\n");
+        const QString root = m_Fixture->a().spaceRoot();
+        QVERIFY2(QFileInfo::exists(m_Fixture->b().spaceRoot() + QStringLiteral("docs/plan.txt")),
+                 "nothing to rename: docs/plan.txt never reached B");
+        QVERIFY(QFile::rename(root + QStringLiteral("docs/plan.txt"), root + QStringLiteral("docs/plan-final.txt")));
+        QVERIFY2(movesOnB(QStringLiteral("docs/plan.txt"), QStringLiteral("docs/plan-final.txt"), bytes),
+                 moveFailure(QStringLiteral("docs/plan.txt"), QStringLiteral("docs/plan-final.txt")).constData());
+    }
+
+    void aRenameOfAFolderWithContentReachesB()
+    {
+        const QByteArray bytes("a plan in a folder\n");
+        const QString root = m_Fixture->a().spaceRoot();
+        QVERIFY(QDir(root).rename(QStringLiteral("docs"), QStringLiteral("papers")));
+        QVERIFY2(movesOnB(QStringLiteral("docs/plan-final.txt"), QStringLiteral("papers/plan-final.txt"), bytes),
+                 moveFailure(QStringLiteral("docs/plan-final.txt"), QStringLiteral("papers/plan-final.txt")).constData());
+        QVERIFY2(!QFileInfo::exists(m_Fixture->b().spaceRoot() + QStringLiteral("docs")), "B kept the folder's old name");
+    }
+
+    void aMoveOfAFileIntoAnotherFolderReachesB()
+    {
+        const QByteArray bytes("a plan in a folder\n");
+        const QString root = m_Fixture->a().spaceRoot();
+        QVERIFY(QFile::rename(root + QStringLiteral("papers/plan-final.txt"), root + QStringLiteral("plan-final.txt")));
+        QVERIFY2(movesOnB(QStringLiteral("papers/plan-final.txt"), QStringLiteral("plan-final.txt"), bytes),
+                 moveFailure(QStringLiteral("papers/plan-final.txt"), QStringLiteral("plan-final.txt")).constData());
     }
 
     void cleanupTestCase()
