@@ -1,11 +1,14 @@
 #include "CTwoClientFixture.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QThread>
 
 namespace
@@ -138,6 +141,53 @@ QByteArray CTwoClientFixture::readFile(const QString& path, bool* exists)
     if (exists)
         *exists = opened;
     return opened ? file.readAll() : QByteArray();
+}
+
+namespace
+{
+// Relative path to "dir" or the file's size and content hash; the program's
+// own meta folder is no part of what the clients share.
+QMap<QString, QString> describeTree(const QString& root)
+{
+    QMap<QString, QString> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = path.mid(root.size());
+        if (relative == QLatin1String(".korvalune") || relative.startsWith(QLatin1String(".korvalune/")))
+            continue;
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir()) {
+            entries.insert(relative, QStringLiteral("dir"));
+            continue;
+        }
+        QFile file(path);
+        const QByteArray hash = file.open(QIODevice::ReadOnly)
+                                    ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex().left(12)
+                                    : QByteArray("unreadable");
+        entries.insert(relative, QStringLiteral("%1 B %2").arg(info.size()).arg(QString::fromLatin1(hash)));
+    }
+    return entries;
+}
+} // namespace
+
+QString CTwoClientFixture::treeDifference(const QString& leftRoot, const QString& rightRoot)
+{
+    const QMap<QString, QString> left = describeTree(leftRoot);
+    const QMap<QString, QString> right = describeTree(rightRoot);
+    QStringList lines;
+    QSet<QString> paths;
+    for (const QString& path : left.keys() + right.keys())
+        paths.insert(path);
+    QStringList sorted = paths.values();
+    sorted.sort();
+    for (const QString& path : qAsConst(sorted)) {
+        const QString l = left.value(path, QStringLiteral("missing"));
+        const QString r = right.value(path, QStringLiteral("missing"));
+        if (l != r)
+            lines << QStringLiteral("  %1: %2 | %3").arg(path, l, r);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString CTwoClientFixture::chainReport(const QString& relativePath)

@@ -34,6 +34,9 @@ public:
     // Polls the condition until it holds or the time is up; never a fixed sleep.
     static bool waitFor(const std::function<bool()>& condition, int timeoutMs);
     static QByteArray readFile(const QString& path, bool* exists = nullptr);
+    // Every file and folder below the two roots, compared by relative path,
+    // kind, size and content: one line per difference, empty when equal.
+    static QString treeDifference(const QString& leftRoot, const QString& rightRoot);
 
     // Where a change of A stands on its way to B, link by link: what A
     // recorded, what it sent, what the depot holds, what B took in and wrote.

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <cstdio>
 
 #include "CTwoClientFixture.h"
 
@@ -65,6 +66,19 @@ private:
                                 QFileInfo::exists(m_Fixture->b().spaceRoot() + from) ? QStringLiteral("still there")
                                                                                       : QStringLiteral("gone")),
                        to);
+    }
+
+    // B's folder equal to A's in one tree comparison; the difference, line by
+    // line, when the time is up.
+    bool treesEqual(QString* difference)
+    {
+        const bool equal = CTwoClientFixture::waitFor(
+            [&] {
+                *difference = CTwoClientFixture::treeDifference(m_Fixture->a().spaceRoot(), m_Fixture->b().spaceRoot());
+                return difference->isEmpty();
+            },
+            kPropagationMs);
+        return equal;
     }
 
 private slots:
@@ -146,6 +160,114 @@ private slots:
         QVERIFY(QFile::rename(root + QStringLiteral("papers/plan-final.txt"), root + QStringLiteral("plan-final.txt")));
         QVERIFY2(movesOnB(QStringLiteral("papers/plan-final.txt"), QStringLiteral("plan-final.txt"), bytes),
                  moveFailure(QStringLiteral("papers/plan-final.txt"), QStringLiteral("plan-final.txt")).constData());
+    }
+
+    // What a user does in a minute: several renames and moves at once, at the
+    // root and deeper, one of a file made a moment before, and a folder with
+    // content moved under another one. Apart from the steps above.
+    void renamesAndMovesMadeTogetherReachB()
+    {
+        const QString root = m_Fixture->a().spaceRoot();
+        const QList<QPair<QString, QByteArray>> files{
+            {QStringLiteral("lot/one.txt"), "one\n"},
+            {QStringLiteral("lot/two.txt"), "two\n"},
+            {QStringLiteral("lot/three.txt"), "three\n"},
+            {QStringLiteral("lot/inner/four.txt"), "four\n"},
+            {QStringLiteral("shelf/keep.txt"), "kept where it is\n"},
+            {QStringLiteral("five.txt"), "five at the root\n"},
+            {QStringLiteral("Case.txt"), "only its case changes\n"},
+            {QStringLiteral("box/content.txt"), "in a folder moved and renamed\n"},
+            {QStringLiteral("edited.txt"), "renamed, then edited\n"},
+        };
+        for (const auto& file : files)
+            QVERIFY(write(root + file.first, file.second));
+        QString difference;
+        QVERIFY2(treesEqual(&difference),
+                 failure(QStringLiteral("the new files did not reach B:\n") + difference, QStringLiteral("four.txt")).constData());
+
+        QVERIFY(QFile::rename(root + QStringLiteral("five.txt"), root + QStringLiteral("five-renamed.txt")));
+        QVERIFY(QFile::rename(root + QStringLiteral("lot/one.txt"), root + QStringLiteral("lot/one-renamed.txt")));
+        QVERIFY(QFile::rename(root + QStringLiteral("lot/two.txt"), root + QStringLiteral("shelf/two.txt")));
+        QVERIFY(QFile::rename(root + QStringLiteral("lot/three.txt"), root + QStringLiteral("shelf/drei.txt")));
+        QVERIFY(QDir(root).rename(QStringLiteral("lot/inner"), QStringLiteral("shelf/inner")));
+        QVERIFY(QFile::rename(root + QStringLiteral("Case.txt"), root + QStringLiteral("case.txt")));
+        QVERIFY(QDir(root).rename(QStringLiteral("box"), QStringLiteral("shelf/crate")));
+        QVERIFY(QFile::rename(root + QStringLiteral("edited.txt"), root + QStringLiteral("lot/Übersicht März.txt")));
+        QVERIFY(write(root + QStringLiteral("lot/Übersicht März.txt"), "renamed, then edited\nand edited\n"));
+        QVERIFY(write(root + QStringLiteral("lot/fresh.txt"), "made and renamed at once\n"));
+        QVERIFY(QFile::rename(root + QStringLiteral("lot/fresh.txt"), root + QStringLiteral("lot/fresh-renamed.txt")));
+        QVERIFY2(treesEqual(&difference),
+                 failure(QStringLiteral("the renames and moves did not reach B (path: A | B):\n") + difference,
+                         QStringLiteral("drei.txt"))
+                     .constData());
+    }
+
+    void aRenameOfAnEditedFileReachesB()
+    {
+        const QString root = m_Fixture->a().spaceRoot();
+        QVERIFY(write(root + QStringLiteral("memo.txt"), "first\n"));
+        QVERIFY2(arrivesOnB(QStringLiteral("memo.txt"), "first\n"), failure(QStringLiteral("memo.txt did not reach B"), QStringLiteral("memo.txt")).constData());
+        QVERIFY(write(root + QStringLiteral("memo.txt"), "first\nsecond\n"));
+        QVERIFY2(arrivesOnB(QStringLiteral("memo.txt"), "first\nsecond\n"), failure(QStringLiteral("memo.txt edit did not reach B"), QStringLiteral("memo.txt")).constData());
+        QVERIFY(QFile::rename(root + QStringLiteral("memo.txt"), root + QStringLiteral("memo-renamed.txt")));
+        QVERIFY2(movesOnB(QStringLiteral("memo.txt"), QStringLiteral("memo-renamed.txt"), "first\nsecond\n"),
+                 moveFailure(QStringLiteral("memo.txt"), QStringLiteral("memo-renamed.txt")).constData());
+    }
+
+    // Renamed and moved after A recorded them, before B has them: B gets the
+    // creation and the relocation together, the blob still to download.
+    void renamesOfFilesNotYetOnBReachB()
+    {
+        const QString root = m_Fixture->a().spaceRoot();
+        QByteArray big(2 * 1024 * 1024, Qt::Uninitialized);
+        for (int i = 0; i < big.size(); ++i)
+            big[i] = char((i * 7919) >> 3);
+        QVERIFY(write(root + QStringLiteral("early/big.bin"), big));
+        QVERIFY(write(root + QStringLiteral("loose.txt"), "soon in a new folder\n"));
+        const auto recordedOnA = [&](const QString& name) {
+            return CTwoClientFixture::waitFor(
+                [&] {
+                    return m_Fixture->a().query(QStringLiteral("COUNT(*) FROM tbl_file WHERE Name = '%1'").arg(name)) ==
+                           QLatin1String("1");
+                },
+                kPropagationMs);
+        };
+        QVERIFY2(recordedOnA(QStringLiteral("big.bin")), "A did not record early/big.bin");
+        QVERIFY2(recordedOnA(QStringLiteral("loose.txt")), "A did not record loose.txt");
+        QVERIFY(QFile::rename(root + QStringLiteral("early/big.bin"), root + QStringLiteral("early/big-renamed.bin")));
+        QVERIFY(QDir(root).mkdir(QStringLiteral("later")));
+        QVERIFY(QFile::rename(root + QStringLiteral("loose.txt"), root + QStringLiteral("later/loose.txt")));
+        QString difference;
+        QVERIFY2(treesEqual(&difference),
+                 failure(QStringLiteral("the relocations did not reach B (path: A | B):\n") + difference,
+                         QStringLiteral("big-renamed.bin"))
+                     .constData());
+    }
+
+    // A rename onto a name already taken: an editor's save through a temporary
+    // file replaces the file it saves, and a name freed by a deletion is
+    // used again.
+    void renamesOntoTakenNamesReachB()
+    {
+        const QString root = m_Fixture->a().spaceRoot();
+        QVERIFY(write(root + QStringLiteral("saved.txt"), "the first draft\n"));
+        QVERIFY(write(root + QStringLiteral("reused.txt"), "deleted soon\n"));
+        QVERIFY(write(root + QStringLiteral("other.txt"), "takes the freed name\n"));
+        QString difference;
+        QVERIFY2(treesEqual(&difference),
+                 failure(QStringLiteral("the new files did not reach B:\n") + difference, QStringLiteral("saved.txt")).constData());
+        QVERIFY(QFile::remove(root + QStringLiteral("reused.txt")));
+        QVERIFY2(treesEqual(&difference),
+                 failure(QStringLiteral("the deletion did not reach B:\n") + difference, QStringLiteral("reused.txt")).constData());
+
+        QVERIFY(write(root + QStringLiteral(".saved.txt.swp"), "the second draft, saved whole\n"));
+        QVERIFY(::rename(QFile::encodeName(root + QStringLiteral(".saved.txt.swp")).constData(),
+                         QFile::encodeName(root + QStringLiteral("saved.txt")).constData()) == 0);
+        QVERIFY(QFile::rename(root + QStringLiteral("other.txt"), root + QStringLiteral("reused.txt")));
+        QVERIFY2(treesEqual(&difference),
+                 failure(QStringLiteral("the renames onto taken names did not reach B (path: A | B):\n") + difference,
+                         QStringLiteral("saved.txt"))
+                     .constData());
     }
 
     void cleanupTestCase()
