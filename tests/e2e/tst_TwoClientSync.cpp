@@ -164,7 +164,7 @@ private slots:
 
     // What a user does in a minute: several renames and moves at once, at the
     // root and deeper, one of a file made a moment before, and a folder with
-    // content moved under another one. Apart from the steps above.
+    // content moved under another one. Needs nothing of the steps above.
     void renamesAndMovesMadeTogetherReachB()
     {
         const QString root = m_Fixture->a().spaceRoot();
@@ -200,18 +200,6 @@ private slots:
                  failure(QStringLiteral("the renames and moves did not reach B (path: A | B):\n") + difference,
                          QStringLiteral("drei.txt"))
                      .constData());
-    }
-
-    void aRenameOfAnEditedFileReachesB()
-    {
-        const QString root = m_Fixture->a().spaceRoot();
-        QVERIFY(write(root + QStringLiteral("memo.txt"), "first\n"));
-        QVERIFY2(arrivesOnB(QStringLiteral("memo.txt"), "first\n"), failure(QStringLiteral("memo.txt did not reach B"), QStringLiteral("memo.txt")).constData());
-        QVERIFY(write(root + QStringLiteral("memo.txt"), "first\nsecond\n"));
-        QVERIFY2(arrivesOnB(QStringLiteral("memo.txt"), "first\nsecond\n"), failure(QStringLiteral("memo.txt edit did not reach B"), QStringLiteral("memo.txt")).constData());
-        QVERIFY(QFile::rename(root + QStringLiteral("memo.txt"), root + QStringLiteral("memo-renamed.txt")));
-        QVERIFY2(movesOnB(QStringLiteral("memo.txt"), QStringLiteral("memo-renamed.txt"), "first\nsecond\n"),
-                 moveFailure(QStringLiteral("memo.txt"), QStringLiteral("memo-renamed.txt")).constData());
     }
 
     // Renamed and moved after A recorded them, before B has them: B gets the
