@@ -16,6 +16,9 @@ CSynchronizerThreadManagement::CSynchronizerThreadManagement(CSynchronizer* sync
     , m_Connected(false)
     , m_RestartTimerId(0)
 {
+    // As a child it goes with the queue into the module's thread, the one
+    // thread from which each worker run may take it over.
+    m_JobSynchronizer->setParent(this);
 }
 
 CSynchronizerThreadManagement::~CSynchronizerThreadManagement()

@@ -44,6 +44,7 @@ bool CFSLayerFilters::isExcluded(CFSFilter* filter, quint32 module, const QStrin
 {
     if (!filter)
         return false;
-    // With no space root the folder path is taken as it stands, as relative.
-    return filter->isExcludedInSpace(module, QString(), relativeDirPath, name, isDirectory, type);
+    // The watcher's paths are relative to the space already: the check that
+    // makes them relative would report a missing root for every change.
+    return filter->isExcluded(module, relativeDirPath, name, isDirectory, type);
 }

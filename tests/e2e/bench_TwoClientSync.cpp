@@ -12,7 +12,7 @@
 #include <QProcess>
 
 #include "CE2EFiles.h"
-#include "CTwoClientFixture.h"
+#include "CTwoClientTestCase.h"
 
 namespace
 {
@@ -26,12 +26,11 @@ struct TTimes
 };
 } // namespace
 
-class bench_TwoClientSync : public QObject
+class bench_TwoClientSync : public CTwoClientTestCase
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<CTwoClientFixture> m_Fixture;
     QStringList m_Lines;
 
     QString depotSpace() const
@@ -171,13 +170,9 @@ private:
 private slots:
     void initTestCase()
     {
-        const QString why = CTwoClientFixture::whyNotRun();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
-        if (QProcess::execute(QStringLiteral("curl"), {QStringLiteral("--version")}) != 0)
+        if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty())
             QSKIP("curl is not installed");
-        m_Fixture = std::make_unique<CTwoClientFixture>();
-        QVERIFY2(m_Fixture->setUp(), qPrintable(m_Fixture->lastError()));
+        startClients();
     }
 
     void oneSmallFile()
@@ -209,9 +204,7 @@ private slots:
     {
         if (!m_Lines.isEmpty())
             qInfo("\n%s", qPrintable(m_Lines.join(QLatin1Char('\n'))));
-        if (m_Fixture)
-            QVERIFY2(m_Fixture->tearDown(), "a client did not end on shutdown");
-        m_Fixture.reset();
+        endClients();
     }
 };
 

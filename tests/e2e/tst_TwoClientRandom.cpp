@@ -2,7 +2,7 @@
 
 #include "CE2EFiles.h"
 #include "CTreeComparison.h"
-#include "CTwoClientFixture.h"
+#include "CTwoClientTestCase.h"
 
 namespace
 {
@@ -16,12 +16,11 @@ constexpr int kRoundMs = 300000;
 // 500 random operations (create, edit, rename, move, delete, folder create
 // and delete) spread over both clients. The seed is printed; KL_E2E_SEED
 // runs one again.
-class tst_TwoClientRandom : public QObject
+class tst_TwoClientRandom : public CTwoClientTestCase
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<CTwoClientFixture> m_Fixture;
     quint32 m_Seed = 0;
     int m_Counter = 0;
 
@@ -85,16 +84,13 @@ private:
 private slots:
     void initTestCase()
     {
-        const QString why = CTwoClientFixture::whyNotRun();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
+        if (!startClients())
+            return;
         bool given = false;
         m_Seed = qEnvironmentVariableIntValue("KL_E2E_SEED", &given);
         if (!given)
             m_Seed = QRandomGenerator::system()->generate();
         qInfo("seed %u (KL_E2E_SEED=%u runs it again)", m_Seed, m_Seed);
-        m_Fixture = std::make_unique<CTwoClientFixture>();
-        QVERIFY2(m_Fixture->setUp(), qPrintable(m_Fixture->lastError()));
     }
 
     void randomOperationsOnBothEndEqual()
@@ -128,13 +124,6 @@ private slots:
                  qPrintable(QStringLiteral("seed %1: the clients hold different versions:\nA: %2\nB: %3")
                                 .arg(m_Seed)
                                 .arg(versions(m_Fixture->a()).left(3000), versions(m_Fixture->b()).left(3000))));
-    }
-
-    void cleanupTestCase()
-    {
-        if (m_Fixture)
-            QVERIFY2(m_Fixture->tearDown(), "a client did not end on shutdown");
-        m_Fixture.reset();
     }
 };
 

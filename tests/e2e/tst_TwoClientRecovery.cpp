@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "CE2EFiles.h"
-#include "CTwoClientFixture.h"
+#include "CTwoClientTestCase.h"
 
 namespace
 {
@@ -14,13 +14,11 @@ constexpr qint64 kLargeSize = 20 * 1024 * 1024;
 
 // Two clients that do not take turns: both change one file at once, one is
 // stopped while the other goes on, one is killed in the middle of a sync.
-class tst_TwoClientRecovery : public QObject
+class tst_TwoClientRecovery : public CTwoClientTestCase
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<CTwoClientFixture> m_Fixture;
-
     // How many versions of the named file of the given sizes the client holds.
     static QString versionsOfSizes(CE2EClient& client, const QString& name, const QList<int>& sizes)
     {
@@ -33,15 +31,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        const QString why = CTwoClientFixture::whyNotRun();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
-        m_Fixture = std::make_unique<CTwoClientFixture>();
-        QVERIFY2(m_Fixture->setUp(), qPrintable(m_Fixture->lastError()));
-    }
-
     // Both edit one file before either has seen the other's change: both
     // contents stay as versions of the file on both clients.
     void bothEditsOfOneFileSurvive()
@@ -120,13 +109,6 @@ private slots:
         const QString versionsOnB = b.query(QStringLiteral("COUNT(*) FROM tbl_version v JOIN tbl_file f ON f.ID = v.FileID "
                                                            "WHERE f.Name LIKE 'file%.bin'"));
         QCOMPARE(versionsOnB, versionsOnA);
-    }
-
-    void cleanupTestCase()
-    {
-        if (m_Fixture)
-            QVERIFY2(m_Fixture->tearDown(), "a client did not end on shutdown");
-        m_Fixture.reset();
     }
 };
 

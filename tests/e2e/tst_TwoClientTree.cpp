@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "CE2EFiles.h"
-#include "CTwoClientFixture.h"
+#include "CTwoClientTestCase.h"
 
 namespace
 {
@@ -14,13 +14,11 @@ constexpr int kTreeMs = 420000;
 // edited, renamed, moved and partly deleted there; the other client's folder
 // ends equal to it and its database holds every version the first made.
 // Then the same from the second client to the first.
-class tst_TwoClientTree : public QObject
+class tst_TwoClientTree : public CTwoClientTestCase
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<CTwoClientFixture> m_Fixture;
-
     // Every version the one client made is in the other's database.
     static QString missingVersions(CE2EClient& from, CE2EClient& to)
     {
@@ -60,25 +58,9 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        const QString why = CTwoClientFixture::whyNotRun();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
-        m_Fixture = std::make_unique<CTwoClientFixture>();
-        QVERIFY2(m_Fixture->setUp(), qPrintable(m_Fixture->lastError()));
-    }
-
     void aTreeMadeAndChangedOnAReachesB() { treeTravels(m_Fixture->a(), m_Fixture->b(), 1); }
 
     void aTreeMadeAndChangedOnBReachesA() { treeTravels(m_Fixture->b(), m_Fixture->a(), 100000); }
-
-    void cleanupTestCase()
-    {
-        if (m_Fixture)
-            QVERIFY2(m_Fixture->tearDown(), "a client did not end on shutdown");
-        m_Fixture.reset();
-    }
 };
 
 QTEST_GUILESS_MAIN(tst_TwoClientTree)

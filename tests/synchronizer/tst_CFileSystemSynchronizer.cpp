@@ -112,6 +112,26 @@ private slots:
         QVERIFY(module.shutDown());
     }
 
+    // The worker's job object goes with the queue into the module's thread,
+    // from which each worker run takes it over: its handlers run in the
+    // thread the object belongs to.
+    void jobObjectWorksInTheWorkerThread()
+    {
+        CTestModule module;
+        CTestProducer producer;
+        QVERIFY(module.registerEventProducer(&producer));
+        QVERIFY(module.startUp());
+        for (const char* name : {"one", "two"}) {
+            AEvent* event = CSyncTestEvents::fileDeleted(1, 0, QLatin1String(name));
+            m_Fixture.storeRow(event);
+            producer.hand(event);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(module.job()->handled(), (QStringList{"1:one", "1:two"}), kWait);
+        QCOMPARE(module.job()->handledAway(), 0);
+        QVERIFY(module.unregisterEventProducer(&producer));
+        QVERIFY(module.shutDown());
+    }
+
     void consumerAttachedOnce()
     {
         CTestModule module;

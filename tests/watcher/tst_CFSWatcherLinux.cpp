@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <algorithm>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -132,6 +133,9 @@ private slots:
         QFETCH(QStringList, reported);
         CSpaceFolder space;
         QVERIFY(space.make(before));
+        // A change as it should be is no fault: it leaves no critical line
+        // that would bury a real one in the log.
+        CMessageCapture capture;
         CRunningWatcher running(space.path());
         QVERIFY(running.start());
         for (int index = 0; index < steps.size(); ++index) {
@@ -151,6 +155,13 @@ private slots:
             std::sort(expected.begin(), expected.end());
         }
         QCOMPARE(seen, expected);
+        QStringList critical = capture.messages(QtCriticalMsg);
+        // The kernel's notice that a watch the watcher dropped is gone (a tree
+        // moved out) names a descriptor it no longer knows: that line stays.
+        critical.erase(std::remove_if(critical.begin(), critical.end(),
+                                      [](const QString& line) { return line.contains(QLatin1String("No Path for this Event!")); }),
+                       critical.end());
+        QVERIFY2(critical.isEmpty(), qPrintable(critical.join(QLatin1Char('\n'))));
     }
 
     void watchesFollowTheTree()

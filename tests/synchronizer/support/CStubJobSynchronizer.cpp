@@ -1,6 +1,7 @@
 #include "CStubJobSynchronizer.h"
 
 #include <QMutexLocker>
+#include <QThread>
 
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeleted.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
@@ -32,6 +33,8 @@ void CStubJobSynchronizer::clearHandled()
 bool CStubJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
 {
     ++m_Count;
+    if (thread() != QThread::currentThread())
+        ++m_Away;
     if (m_CountOnly) {
         IGuardedEmit::releaseConnection(event);
         return true;

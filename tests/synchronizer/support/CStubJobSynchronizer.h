@@ -33,6 +33,9 @@ public:
     // Counts no-op events without recording them (benchmark).
     void setCountOnly(bool countOnly) { m_CountOnly = countOnly; }
     int handledCount() const { return m_Count.load(); }
+    // Handlers that ran while the object belonged to another thread than
+    // the one running them (its queued signals and timers would go there).
+    int handledAway() const { return m_Away.load(); }
 
     bool processDeleteFileEvent(CEventFileDeleted* event) override;
 
@@ -42,4 +45,5 @@ private:
     QHash<QString, TAction> m_Script;
     bool m_CountOnly = false;
     std::atomic<int> m_Count {0};
+    std::atomic<int> m_Away {0};
 };

@@ -146,14 +146,25 @@ CNameFilter::CNameFilter(const QSet<QString>& names, quint32 modules)
 {
 }
 
+bool CNameFilter::isExcluded(quint32 module, const QString& relativeDirPath, const QString& name,
+                             bool /*isDirectory*/, qint32& type)
+{
+    return matches(module, relativeDirPath, name, type);
+}
+
 bool CNameFilter::isExcludedInSpace(quint32 module, const QString& /*spaceRootPath*/,
                                     const QString& absoluteDirPath, const QString& name, bool /*isDirectory*/,
                                     qint32& type)
 {
+    return matches(module, absoluteDirPath, name, type);
+}
+
+bool CNameFilter::matches(quint32 module, const QString& dirPath, const QString& name, qint32& type) const
+{
     if (!(module & m_Modules))
         return false;
     bool excluded = m_Names.contains(name);
-    for (const QString& component : absoluteDirPath.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+    for (const QString& component : dirPath.split(QLatin1Char('/'), Qt::SkipEmptyParts))
         excluded = excluded || m_Names.contains(component);
     if (excluded)
         type = 1;

@@ -102,10 +102,16 @@ class CNameFilter : public CFSFilter
 {
 public:
     explicit CNameFilter(const QSet<QString>& names, quint32 modules = 0xFFFFFFFF);
+    // The watcher asks with paths relative to the space, the directory walk
+    // with absolute ones: both exclude the listed names wherever they stand.
+    bool isExcluded(quint32 module, const QString& relativeDirPath, const QString& name, bool isDirectory,
+                    qint32& type) override;
     bool isExcludedInSpace(quint32 module, const QString& spaceRootPath, const QString& absoluteDirPath,
                            const QString& name, bool isDirectory, qint32& type) override;
 
 private:
+    bool matches(quint32 module, const QString& dirPath, const QString& name, qint32& type) const;
+
     QSet<QString> m_Names;
     quint32 m_Modules;
 };
