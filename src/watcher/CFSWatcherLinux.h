@@ -71,6 +71,17 @@ private:
     bool splitRelative(const QString& relativePath, QString& parent, QString& name) const;
     bool isExcluded(const QString& parent, const QString& name, bool isDirectory) const;
     bool readFSID(const QString& absolutePath, qint64& fsID);
+    // Splits the event's path, logging a path that does not split, and tells
+    // whether the event concerns a reported, not excluded entry; the
+    // synchronizer's own events in the exchange folders are never reported.
+    bool takeEvent(const QString& relativePath, bool isDirectory, bool exchange, QString& parent, QString& name) const;
+    // The entry's id, or 0 (logged) where it cannot be read: a creation is
+    // reported all the same.
+    qint64 fsIDOrZero(const QString& absolutePath, bool isDirectory);
+    // Reads the id of a move's target, logging the failure against its path.
+    bool readMovedFSID(const QString& absolutePath, const QString& relativePath, qint64& fsID);
+    // Keeps a move-out half until its move-in half or the quiet second.
+    void holdMoveHalf(const CMoveHalf& half, bool exchange);
     void report(qint32 type, const QString& parent, const QString& name, qint64 fsID,
                 const QString& newPath = QString(), const QString& newName = QString());
     // Removes the watches of the directory at the relative folder path and of

@@ -45,6 +45,46 @@ bool CFSWatcherLinux::isExcluded(const QString& parent, const QString& name, boo
     return CFSLayerFilters::isExcluded(filter, CFSFilter::eWatcher, parent, name, isDirectory, type);
 }
 
+bool CFSWatcherLinux::takeEvent(const QString& relativePath, bool isDirectory, bool exchange, QString& parent,
+                                QString& name) const
+{
+    if (!splitRelative(relativePath, parent, name)) {
+        KL_CRITICAL << "Could not split Path: " << quoted(relativePath);
+        return false;
+    }
+    return !isExcluded(parent, name, isDirectory) && !exchange;
+}
+
+qint64 CFSWatcherLinux::fsIDOrZero(const QString& absolutePath, bool isDirectory)
+{
+    qint64 fsID = 0;
+    if (!readFSID(absolutePath, fsID)) {
+        KL_WARNING << (isDirectory ? "Could not get fsID for Directory " : "Could not get fsID for File ")
+                   << quoted(absolutePath);
+        fsID = 0;
+    }
+    return fsID;
+}
+
+bool CFSWatcherLinux::readMovedFSID(const QString& absolutePath, const QString& relativePath, qint64& fsID)
+{
+    if (readFSID(absolutePath, fsID))
+        return true;
+    KL_CRITICAL << "Could not get fsID for File " << quoted(relativePath);
+    return false;
+}
+
+void CFSWatcherLinux::holdMoveHalf(const CMoveHalf& half, bool exchange)
+{
+    if (exchange) {
+        KL_DEBUG << "Insert xChange";
+        m_PendingXChangeMoves.insert(quint64(half.cookie), half);
+    } else {
+        KL_DEBUG << "Insert normal";
+        m_PendingMoves.insert(quint64(half.cookie), half);
+    }
+}
+
 void CFSWatcherLinux::report(qint32 type, const QString& parent, const QString& name, qint64 fsID,
                              const QString& newPath, const QString& newName)
 {
@@ -194,11 +234,7 @@ void CFSWatcherLinux::onModify(const QString& relativePath, const QString& absol
 {
     QString parent;
     QString name;
-    if (!splitRelative(relativePath, parent, name)) {
-        KL_CRITICAL << "Could not split Path: " << quoted(relativePath);
-        return;
-    }
-    if (isExcluded(parent, name, false) || exchange)
+    if (!takeEvent(relativePath, false, exchange, parent, name))
         return;
     qint64 fsID = 0;
     if (!readFSID(absolutePath, fsID)) {
@@ -212,17 +248,9 @@ void CFSWatcherLinux::onCreateFile(const QString& relativePath, const QString& a
 {
     QString parent;
     QString name;
-    if (!splitRelative(relativePath, parent, name)) {
-        KL_CRITICAL << "Could not split Path: " << quoted(relativePath);
+    if (!takeEvent(relativePath, false, exchange, parent, name))
         return;
-    }
-    if (isExcluded(parent, name, false) || exchange)
-        return;
-    qint64 fsID = 0;
-    if (!readFSID(absolutePath, fsID)) {
-        KL_WARNING << "Could not get fsID for File " << quoted(absolutePath);
-        fsID = 0;
-    }
+    const qint64 fsID = fsIDOrZero(absolutePath, false);
     report(CFSNotification::eCreateFile, parent, name, fsID);
 }
 
@@ -230,11 +258,7 @@ void CFSWatcherLinux::onDeleteFile(const QString& relativePath, bool exchange)
 {
     QString parent;
     QString name;
-    if (!splitRelative(relativePath, parent, name)) {
-        KL_CRITICAL << "Could not split Path: " << quoted(relativePath);
-        return;
-    }
-    if (isExcluded(parent, name, false) || exchange)
+    if (!takeEvent(relativePath, false, exchange, parent, name))
         return;
     report(CFSNotification::eDeleteFile, parent, name, 0);
 }
@@ -243,21 +267,13 @@ void CFSWatcherLinux::onCreateDirectory(const QString& relativePath, const QStri
 {
     QString parent;
     QString name;
-    if (!splitRelative(relativePath, parent, name)) {
-        KL_CRITICAL << "Could not split Path: " << quoted(relativePath);
-        return;
-    }
-    if (isExcluded(parent, name, true) || exchange)
+    if (!takeEvent(relativePath, true, exchange, parent, name))
         return;
     if (!initWatches(absolutePath, m_INotifyFD)) {
         KL_CRITICAL << "Failed to initWatches for " << quoted(relativePath);
         return;
     }
-    qint64 fsID = 0;
-    if (!readFSID(absolutePath, fsID)) {
-        KL_WARNING << "Could not get fsID for Directory " << quoted(absolutePath);
-        fsID = 0;
-    }
+    const qint64 fsID = fsIDOrZero(absolutePath, true);
     // Its content may have appeared before the watch did: the type asks for a scan.
     report(CFSNotification::eCreateMovedDirectory, parent, name, fsID);
 }
@@ -266,11 +282,7 @@ void CFSWatcherLinux::onDeleteDirectory(const QString& relativePath, bool exchan
 {
     QString parent;
     QString name;
-    if (!splitRelative(relativePath, parent, name)) {
-        KL_CRITICAL << "Could not split Path: " << quoted(relativePath);
-        return;
-    }
-    if (isExcluded(parent, name, true) || exchange)
+    if (!takeEvent(relativePath, true, exchange, parent, name))
         return;
     removeFirstWatchWithPath(relativePath + QLatin1Char('/'));
     report(CFSNotification::eDeleteDirectory, parent, name, 0);
@@ -286,13 +298,7 @@ void CFSWatcherLinux::onMovedFromFile(const QString& relativePath, const CMoveHa
         if (!splitRelative(relativePath, parent, name) || isExcluded(parent, name, false))
             return;
     }
-    if (exchange) {
-        KL_DEBUG << "Insert xChange";
-        m_PendingXChangeMoves.insert(quint64(half.cookie), half);
-    } else {
-        KL_DEBUG << "Insert normal";
-        m_PendingMoves.insert(quint64(half.cookie), half);
-    }
+    holdMoveHalf(half, exchange);
 }
 
 void CFSWatcherLinux::onMovedFromDirectory(const QString& relativePath, const CMoveHalf& half)
@@ -304,19 +310,13 @@ void CFSWatcherLinux::onMovedFromDirectory(const QString& relativePath, const CM
         return;
     }
     if (half.name == kSyncerTemporaryName) {
-        KL_DEBUG << "Insert xChange";
-        m_PendingXChangeMoves.insert(quint64(half.cookie), half);
+        holdMoveHalf(half, true);
         return;
     }
     if (!relativePath.isEmpty() && isExcluded(parent, name, false))
         return;
-    if (half.wd == m_XChangeInWatch) {
-        KL_DEBUG << "Insert xChange";
-        m_PendingXChangeMoves.insert(quint64(half.cookie), half);
-    } else if (half.wd != m_XChangeOutWatch) {
-        KL_DEBUG << "Insert normal";
-        m_PendingMoves.insert(quint64(half.cookie), half);
-    }
+    if (half.wd == m_XChangeInWatch || half.wd != m_XChangeOutWatch)
+        holdMoveHalf(half, half.wd == m_XChangeInWatch);
 }
 
 // ---- Move-in halves -----------------------------------------------------------------
@@ -347,20 +347,16 @@ void CFSWatcherLinux::onMovedToFile(const QString& relativePath, const QString& 
         if (!splitRelative(relativePath, parent, name))
             return;
         qint64 fsID = 0;
-        if (!readFSID(absolutePath, fsID)) {
-            KL_CRITICAL << "Could not get fsID for File " << quoted(relativePath);
+        if (!readMovedFSID(absolutePath, relativePath, fsID))
             return;
-        }
         report(CFSNotification::eCreateFile, parent, name, fsID);
         return;
     }
     const CMoveHalf half = waiting.value();
     const QString targetParent = m_WatchEntries.value(wd).path;
     qint64 fsID = 0;
-    if (!readFSID(absolutePath, fsID)) {
-        KL_CRITICAL << "Could not get fsID for File " << quoted(relativePath);
+    if (!readMovedFSID(absolutePath, relativePath, fsID))
         return;
-    }
     m_PendingMoves.remove(cookie);
     if (half.wd == wd) {
         report(CFSNotification::eRenameFile, targetParent, half.name, fsID, targetParent, eventName);
@@ -409,21 +405,16 @@ void CFSWatcherLinux::onMovedToDirectory(const QString& relativePath, const QStr
     if (syncerHalf != m_PendingXChangeMoves.constEnd()) {
         qint64 fsID = 0;
         if (syncerHalf->wd == m_XChangeInWatch) {
-            if (readFSID(absolutePath, fsID)) {
+            if (readMovedFSID(absolutePath, relativePath, fsID)) {
                 KL_DEBUG << "Found Syncer-Create, correcting path(s).";
                 if (!initWatches(absolutePath, m_INotifyFD)) {
                     KL_CRITICAL << "Failed to initWatches for " << quoted(absolutePath);
                 }
-            } else {
-                KL_CRITICAL << "Could not get fsID for File " << quoted(relativePath);
             }
         } else {
             KL_DEBUG << "Found Syncer Move and/or Rename, correcting path(s)";
-            if (readFSID(absolutePath, fsID)) {
+            if (readMovedFSID(absolutePath, relativePath, fsID))
                 correctPaths(fsID, m_WatchEntries.value(wd).path + eventName + QLatin1Char('/'));
-            } else {
-                KL_CRITICAL << "Could not get fsID for File " << quoted(relativePath);
-            }
         }
         KL_DEBUG << "ignoring xChange";
         m_PendingXChangeMoves.remove(cookie);
@@ -494,20 +485,12 @@ bool CFSWatcherLinux::checkHalfMoves()
         QString parent;
         QString name;
         if (half.mask == kMovedFrom) {
-            if (!splitRelative(relativePath, parent, name)) {
-                KL_CRITICAL << "Could not split Path: " << quoted(relativePath);
-                continue;
-            }
-            if (isExcluded(parent, name, false))
+            if (!takeEvent(relativePath, false, false, parent, name))
                 continue;
             report(CFSNotification::eDeleteFile, parent, name, 0);
             reported = true;
         } else if (half.mask == kMovedFromDir) {
-            if (!splitRelative(relativePath, parent, name)) {
-                KL_CRITICAL << "Could not split Path: " << quoted(relativePath);
-                continue;
-            }
-            if (isExcluded(parent, name, true))
+            if (!takeEvent(relativePath, true, false, parent, name))
                 continue;
             // The watches follow the directory's inodes out of the space: its
             // whole tree stops being watched, not only its own folder.
