@@ -238,9 +238,42 @@ bool CJobManager::refreshPublicURL(ATransferCommand* command, CTransferUrl2& url
     return true;
 }
 
-QString CJobManager::retrieveRealFileName(quint32 spaceID, const QByteArray& globalVersionID)
+bool CJobManager::assignTransferURL(ATransferCommand* command, TPublicURL publicURL)
 {
-    return catchAndLog("retrieveRealFileName failed.", QString(), [&] {
+    CTransferUrl2 url;
+    if (!getSpaceURL(command, url)) {
+        KL_CRITICAL << "could not get SpaceURL";
+        return false;
+    }
+    if (publicURL != eSpaceURLOnly && !refreshPublicURL(command, url, publicURL == eRefreshPublicURLLogged))
+        return false;
+    command->setTransferURL(url);
+    return true;
+}
+
+void CJobManager::countRequested(bool added, ATransferCommand* command, quint64& counter, const char* refusal,
+                                 const CFrameSite& site)
+{
+    if (added) {
+        ++counter;
+        updateTransferFlags();
+        emit doNewJobs();
+    } else {
+        site.stream(eLogCritical) << refusal;
+        delete command;
+    }
+}
+
+bool CJobManager::queueJob(ATransferCommand* command)
+{
+    CJobContainer::instance()->addJob(TTransferCommandPtr(command));
+    return true;
+}
+
+QString CJobManager::lookUpFileName(quint32 spaceID, const QByteArray& globalVersionID, const char* failureText,
+                                    const CFrameSite& site)
+{
+    const auto lookUp = [&] {
         quint32 fileID = 0;
         quint32 versionID = 0;
         QByteArray fileGlobalID;
@@ -248,20 +281,20 @@ QString CJobManager::retrieveRealFileName(quint32 spaceID, const QByteArray& glo
         if (getDBSpaceModelAPI()->getIDsByGlobalVersionID(spaceID, globalVersionID, fileID, versionID, fileGlobalID))
             getDBSpaceModelAPI()->getFileNameByGlobalFileID(spaceID, fileGlobalID, name);
         return name;
-    });
+    };
+    return catchAndLog(failureText, QString(), lookUp, site);
+}
+
+QString CJobManager::retrieveRealFileName(quint32 spaceID, const QByteArray& globalVersionID)
+{
+    return lookUpFileName(spaceID, globalVersionID, "retrieveRealFileName failed.");
 }
 
 bool CJobManager::addUpload(CTransferCommandUploadBlob* command, quint64 uploadPosition)
 {
     return catchAndLog("addUpload failed.", false, [&] {
-        CTransferUrl2 url;
-        if (!getSpaceURL(command, url)) {
-            KL_CRITICAL << "could not get SpaceURL";
+        if (!assignTransferURL(command, eRefreshPublicURLLogged))
             return false;
-        }
-        if (!refreshPublicURL(command, url, true))
-            return false;
-        command->setTransferURL(url);
         command->setSpaceGlobalID(m_SpaceTransferInfos.value(command->getSpaceID()).globalID);
         command->setPosition(uploadPosition);
         QString name = command->getRealFileName();
@@ -271,33 +304,19 @@ bool CJobManager::addUpload(CTransferCommandUploadBlob* command, quint64 uploadP
             name = command->getGlobalID();
         emit doNewBlobInProgress(quint32(command->getTransferID()), command->getSpaceID(), command->getGlobalID(), name,
                                  command->getSize(), 0);
-        CJobContainer::instance()->addJob(TTransferCommandPtr(command));
-        return true;
+        return queueJob(command);
     });
 }
 
 bool CJobManager::addDownload(CTransferCommandDownloadBlob* command)
 {
     return catchAndLog("addDownload failed.", false, [&] {
-        CTransferUrl2 url;
-        if (!getSpaceURL(command, url)) {
-            KL_CRITICAL << "could not get SpaceURL";
+        if (!assignTransferURL(command, eSpaceURLOnly))
             return false;
-        }
-        command->setTransferURL(url);
         QString name = command->getFileName();
         if (name.isEmpty()) {
-            name = catchAndLog("Failed to get FileName.", QString(), [&] {
-                quint32 fileID = 0;
-                quint32 versionID = 0;
-                QByteArray fileGlobalID;
-                QString found;
-                if (getDBSpaceModelAPI()->getIDsByGlobalVersionID(command->getSpaceID(),
-                                                                   command->getGlobalID().toLatin1(), fileID,
-                                                                   versionID, fileGlobalID))
-                    getDBSpaceModelAPI()->getFileNameByGlobalFileID(command->getSpaceID(), fileGlobalID, found);
-                return found;
-            });
+            name = lookUpFileName(command->getSpaceID(), command->getGlobalID().toLatin1(),
+                                  "Failed to get FileName.");
             if (name.isEmpty())
                 name = command->getGlobalID();
         }
@@ -306,40 +325,25 @@ bool CJobManager::addDownload(CTransferCommandDownloadBlob* command)
         command->setSize(qint64(command->getBlobSize()));
         emit doNewBlobInProgress(quint32(command->getTransferID()), command->getSpaceID(), command->getGlobalID(), name,
                                  qint64(command->getBlobSize()), 2);
-        CJobContainer::instance()->addJob(TTransferCommandPtr(command));
-        return true;
+        return queueJob(command);
     });
 }
 
 bool CJobManager::addDelete(CTransferCommandDeleteBlob* command)
 {
     return catchAndLog("addDelete failed.", false, [&] {
-        CTransferUrl2 url;
-        if (!getSpaceURL(command, url)) {
-            KL_CRITICAL << "could not get SpaceURL";
-            return false;
-        }
-        if (!refreshPublicURL(command, url, false))
-            return false;
-        command->setTransferURL(url);
-        CJobContainer::instance()->addJob(TTransferCommandPtr(command));
-        return true;
+        return assignTransferURL(command, eRefreshPublicURL) && queueJob(command);
     });
 }
 
 bool CJobManager::addMessageUpload(CTransferCommandSendMessages* command)
 {
     return catchAndLog("addMessageUpload failed.", false, [&] {
-        CTransferUrl2 url;
-        if (!getSpaceURL(command, url)) {
-            KL_CRITICAL << "could not get SpaceURL";
+        if (!assignTransferURL(command, eSpaceURLOnly))
             return false;
-        }
-        command->setTransferURL(url);
         emit doNewBlobInProgress(quint32(command->getTransferID()), command->getSpaceID(), command->getGlobalID(),
                                  QCoreApplication::translate("CJobManager", "Meta-Daten"), command->getSize(), 0);
-        CJobContainer::instance()->addJob(TTransferCommandPtr(command));
-        return true;
+        return queueJob(command);
     });
 }
 
@@ -821,14 +825,7 @@ void CJobManager::onBlobPreparedForUpload(QSharedPointer<CTransferCommandUploadB
         command->setJobID(takeJobNumber());
         command->setTransferID(rowID);
         command->setGlobalID(blobName);
-        if (addUpload(command, 0)) {
-            ++m_BlobUploadCount;
-            updateTransferFlags();
-            emit doNewJobs();
-        } else {
-            KL_CRITICAL << "Failed to add Upload!";
-            delete command;
-        }
+        countRequested(addUpload(command, 0), command, m_BlobUploadCount, "Failed to add Upload!");
     });
 }
 
@@ -867,14 +864,7 @@ void CJobManager::onMessagePreparedForUpload(QSharedPointer<CTransferCommandSend
         auto* command = new CTransferCommandSendMessages(*prepared);
         command->setJobID(takeJobNumber());
         command->setTransferID(rowID);
-        if (addMessageUpload(command)) {
-            ++m_MessageUploadCount;
-            updateTransferFlags();
-            emit doNewJobs();
-        } else {
-            KL_CRITICAL << "Failed to add Message-Upload!";
-            delete command;
-        }
+        countRequested(addMessageUpload(command), command, m_MessageUploadCount, "Failed to add Message-Upload!");
     });
 }
 
@@ -927,14 +917,7 @@ void CJobManager::onAddBlobForDownload(quint32 spaceID, QString globalID, QStrin
         command->setGlobalID(globalID);
         command->setFileName(fileName);
         command->setBlobSize(quint64(size));
-        if (addDownload(command)) {
-            ++m_DownloadCount;
-            updateTransferFlags();
-            emit doNewJobs();
-        } else {
-            KL_CRITICAL << "Failed to add Download!";
-            delete command;
-        }
+        countRequested(addDownload(command), command, m_DownloadCount, "Failed to add Download!");
     });
 }
 
@@ -967,13 +950,6 @@ void CJobManager::onAddMessageForDownload(quint32 spaceID, QString globalID, QSt
         command->setFileName(fileName);
         command->setMessage(true);
         command->setTransferID(rowID);
-        if (addDownload(command)) {
-            ++m_DownloadCount;
-            updateTransferFlags();
-            emit doNewJobs();
-        } else {
-            KL_CRITICAL << "Failed to add Download!";
-            delete command;
-        }
+        countRequested(addDownload(command), command, m_DownloadCount, "Failed to add Download!");
     });
 }

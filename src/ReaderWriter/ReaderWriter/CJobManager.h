@@ -11,6 +11,7 @@
 #include "ReaderWriter/ReaderWriter/CSpaceTransferInfo.h"
 #include "ReaderWriter/ReaderWriter/ITransferMessageListener.h"
 #include "dbapi/CDBConnectionSettings.h"
+#include "threading/exceptions/exceptionFrame.h"
 
 #include <optional>
 
@@ -107,6 +108,27 @@ private:
     void emitHeldEvent(AEvent* event);
     // Reads the space's URL text afresh for a published version.
     bool refreshPublicURL(ATransferCommand* command, CTransferUrl2& url, bool logURL);
+    // Whether a published version's command reads its URL afresh, and with
+    // the URL logged.
+    enum TPublicURL
+    {
+        eSpaceURLOnly,
+        eRefreshPublicURL,
+        eRefreshPublicURLLogged
+    };
+    // Gives the command the URL of its space; false (logged) where the
+    // space has none.
+    bool assignTransferURL(ATransferCommand* command, TPublicURL publicURL);
+    // A command queued on request is counted and wakes the transfers; one
+    // the queue refused is logged with the refusal and released.
+    void countRequested(bool added, ATransferCommand* command, quint64& counter, const char* refusal,
+                        const CFrameSite& site = CFrameSite());
+    // The container owns the command from here on.
+    bool queueJob(ATransferCommand* command);
+    // The file name of a version, empty where it is unknown; a failing
+    // look-up is logged with the failure text and gives an empty name.
+    QString lookUpFileName(quint32 spaceID, const QByteArray& globalVersionID, const char* failureText,
+                           const CFrameSite& site = CFrameSite());
 
     CDBSpaceModelAPI* m_DBSpaceModelAPI = nullptr;
     QRecursiveMutex m_Mutex;
