@@ -3,6 +3,7 @@
 #include <QMutexLocker>
 
 #include "KL2Interfaces/CSignalSetMetaTypes.h"
+#include "archiver/deamonLifetime.h"
 #include "KL2Interfaces/IArchiveJobProducer.h"
 #include "core/CSwitchBoard.h"
 #include "threading/assertions/assertion.h"
@@ -41,16 +42,8 @@ bool CFileSystemArchiver::startUp()
     QMutexLocker lock(&m_Mutex);
     // Connected once: a second start must not reach the queues twice.
     if (!m_DeamonConnected) {
-        bool connres = static_cast<bool>(
-            connect(&m_DeamonThread, &CBasicThread::threadStarted, &m_Archiver, &CArchiver::startUp));
-        KL_THROW_ASSERT(connres);
-        connres = static_cast<bool>(connect(&m_DeamonThread, &CBasicThread::threadFinished, &m_Archiver,
-                                            qOverload<>(&CArchiver::shutDown)));
-        KL_THROW_ASSERT(connres);
-        connres = static_cast<bool>(connect(&m_DeamonThread, &CBasicThread::threadTerminated, &m_Archiver,
-                                            qOverload<>(&CArchiver::shutDown)));
-        KL_THROW_ASSERT(connres);
-        connres = static_cast<bool>(
+        deamonLifetime::connectWorker(m_DeamonThread, m_Archiver);
+        const bool connres = static_cast<bool>(
             connect(&m_Archiver, &CArchiver::doStartDelayed, &m_Archiver, &CArchiver::onStartDelayed));
         KL_THROW_ASSERT(connres);
         m_DeamonConnected = true;
@@ -68,9 +61,7 @@ bool CFileSystemArchiver::shutDown()
 bool CFileSystemArchiver::startDeamon()
 {
     KL_DEBUG;
-    if (m_DeamonThread.isRunning())
-        return false;
-    return m_DeamonThread.startThread(&m_Archiver, CBasicThread::eInheritPriority);
+    return deamonLifetime::start(m_DeamonThread, &m_Archiver);
 }
 
 bool CFileSystemArchiver::stopDeamon()

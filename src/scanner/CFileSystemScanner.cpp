@@ -2,7 +2,7 @@
 
 #include <QMutexLocker>
 
-#include "threading/assertions/assertion.h"
+#include "archiver/deamonLifetime.h"
 #include "threading/logging/createLogStream.h"
 
 namespace
@@ -35,15 +35,7 @@ bool CFileSystemScanner::startUp()
     // Connected once, however often the module is started, so that each start
     // reaches the queue once.
     if (!m_DeamonConnected) {
-        bool connres = static_cast<bool>(
-            connect(&m_DeamonThread, &CBasicThread::threadStarted, &m_Scanner, &CScanner::startUp));
-        KL_THROW_ASSERT(connres);
-        connres = static_cast<bool>(
-            connect(&m_DeamonThread, &CBasicThread::threadFinished, &m_Scanner, qOverload<>(&CScanner::shutDown)));
-        KL_THROW_ASSERT(connres);
-        connres = static_cast<bool>(
-            connect(&m_DeamonThread, &CBasicThread::threadTerminated, &m_Scanner, qOverload<>(&CScanner::shutDown)));
-        KL_THROW_ASSERT(connres);
+        deamonLifetime::connectWorker(m_DeamonThread, m_Scanner);
         m_DeamonConnected = true;
     }
     return startDeamon();
@@ -58,9 +50,7 @@ bool CFileSystemScanner::shutDown()
 
 bool CFileSystemScanner::startDeamon()
 {
-    if (m_DeamonThread.isRunning())
-        return false;
-    return m_DeamonThread.startThread(&m_Scanner, CBasicThread::eInheritPriority);
+    return deamonLifetime::start(m_DeamonThread, &m_Scanner);
 }
 
 bool CFileSystemScanner::stopDeamon()
