@@ -201,20 +201,17 @@ void CArchiver::signalUnDelayed(const QList<CArchiveJob*>& jobs)
 void CArchiver::activateSpace(quint32 spaceID)
 {
     KL_DEBUG << "activateSpace" << spaceID;
-    QMutexLocker locker(&m_DeactivatedSpacesMutex);
     m_DeactivatedSpaces.remove(spaceID);
 }
 
 void CArchiver::deactivateSpace(quint32 spaceID)
 {
     KL_DEBUG << "deactivateSpace" << spaceID;
-    QMutexLocker locker(&m_DeactivatedSpacesMutex);
     m_DeactivatedSpaces.insert(spaceID);
 }
 
 bool CArchiver::isSpaceDeactivated(quint32 spaceID)
 {
-    QMutexLocker locker(&m_DeactivatedSpacesMutex);
     return m_DeactivatedSpaces.contains(spaceID);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QMutex>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include "KL2Interfaces/IArchiveJobConsumer.h"
@@ -11,6 +10,7 @@
 #include "archiver/CArchiveJob.h"
 #include "archiver/CArchiveThreadManagement.h"
 #include "archiver/CArchiverJobQueue.h"
+#include "archiver/CLockedSpaceSet.h"
 
 class IEventConsumer;
 class IGuiNotificationConsumer;
@@ -95,9 +95,8 @@ private:
 
     QMutex m_JobQueueMutex;
     QMutex m_DelayedJobQueueMutex;
-    QMutex m_DeactivatedSpacesMutex;
     CArchiverJobQueue<CArchiveJob> m_JobQueue;
     CArchiverJobQueue<CArchiveJob> m_DelayedJobQueue;
     CArchiveThreadManagement m_ThreadManagement;
-    QSet<quint32> m_DeactivatedSpaces;
+    CLockedSpaceSet m_DeactivatedSpaces;
 };

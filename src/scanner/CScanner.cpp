@@ -99,20 +99,17 @@ bool CScanner::scanJobsExists()
 void CScanner::activateSpace(quint32 spaceID)
 {
     KL_DEBUG << "activating scanner for space" << spaceID;
-    QMutexLocker lock(&m_SpaceMutex);
     m_DeactivatedSpaces.remove(spaceID);
 }
 
 void CScanner::deactivateSpace(quint32 spaceID)
 {
     KL_DEBUG << "deactivating scanner for space" << spaceID;
-    QMutexLocker lock(&m_SpaceMutex);
     m_DeactivatedSpaces.insert(spaceID);
 }
 
 bool CScanner::isSpaceExcluded(quint32 spaceID)
 {
-    QMutexLocker lock(&m_SpaceMutex);
     return m_DeactivatedSpaces.contains(spaceID);
 }
 

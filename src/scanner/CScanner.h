@@ -3,10 +3,10 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
-#include <QSet>
 
 #include "KL2Interfaces/IScanJobConsumer.h"
 #include "KL2Interfaces/IStatusInfoProducer.h"
+#include "archiver/CLockedSpaceSet.h"
 #include "scanner/CScanThreadManagement.h"
 
 class CFileSystemScanJob;
@@ -61,8 +61,7 @@ private:
     void finalize();
 
     QMutex m_QueueMutex;
-    QMutex m_SpaceMutex;
     QList<CFileSystemScanJob*> m_Jobs;
     CScanThreadManagement m_ThreadManagement;
-    QSet<quint32> m_DeactivatedSpaces;
+    CLockedSpaceSet m_DeactivatedSpaces;
 };
