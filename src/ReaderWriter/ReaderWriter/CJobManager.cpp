@@ -254,14 +254,20 @@ bool CJobManager::assignTransferURL(ATransferCommand* command, TPublicURL public
 void CJobManager::countRequested(bool added, ATransferCommand* command, quint64& counter, const char* refusal,
                                  const CFrameSite& site)
 {
-    if (added) {
-        ++counter;
-        updateTransferFlags();
-        emit doNewJobs();
-    } else {
-        site.stream(eLogCritical) << refusal;
-        delete command;
-    }
+    if (!queuedOrReleased(added, command, refusal, site))
+        return;
+    ++counter;
+    updateTransferFlags();
+    emit doNewJobs();
+}
+
+bool CJobManager::queuedOrReleased(bool added, ATransferCommand* command, const char* refusal, const CFrameSite& site)
+{
+    if (added)
+        return true;
+    site.stream(eLogCritical) << refusal;
+    delete command;
+    return false;
 }
 
 bool CJobManager::queueJob(ATransferCommand* command)
@@ -359,11 +365,8 @@ void CJobManager::onDeleteFinally(quint32 spaceID, QString globalID)
     command->setGlobalID(globalID);
     command->setJobID(takeJobNumber());
     command->setSpaceID(spaceID);
-    if (!addDelete(command)) {
-        KL_CRITICAL << "Failed to add Delete!";
-        delete command;
+    if (!queuedOrReleased(addDelete(command), command, "Failed to add Delete!"))
         return;
-    }
     CJobContainer::instance()->removeByGlobalID(globalID);
     resetCountersFromContainer();
     updateTransferFlags();
@@ -386,11 +389,8 @@ void CJobManager::onDeletePublicVersion(QSharedPointer<CTransferCommandDeleteBlo
             return;
         auto* copy = new CTransferCommandDeleteBlob(*command);
         copy->setJobID(takeJobNumber());
-        if (!addDelete(copy)) {
-            KL_CRITICAL << "Failed to add Delete!";
-            delete copy;
+        if (!queuedOrReleased(addDelete(copy), copy, "Failed to add Delete!"))
             return;
-        }
         CJobContainer* jobs = CJobContainer::instance();
         const TTransferCommandPtr upload = jobs->getUploadByGlobalID(globalID);
         if (upload
@@ -552,12 +552,8 @@ void CJobManager::getAllUploads()
                 command->setSpaceID(spaceID);
                 command->setEventCount(row->m_EventCount.toUInt());
                 command->setSize(info.size());
-                if (addMessageUpload(command)) {
+                if (queuedOrReleased(addMessageUpload(command), command, "Failed to add Message-Upload!"))
                     countLoaded(m_MessageUploadCount);
-                } else {
-                    KL_CRITICAL << "Failed to add Message-Upload!";
-                    delete command;
-                }
                 continue;
             }
             QString spaceGlobalID;
@@ -585,12 +581,8 @@ void CJobManager::getAllUploads()
             command->setRealFileName(retrieveRealFileName(spaceID, file.toLatin1()));
             if (published)
                 command->setLocalPath(path);
-            if (addUpload(command, row->m_Position.toULongLong())) {
+            if (queuedOrReleased(addUpload(command, row->m_Position.toULongLong()), command, "Failed to add Upload!"))
                 countLoaded(m_BlobUploadCount);
-            } else {
-                KL_CRITICAL << "Failed to add Upload!";
-                delete command;
-            }
         }
     });
 }
@@ -619,12 +611,8 @@ void CJobManager::getAllDownloads()
             command->setFileName(columnText(row->m_FileName));
             command->setBlobSize(row->m_Size);
             command->setSize(qint64(row->m_Size));
-            if (addDownload(command)) {
+            if (queuedOrReleased(addDownload(command), command, "Failed to add Download!"))
                 countLoaded(m_DownloadCount);
-            } else {
-                KL_CRITICAL << "Failed to add Download!";
-                delete command;
-            }
         }
     });
 }
@@ -651,10 +639,7 @@ void CJobManager::getAllDeletes()
             command->setJobID(takeJobNumber());
             command->setSpaceID(row->m_SpaceID);
             command->setPublic((row->m_Flags & 1u) != 0);
-            if (!addDelete(command)) {
-                KL_CRITICAL << "Failed to add Delete!";
-                delete command;
-            }
+            queuedOrReleased(addDelete(command), command, "Failed to add Delete!");
         }
     });
 }
@@ -738,12 +723,8 @@ void CJobManager::initSpace(quint32 spaceID)
             command->setSpaceID(spaceID);
             command->setFileName(columnText(row->m_FileName));
             command->setBlobSize(row->m_Size);
-            if (addDownload(command)) {
+            if (queuedOrReleased(addDownload(command), command, "Failed to add Download!"))
                 ++m_DownloadCount;
-            } else {
-                KL_CRITICAL << "Failed to add Download!";
-                delete command;
-            }
         }
         if (!getDBSpaceModelAPI()->updateSpaceSyncState(spaceID, 0))
             KL_CRITICAL << "updatSpaceSyncState failed.";

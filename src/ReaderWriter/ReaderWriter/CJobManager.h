@@ -120,9 +120,13 @@ private:
     // space has none.
     bool assignTransferURL(ATransferCommand* command, TPublicURL publicURL);
     // A command queued on request is counted and wakes the transfers; one
-    // the queue refused is logged with the refusal and released.
+    // the queue refused is released (queuedOrReleased).
     void countRequested(bool added, ATransferCommand* command, quint64& counter, const char* refusal,
                         const CFrameSite& site = CFrameSite());
+    // Whether the command was added; one the queue refused is logged with the
+    // refusal and released.
+    bool queuedOrReleased(bool added, ATransferCommand* command, const char* refusal,
+                          const CFrameSite& site = CFrameSite());
     // The container owns the command from here on.
     bool queueJob(ATransferCommand* command);
     // The file name of a version, empty where it is unknown; a failing
