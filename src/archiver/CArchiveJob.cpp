@@ -126,7 +126,8 @@ QString CArchiveJob::typeText(qint32 type)
                                         "RenameFile",
                                         "MoveFile",
                                         "MoveAndRenameFile"};
-    if (type < 0 || type > eMoveAndRenameFile)
+    // A peer may send any type byte: only the table's own values have a name.
+    if (type < eInvalid || type > eMoveAndRenameFile)
         return QStringLiteral("Unknown");
     return QLatin1String(texts[type]);
 }

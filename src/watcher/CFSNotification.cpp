@@ -2,6 +2,8 @@
 
 #include <QDataStream>
 
+#include "archiver/CArchiveJob.h"
+
 namespace
 {
 constexpr int kStreamVersion = QDataStream::Qt_4_4;
@@ -68,26 +70,16 @@ void CFSNotification::setNewPath(const QString& newPath)
     m_NewPath = newPath.isEmpty() ? QStringLiteral("/") : newPath;
 }
 
+// A notification becomes an archive job of the same type: the two share
+// their codes and so their names.
+static_assert(int(CFSNotification::eInvalid) == int(CArchiveJob::eInvalid) &&
+                  int(CFSNotification::eCreateFile) == int(CArchiveJob::eCreateFile) &&
+                  int(CFSNotification::eMoveAndRenameFile) == int(CArchiveJob::eMoveAndRenameFile),
+              "notification and job types");
+
 QString CFSNotification::typeName(qint32 type)
 {
-    static const char* const names[] = {"Invalid",
-                                        "CreateDirectory",
-                                        "CreateMovedDirectory",
-                                        "ModifyDirectory",
-                                        "DeleteDirectory",
-                                        "RenameDirectory",
-                                        "MoveDirectory",
-                                        "MoveAndRenameDirectory",
-                                        "CreateFile",
-                                        "ModifyFile",
-                                        "DeleteFile",
-                                        "RenameFile",
-                                        "MoveFile",
-                                        "MoveAndRenameFile"};
-    // A peer may send any type byte: only the table's own values have a name.
-    if (type < eInvalid || type > eMoveAndRenameFile)
-        return QStringLiteral("Unknown");
-    return QLatin1String(names[type]);
+    return CArchiveJob::typeText(type);
 }
 
 QString CFSNotification::toString() const
