@@ -10,32 +10,16 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
-#include "CStandInSpaceQuery.h"
 #include "CTestDatabase.h"
 #include "CWatchDogFixture.h"
 #include "IniFile/CBlobConverter.h"
 #include "IniFile/CCompressionSettings.h"
-#include "app/CKorvaluneModuleFactory.h"
-#include "core/CWatchDog.h"
-#include "core/CWatchDogSpace.h"
 #include "cryptography/CEncryptionSettings.h"
+#include "support/CArchiverPipeline.h"
 #include "support/CArchiverSpace.h"
 
 namespace
 {
-class CBenchFactory : public CKorvaluneModuleFactory
-{
-public:
-    CStandInSpaceQuery m_Query;
-    ISpaceQuery* getSpaceQuery() override { return &m_Query; }
-    IScannerModule* getScanner() override { return nullptr; }
-    IScanTrigger* createScanTrigger() override { return nullptr; }
-    // The transfer side would pack the recorded outgoing events away for a
-    // depot this test has not.
-    CBasicThread* createReaderWriterThread(QObject*) override { return nullptr; }
-    AReaderWriterMain* createReaderWriterMain() override { return nullptr; }
-};
-
 int setting(const char* name, int fallback)
 {
     bool ok = false;
@@ -62,7 +46,7 @@ class bench_CArchiver : public QObject
 private:
     CTestDatabase m_Database;
     CArchiverSpace m_Space;
-    CBenchFactory* m_Factory = nullptr;
+    CArchiverPipeline m_Pipeline;
 
     int events() const { return CArchiverSpace::query(m_Database, "SELECT COUNT(*) FROM kl2.tbl_eventout").toInt(); }
 
@@ -70,32 +54,15 @@ private slots:
     void initTestCase()
     {
         CWatchDogFixture::prepareProcessWithoutGui();
-        const QString source = QString::fromLocal8Bit(qgetenv("KL_SOURCE_DIR")) + QStringLiteral("/src/ruleEngine/engine/");
-        QVERIFY(QDir().mkpath(QStringLiteral("engine")));
-        for (const char* name : {"constructs.clp", "rules.clp"})
-            QVERIFY(QFile::copy(source + QLatin1String(name), QStringLiteral("engine/") + QLatin1String(name)));
+        QVERIFY(CArchiverPipeline::copyRuleFiles());
         QVERIFY2(m_Database.start(), qPrintable(m_Database.lastError()));
         QVERIFY(m_Space.prepare(m_Database));
-        m_Factory = new CBenchFactory();
-        CStandInSpaceQuery::TSpace space;
-        space.rootPath = m_Space.root();
-        space.globalID = QStringLiteral("SPACE1");
-        m_Factory->m_Query.setSpace(CArchiverSpace::kSpaceID, space);
-        CWatchDog::instance()->setModuleFactory(m_Factory);
-        CWatchDog::instance()->onStartUp();
-        CWatchDog::instance()->onActivateSpace(CArchiverSpace::kSpaceID);
-        int state = CWatchDogSpace::kInactive;
-        QTRY_VERIFY_WITH_TIMEOUT(CWatchDog::instance()->getSpaceState(CArchiverSpace::kSpaceID, state) &&
-                                     state != CWatchDogSpace::kInactive,
-                                 30000);
-        QTest::qWait(1000);
+        QVERIFY(m_Pipeline.start(m_Space, 30000));
     }
 
     void cleanupTestCase()
     {
-        CWatchDog::instance()->onShutdown();
-        delete CWatchDog::instance();
-        delete m_Factory;
+        m_Pipeline.stop();
         m_Database.stop();
     }
 

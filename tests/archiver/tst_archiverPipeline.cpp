@@ -6,34 +6,16 @@
 
 #include <QProcess>
 
-#include "CStandInSpaceQuery.h"
 #include "CTestDatabase.h"
 #include "CWatchDogFixture.h"
-#include "app/CKorvaluneModuleFactory.h"
 #include "archiver/CArchiveJob.h"
-#include "core/CWatchDog.h"
-#include "core/CWatchDogSpace.h"
+#include "support/CArchiverPipeline.h"
 #include "support/CArchiverSpace.h"
 
 namespace
 {
 constexpr int kWait = 30000;
 
-// The program's factory with a space model that knows the test's space and
-// without the modules that would reach out to servers.
-class CTestFactory : public CKorvaluneModuleFactory
-{
-public:
-    CStandInSpaceQuery m_Query;
-
-    ISpaceQuery* getSpaceQuery() override { return &m_Query; }
-    IScannerModule* getScanner() override { return nullptr; }
-    IScanTrigger* createScanTrigger() override { return nullptr; }
-    // The transfer side would pack the recorded outgoing events away for a
-    // depot this test has not.
-    CBasicThread* createReaderWriterThread(QObject*) override { return nullptr; }
-    AReaderWriterMain* createReaderWriterMain() override { return nullptr; }
-};
 } // namespace
 
 class tst_archiverPipeline : public QObject
@@ -43,7 +25,7 @@ class tst_archiverPipeline : public QObject
 private:
     CTestDatabase m_Database;
     CArchiverSpace m_Space;
-    CTestFactory* m_Factory = nullptr;
+    CArchiverPipeline m_Pipeline;
 
     QString sql(const QString& query) const { return CArchiverSpace::query(m_Database, query); }
 
@@ -53,36 +35,16 @@ private slots:
     void initTestCase()
     {
         CWatchDogFixture::prepareProcessWithoutGui();
-        const QString source = QString::fromLocal8Bit(qgetenv("KL_SOURCE_DIR")) + QStringLiteral("/src/ruleEngine/engine/");
-        QVERIFY(QDir().mkpath(QStringLiteral("engine")));
-        for (const char* name : {"constructs.clp", "rules.clp"})
-            QVERIFY(QFile::copy(source + QLatin1String(name), QStringLiteral("engine/") + QLatin1String(name)));
+        QVERIFY(CArchiverPipeline::copyRuleFiles());
         QVERIFY2(m_Database.start(), qPrintable(m_Database.lastError()));
         QVERIFY(m_Space.prepare(m_Database));
 
-        m_Factory = new CTestFactory();
-        CStandInSpaceQuery::TSpace space;
-        space.rootPath = m_Space.root();
-        space.globalID = QStringLiteral("SPACE1");
-        m_Factory->m_Query.setSpace(CArchiverSpace::kSpaceID, space);
-        CWatchDog* watchDog = CWatchDog::instance();
-        watchDog->setModuleFactory(m_Factory);
-        watchDog->onStartUp();
-        // The core activates each space the model lists once the modules run.
-        watchDog->onActivateSpace(CArchiverSpace::kSpaceID);
-        int state = CWatchDogSpace::kInactive;
-        QTRY_VERIFY_WITH_TIMEOUT(watchDog->getSpaceState(CArchiverSpace::kSpaceID, state) &&
-                                     state != CWatchDogSpace::kInactive,
-                                 kWait);
-        // The watcher needs a moment to watch the tree before the first change.
-        QTest::qWait(1000);
+        QVERIFY(m_Pipeline.start(m_Space, kWait));
     }
 
     void cleanupTestCase()
     {
-        CWatchDog::instance()->onShutdown();
-        delete CWatchDog::instance();
-        delete m_Factory;
+        m_Pipeline.stop();
         m_Database.stop();
     }
 
