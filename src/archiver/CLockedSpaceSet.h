@@ -5,7 +5,8 @@
 
 // The spaces a queue currently ignores. The facade changes the set from the
 // supervisor's thread while the workers ask it from theirs, so every access
-// takes the set's own mutex; it is taken last, after any queue mutex.
+// takes the set's own mutex. Nothing else is locked while it is held, so it
+// may be taken under a queue's mutex.
 class CLockedSpaceSet
 {
 public:
