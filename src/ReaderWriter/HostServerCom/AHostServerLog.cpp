@@ -153,6 +153,17 @@ CHostServerTransferData* AHostServerLog::hostServerReply(ITransferData* data)
     return nullptr;
 }
 
+bool AHostServerLog::parsedLength(const QByteArray& text, quint64& length)
+{
+    bool ok = false;
+    length = text.toULongLong(&ok);
+    if (ok)
+        return true;
+    criticalAssert("ok", __FILE__, __LINE__);
+    endWithFailure();
+    return false;
+}
+
 CHostServerTransferData* AHostServerLog::nextRequest(const QByteArray& session, const QByteArray& replyKeyCode) const
 {
     auto* request = new CHostServerTransferData();
@@ -174,13 +185,9 @@ QString AHostServerLog::messageFilePath(const QString& name) const
 void AHostServerLog::onAppendCheckReply(const QByteArray& body, const QByteArray& lengthText,
                                         const QByteArray& entry, const CTransferUrl2& lastPage, TTailHolds holds)
 {
-    bool ok = false;
-    const quint64 total = lengthText.toULongLong(&ok);
-    if (!ok) {
-        criticalAssert("ok", __FILE__, __LINE__);
-        endWithFailure();
+    quint64 total = 0;
+    if (!parsedLength(lengthText, total))
         return;
-    }
     if (m_CheckStage == 0) {
         if (total < quint64(entry.size())) {
             appendAfterCheck();

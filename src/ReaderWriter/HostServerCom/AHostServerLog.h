@@ -79,6 +79,8 @@ protected:
     // The reply of a host-server request; null (released, the job ended) when
     // it is of another kind.
     CHostServerTransferData* hostServerReply(ITransferData* data);
+    // The length a reply names; false (the job ended) when it is no number.
+    bool parsedLength(const QByteArray& text, quint64& length);
     // The request that follows a reply: its session and the key code for the next step.
     CHostServerTransferData* nextRequest(const QByteArray& session, const QByteArray& replyKeyCode) const;
     // A message file beside the transfer object's file.

@@ -169,17 +169,24 @@ bool CKL1::processKL1Log()
     return false;
 }
 
-void CKL1::onFinished(ITransferData* data)
+bool CKL1::replyWanted(ITransferData* data)
 {
     if (m_Aborted || m_Failed) {
         IGuardedEmit::releaseConnection(data);
-        return;
+        return false;
     }
     if (!data) {
         KL_CRITICAL << "Empty Signal!! " << m_JobID;
         emit doNextTransfer(false);
-        return;
+        return false;
     }
+    return true;
+}
+
+void CKL1::onFinished(ITransferData* data)
+{
+    if (!replyWanted(data))
+        return;
     if (m_CheckingAppend) {
         if (data->getType() != ITransferData::eHostServer) {
             IGuardedEmit::releaseConnection(data);
@@ -203,15 +210,12 @@ void CKL1::onFinished(ITransferData* data)
     const CHostServerTransferData* reply = hostServerReply(data);
     if (!reply)
         return;
-    bool ok = false;
-    const quint64 total = reply->m_Length.toULongLong(&ok);
+    const QByteArray lengthText = reply->m_Length;
     const QByteArray body = reply->m_Data;
     IGuardedEmit::releaseConnection(data);
-    if (!ok) {
-        criticalAssert("ok", __FILE__, __LINE__);
-        endWithFailure();
+    quint64 total = 0;
+    if (!parsedLength(lengthText, total))
         return;
-    }
     if (m_DownloadingMessage)
         onMessageData(body, total);
     else
@@ -354,15 +358,8 @@ void CKL1::onInternalError(AProtocol::TInternalErrorType error)
 
 void CKL1::onLoginSuccessful(ITransferData* data)
 {
-    if (m_Aborted || m_Failed) {
-        IGuardedEmit::releaseConnection(data);
+    if (!replyWanted(data))
         return;
-    }
-    if (!data) {
-        KL_CRITICAL << "Empty Signal!! " << m_JobID;
-        emit doNextTransfer(false);
-        return;
-    }
     const CHostServerTransferData* login = hostServerReply(data);
     if (!login)
         return;

@@ -44,6 +44,8 @@ public slots:
     void onInternalError(AProtocol::TInternalErrorType error) override;
 
 private:
+    // A reply of a job that goes on; one of a stopped job is only released.
+    bool replyWanted(ITransferData* data);
     void onLogData(const QByteArray& body);
     void onMessageData(const QByteArray& body, quint64 total);
     // The package file and its name checked, its message URL built; false

@@ -85,17 +85,24 @@ void CKL2::checkAppend()
     m_Protocol->download(0, 1, m_TransferURL, false);
 }
 
-void CKL2::onFinished(ITransferData* data)
+bool CKL2::replyWanted(ITransferData* data)
 {
     if (!data) {
         KL_CRITICAL << "Error: no transferData" << m_JobID;
         emit doNextTransfer(false);
-        return;
+        return false;
     }
     if (m_Aborted || m_Failed) {
         IGuardedEmit::releaseConnection(data);
-        return;
+        return false;
     }
+    return true;
+}
+
+void CKL2::onFinished(ITransferData* data)
+{
+    if (!replyWanted(data))
+        return;
     const CHostServerTransferData* reply = hostServerReply(data);
     if (!reply)
         return;
@@ -120,13 +127,9 @@ void CKL2::onFinished(ITransferData* data)
         return;
     }
     const quint64 n = quint64(body.size());
-    bool ok = false;
-    const quint64 total = lengthText.toULongLong(&ok);
-    if (!ok) {
-        criticalAssert("ok", __FILE__, __LINE__);
-        endWithFailure();
+    quint64 total = 0;
+    if (!parsedLength(lengthText, total))
         return;
-    }
     if (n == m_BlockSize) {
         m_Received += n;
         emit doTransferProgress(m_JobID, qint64(m_Received), qint64(total));
@@ -281,15 +284,8 @@ void CKL2::onInternalError(AProtocol::TInternalErrorType error)
 
 void CKL2::onLoginSuccessful(ITransferData* data)
 {
-    if (!data) {
-        KL_CRITICAL << "Error: no transferData" << m_JobID;
-        emit doNextTransfer(false);
+    if (!replyWanted(data))
         return;
-    }
-    if (m_Aborted || m_Failed) {
-        IGuardedEmit::releaseConnection(data);
-        return;
-    }
     const CHostServerTransferData* login = hostServerReply(data);
     if (!login)
         return;

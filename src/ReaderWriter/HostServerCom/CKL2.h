@@ -40,6 +40,8 @@ public slots:
     void onCorrectRestoreID(quint64 restoreID, quint64 lastLogPage, quint64 logOffset);
 
 private:
+    // A reply of a job that goes on; one of a stopped job is only released.
+    bool replyWanted(ITransferData* data);
     void processBufferedData();
     // The frame of the package to append; false (reported) when there is none.
     bool buildFrame(QByteArray& frame);
