@@ -1,17 +1,13 @@
 #include <QtTest>
 
 #include "CHostServerTestEnvironment.h"
-#include "CLogJobRecorder.h"
+#include "CLogLayoutFixture.h"
 #include "CMessageCapture.h"
 #include "CStandInHostServer.h"
-#include "ReaderWriter/HostServerCom/ATransferObject.h"
-#include "ReaderWriter/HostServerCom/CPrototypeFactory.h"
 #include "ReaderWriter/HostServerCom/CBlob.h"
-#include "ReaderWriter/HostServerCom/CGetLog.h"
 #include "ReaderWriter/HostServerCom/CKL2.h"
 #include "ReaderWriter/HostServerCom/CKL2MessageFrame.h"
 #include "ReaderWriter/HostServerCom/CLogPart.h"
-#include "ReaderWriter/HostServerCom/CPutLog.h"
 
 using TRule = CStandInHostServer::TRule;
 
@@ -19,7 +15,6 @@ namespace
 {
 const QString kPassword = QStringLiteral("0F1E2D3C4B5A69788796A5B4C3D2E1F0");
 constexpr quint64 kJob = 0x100000007ull;
-constexpr int kWait = 15000;
 
 QByteArray name(char c)
 {
@@ -30,72 +25,26 @@ QByteArray name(char c)
 // The KL2 log through the get-log and put-log operations against the stand-in
 // host server: frames become message files, damaged data is skipped and
 // counted, missing pages fall back to the last page and rotate it.
-class tst_CKL2 : public QObject
+class tst_CKL2 : public QObject, public CLogLayoutFixture
 {
     Q_OBJECT
 
+public:
+    tst_CKL2()
+        : CLogLayoutFixture({1, QStringLiteral("kl2://u2:%1@127.0.0.1:%2/kl2/S2/"), QStringLiteral("/kl2/S2/"),
+                             QStringLiteral("u2"), kPassword, true, 5, QStringLiteral("transferIn/4"), kJob})
+    {
+    }
+
 private:
-    QTemporaryDir m_Home;
-    QTemporaryDir m_Local;
-    CStandInHostServer* m_Server = nullptr;
-
-    CTransferUrl2 spaceUrl() const
-    {
-        CTransferUrl2 url;
-        url.setUrl(QStringLiteral("kl2://u2:%1@127.0.0.1:%2/kl2/S2/").arg(kPassword).arg(m_Server->port()));
-        url.setRestoreID(5);
-        return url;
-    }
-
-    QString messageFolder() const { return m_Local.filePath(QStringLiteral("transferIn/4")); }
-
     QString page(const QString& logCount) const { return QStringLiteral("/kl2/S2/protolog/%1.log").arg(logCount); }
-
-    static QByteArray fileContent(const QString& path)
-    {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }
-
-    // One read job from the stored page and offset; answers when it is over.
-    bool read(const QString& logCount, qint64 offset, quint64 blockSize, CLogJobRecorder*& recorder, ITransfer*& job)
-    {
-        auto* logical = CPrototypeFactory<ALogicalProtocol, false>::instance()->newInstance(1);
-        auto* part = CPrototypeFactory<ATransferObject, false>::instance()->newInstance(1);
-        part->init(offset, messageFolder() + QStringLiteral("/log.part"), 0);
-        logical->init(AProtocol::getProtocol(spaceUrl()), part, spaceUrl(), logCount, QString(), blockSize, kJob, 0,
-                      nullptr);
-        job = new CGetLog(logical);
-        recorder = new CLogJobRecorder(job);
-        job->processObject();
-        return QTest::qWaitFor([&] { return recorder->m_NextTransfers > 0; }, kWait);
-    }
-
-    static void finish(CLogJobRecorder* recorder, ITransfer* job)
-    {
-        delete recorder;
-        delete job;
-    }
 
 private slots:
     void initTestCase() { QVERIFY(CHostServerTestEnvironment::prepare(m_Home.path(), 1500)); }
 
-    void init()
-    {
-        m_Server = new CStandInHostServer();
-        QVERIFY(m_Server->start());
-        m_Server->addAccount(QStringLiteral("/kl2/S2/"), QStringLiteral("u2"), kPassword, true);
-        QDir(messageFolder()).removeRecursively();
-        QVERIFY(QDir().mkpath(messageFolder()));
-    }
+    void init() { QVERIFY(startServer()); }
 
-    void cleanup()
-    {
-        QCOMPARE(m_Server->secretLeaks(), 0);
-        delete m_Server;
-        m_Server = nullptr;
-    }
+    void cleanup() { QCOMPARE(stopServer(), 0); }
 
     void framesBecomeMessageFiles_data()
     {
@@ -318,20 +267,9 @@ private slots:
     void anAppendedFrameIsReadBack()
     {
         const QString globalID = QString(31, QLatin1Char('7'));
-        const QString package = m_Local.filePath(globalID);
-        QFile file(package);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("an outgoing message package");
-        file.close();
         m_Server->setFile(page(QStringLiteral("last")), "12345");
-
-        auto* logical = CPrototypeFactory<ALogicalProtocol, false>::instance()->newInstance(1);
-        auto* blob = CPrototypeFactory<ATransferObject, false>::instance()->newInstance(0);
-        blob->init(0, package, file.size());
-        logical->init(AProtocol::getProtocol(spaceUrl()), blob, spaceUrl(), QStringLiteral("last"), globalID, 4096, 11,
-                      11, nullptr);
-        auto* job = new CPutLog(logical);
-        auto* recorder = new CLogJobRecorder(job);
+        CLogJobRecorder* recorder = nullptr;
+        ITransfer* job = append(globalID, "an outgoing message package", 4096, 11, 11, recorder);
         job->processObject();
         QVERIFY(QTest::qWaitFor([&] { return !recorder->m_Events.isEmpty(); }, kWait));
         QTest::qWait(50);
@@ -366,24 +304,13 @@ private slots:
         QFETCH(int, action);
         QFETCH(int, puts);
         const QString globalID = QString(31, QLatin1Char('5'));
-        const QString package = m_Local.filePath(globalID);
-        QFile file(package);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("appended once");
-        file.close();
         m_Server->setFile(page(QStringLiteral("last")), CKL2MessageFrame::build(name('O'), "older"));
         TRule rule;
         rule.method = "PUT";
         rule.action = TRule::TAction(action);
         m_Server->addRule(rule);
-
-        auto* logical = CPrototypeFactory<ALogicalProtocol, false>::instance()->newInstance(1);
-        auto* blob = CPrototypeFactory<ATransferObject, false>::instance()->newInstance(0);
-        blob->init(0, package, file.size());
-        logical->init(AProtocol::getProtocol(spaceUrl()), blob, spaceUrl(), QStringLiteral("last"), globalID, 4096, 13,
-                      13, nullptr);
-        auto* job = new CPutLog(logical);
-        auto* recorder = new CLogJobRecorder(job);
+        CLogJobRecorder* recorder = nullptr;
+        ITransfer* job = append(globalID, "appended once", 4096, 13, 13, recorder);
         job->processObject();
         QVERIFY(QTest::qWaitFor([&] { return !recorder->m_Events.isEmpty(); }, kWait));
         QCOMPARE(recorder->m_Events, QStringList {QStringLiteral("timeOut")});
@@ -401,18 +328,8 @@ private slots:
     void aGlobalIDThatFillsNoFrameIsNotAppended()
     {
         const QString globalID = QStringLiteral("SHORTID");
-        const QString package = m_Local.filePath(globalID);
-        QFile file(package);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("package");
-        file.close();
-        auto* logical = CPrototypeFactory<ALogicalProtocol, false>::instance()->newInstance(1);
-        auto* blob = CPrototypeFactory<ATransferObject, false>::instance()->newInstance(0);
-        blob->init(0, package, file.size());
-        logical->init(AProtocol::getProtocol(spaceUrl()), blob, spaceUrl(), QStringLiteral("last"), globalID, 4096, 12,
-                      12, nullptr);
-        auto* job = new CPutLog(logical);
-        auto* recorder = new CLogJobRecorder(job);
+        CLogJobRecorder* recorder = nullptr;
+        ITransfer* job = append(globalID, "package", 4096, 12, 12, recorder);
         job->processObject();
         QVERIFY(QTest::qWaitFor([&] { return !recorder->m_Events.isEmpty(); }, kWait));
         QCOMPARE(recorder->m_Events, QStringList {QStringLiteral("failed")});
