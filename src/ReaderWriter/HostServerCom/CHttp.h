@@ -108,10 +108,12 @@ private:
     void readReply(QNetworkReply* reply, QByteArray& body);
     // Ends a reply that delivers its body as transfer data; a redirect outside
     // the host servers that ended on a web page is shown instead of read.
-    void finishDataReply(QNetworkReply* reply, QNetworkReply*& field, TLengthRule lengthRule,
+    // fieldCheck: what is reported when the reply is not the one of its field.
+    void finishDataReply(QNetworkReply* reply, QNetworkReply*& field, const char* fieldCheck, TLengthRule lengthRule,
                          void (AProtocol::*signal)(ITransferData*), const char* signature);
     // Ends a reply whose body is all it delivers; whether it is to be reported.
-    bool finishBodyReply(QNetworkReply* reply, QNetworkReply*& field, const char* name, QByteArray& body);
+    bool finishBodyReply(QNetworkReply* reply, QNetworkReply*& field, const char* fieldCheck, const char* name,
+                         QByteArray& body);
     bool updateKeyCode(QNetworkReply* reply, ITransferData* transferData);
 
     void makeNetworkAccessManager();

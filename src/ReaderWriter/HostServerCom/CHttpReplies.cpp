@@ -261,9 +261,11 @@ void CHttp::onLoginFinished(QNetworkReply* reply)
     }
 }
 
-void CHttp::finishDataReply(QNetworkReply* reply, QNetworkReply*& field, TLengthRule lengthRule,
-                            void (AProtocol::*signal)(ITransferData*), const char* signature)
+void CHttp::finishDataReply(QNetworkReply* reply, QNetworkReply*& field, const char* fieldCheck,
+                            TLengthRule lengthRule, void (AProtocol::*signal)(ITransferData*), const char* signature)
 {
+    if (reply != field)
+        criticalAssert(fieldCheck, __FILE__, __LINE__);
     stopTimer();
     if (m_RequestAborted)
         return;
@@ -307,18 +309,14 @@ void CHttp::finishDataReply(QNetworkReply* reply, QNetworkReply*& field, TLength
 
 void CHttp::onDownloadFinished(QNetworkReply* reply)
 {
-    if (reply != m_DownloadReply)
-        criticalAssert("reply == m_DownloadReply", __FILE__, __LINE__);
-    finishDataReply(reply, m_DownloadReply, eHostServerLength, &AProtocol::doDownloadComplete,
-                    SIGNAL(doDownloadComplete(ITransferData*)));
+    finishDataReply(reply, m_DownloadReply, "reply == m_DownloadReply", eHostServerLength,
+                    &AProtocol::doDownloadComplete, SIGNAL(doDownloadComplete(ITransferData*)));
 }
 
 void CHttp::onCreateSpaceFinished(QNetworkReply* reply)
 {
-    if (reply != m_CreateSpaceReply)
-        criticalAssert("reply == m_CreateSpaceReply", __FILE__, __LINE__);
-    finishDataReply(reply, m_CreateSpaceReply, eContentLength, &AProtocol::doCreateSpaceComplete,
-                    SIGNAL(doCreateSpaceComplete(ITransferData*)));
+    finishDataReply(reply, m_CreateSpaceReply, "reply == m_CreateSpaceReply", eContentLength,
+                    &AProtocol::doCreateSpaceComplete, SIGNAL(doCreateSpaceComplete(ITransferData*)));
 }
 
 void CHttp::onUploadFinished(QNetworkReply* reply)
@@ -342,8 +340,11 @@ void CHttp::onUploadFinished(QNetworkReply* reply)
         emitTransferData(&AProtocol::doUploadComplete, SIGNAL(doUploadComplete(ITransferData*)), data);
 }
 
-bool CHttp::finishBodyReply(QNetworkReply* reply, QNetworkReply*& field, const char* name, QByteArray& body)
+bool CHttp::finishBodyReply(QNetworkReply* reply, QNetworkReply*& field, const char* fieldCheck, const char* name,
+                            QByteArray& body)
 {
+    if (fieldCheck && reply != field)
+        criticalAssert(fieldCheck, __FILE__, __LINE__);
     readReply(reply, body);
     if (name)
         KL_DEBUG << name << quoted(QString::fromLatin1(body));
@@ -353,44 +354,36 @@ bool CHttp::finishBodyReply(QNetworkReply* reply, QNetworkReply*& field, const c
 
 void CHttp::onPingFinished(QNetworkReply* reply)
 {
-    if (reply != m_PingReply)
-        criticalAssert("reply == m_PingReply", __FILE__, __LINE__);
     QByteArray body;
-    if (finishBodyReply(reply, m_PingReply, "onPingFinished", body))
+    if (finishBodyReply(reply, m_PingReply, "reply == m_PingReply", "onPingFinished", body))
         emit doPingSuccessful(body);
 }
 
 void CHttp::onPostFinished(QNetworkReply* reply)
 {
     QByteArray body;
-    if (finishBodyReply(reply, m_PostReply, nullptr, body))
+    if (finishBodyReply(reply, m_PostReply, nullptr, nullptr, body))
         emit doPostSuccessful(body);
 }
 
 void CHttp::onMoveFinished(QNetworkReply* reply)
 {
-    if (reply != m_MoveReply)
-        criticalAssert("reply == m_MoveReply", __FILE__, __LINE__);
     QByteArray body;
-    if (finishBodyReply(reply, m_MoveReply, "onMoveFinished", body))
+    if (finishBodyReply(reply, m_MoveReply, "reply == m_MoveReply", "onMoveFinished", body))
         emit doMoveFinished();
 }
 
 void CHttp::onDeleteFileFinished(QNetworkReply* reply)
 {
-    if (reply != m_DeleteReply)
-        criticalAssert("reply == m_DeleteReply", __FILE__, __LINE__);
     QByteArray body;
-    if (finishBodyReply(reply, m_DeleteReply, "onDeleteFileFinished", body))
+    if (finishBodyReply(reply, m_DeleteReply, "reply == m_DeleteReply", "onDeleteFileFinished", body))
         emit doDeleted();
 }
 
 void CHttp::onDeleteDirectoryFinished(QNetworkReply* reply)
 {
-    if (reply != m_RemoveReply)
-        criticalAssert("reply == m_RemoveReply", __FILE__, __LINE__);
     QByteArray body;
-    if (finishBodyReply(reply, m_RemoveReply, "onDeleteDirectoryFinished", body))
+    if (finishBodyReply(reply, m_RemoveReply, "reply == m_RemoveReply", "onDeleteDirectoryFinished", body))
         emit doDeleteDirectorySuccessful();
 }
 

@@ -373,16 +373,8 @@ void CKL1::onLoginSuccessful(ITransferData* data)
     }
     if (m_Appending) {
         CTransferUrl2 messageUrl;
-        if (!checkPackage(messageUrl)) {
-            IGuardedEmit::releaseConnection(request);
-            return;
-        }
-        if (m_TransferObject->isAtEnd() && m_TransferObject->getSize() != 0) {
-            IGuardedEmit::releaseConnection(request);
-            verifyUpload(messageUrl);
-            return;
-        }
-        sendNextBlock(request, messageUrl);
+        if (blocksLeft(request, messageUrl))
+            sendNextBlock(request, messageUrl);
         return;
     }
 
@@ -421,6 +413,20 @@ bool CKL1::checkPackage(CTransferUrl2& messageUrl)
     if (!messageUrl.isValid()) {
         criticalAssert("transferUrl.isValid()", __FILE__, __LINE__);
         endWithFailure();
+        return false;
+    }
+    return true;
+}
+
+bool CKL1::blocksLeft(ITransferData* held, CTransferUrl2& messageUrl)
+{
+    if (!checkPackage(messageUrl)) {
+        IGuardedEmit::releaseConnection(held);
+        return false;
+    }
+    if (m_TransferObject->isAtEnd() && m_TransferObject->getSize() != 0) {
+        IGuardedEmit::releaseConnection(held);
+        verifyUpload(messageUrl);
         return false;
     }
     return true;
@@ -481,15 +487,8 @@ void CKL1::onUploadFinished(ITransferData* data)
         return;
     }
     CTransferUrl2 messageUrl;
-    if (!checkPackage(messageUrl)) {
-        IGuardedEmit::releaseConnection(data);
+    if (!blocksLeft(data, messageUrl))
         return;
-    }
-    if (m_TransferObject->isAtEnd() && m_TransferObject->getSize() != 0) {
-        IGuardedEmit::releaseConnection(data);
-        verifyUpload(messageUrl);
-        return;
-    }
     if (!data) {
         criticalAssert("data", __FILE__, __LINE__);
         endWithFailure();

@@ -51,6 +51,9 @@ private:
     // The package file and its name checked, its message URL built; false
     // (the job ended) when the upload cannot go on.
     bool checkPackage(CTransferUrl2& messageUrl);
+    // Whether blocks of the package are left to send; else the held data is
+    // released and the job has gone on (to the check) or ended.
+    bool blocksLeft(ITransferData* held, CTransferUrl2& messageUrl);
     void sendNextBlock(ITransferData* request, const CTransferUrl2& messageUrl);
     void verifyUpload(const CTransferUrl2& messageUrl);
     void appendLogLine(ITransferData* request);
