@@ -54,6 +54,9 @@ public:
 
     QString messageFolder() const { return m_Local.filePath(m_Space.messageFolder); }
 
+    // The name of a message of the system's own global ID: 31 characters and "M".
+    static QByteArray messageName(char c) { return QByteArray(31, c) + 'M'; }
+
     static QByteArray fileContent(const QString& path)
     {
         QFile file(path);

@@ -13,11 +13,6 @@ namespace
 {
 const QString kPassword = QStringLiteral("A0B1C2D3E4F5061728394A5B6C7D8E9F");
 constexpr quint64 kJob = 21;
-
-QByteArray messageID(char c)
-{
-    return QByteArray(31, c) + 'M';
-}
 } // namespace
 
 // The KL1 log through the get-log and put-log operations against the stand-in
@@ -67,7 +62,7 @@ private slots:
     void everyLineFetchesItsMessage()
     {
         QFETCH(quint64, blockSize);
-        const QList<QByteArray> ids {messageID('A'), messageID('B'), messageID('C')};
+        const QList<QByteArray> ids {messageName('A'), messageName('B'), messageName('C')};
         QByteArray lines;
         for (const QByteArray& id : ids) {
             lines += id + '\n';
@@ -93,7 +88,7 @@ private slots:
 
     void ownUploadsAreNotFetched()
     {
-        const QByteArray id = messageID('D');
+        const QByteArray id = messageName('D');
         m_Server->setFile(part(QStringLiteral("1")), id + '\n');
         QFile marker(local(id) + QStringLiteral("_uploaded"));
         QVERIFY(marker.open(QIODevice::WriteOnly));
@@ -127,7 +122,7 @@ private slots:
         QFETCH(bool, strict);
         QFETCH(quint64, reported);
         CIniFileSettings::instance()->setParseKL1LogStrict(strict);
-        const QByteArray good = messageID('E');
+        const QByteArray good = messageName('E');
         m_Server->setFile(message(good), "good package");
         m_Server->setFile(part(QStringLiteral("2")), line + "\n\n" + good + '\n');
         CMessageCapture capture;
@@ -152,7 +147,7 @@ private slots:
 
     void aMessageMissingOnTheServer()
     {
-        m_Server->setFile(part(QStringLiteral("2")), messageID('F') + '\n');
+        m_Server->setFile(part(QStringLiteral("2")), messageName('F') + '\n');
         CLogJobRecorder* recorder = nullptr;
         ITransfer* job = nullptr;
         QVERIFY(read(QStringLiteral("2"), 0, 256, recorder, job));
@@ -163,7 +158,7 @@ private slots:
 
     void aMessageOfWholeBlocksNeedsOneMoreRequest()
     {
-        const QByteArray id = messageID('1');
+        const QByteArray id = messageName('1');
         m_Server->setFile(message(id), QByteArray(128, 'g'));
         m_Server->setFile(part(QStringLiteral("2")), id + '\n');
         CLogJobRecorder* recorder = nullptr;
@@ -177,7 +172,7 @@ private slots:
 
     void theLastPartRotatesBeyondEightMiB()
     {
-        const QByteArray id = messageID('2');
+        const QByteArray id = messageName('2');
         m_Server->setFile(message(id), "package H");
         m_Server->setFile(part(QStringLiteral("last")), QByteArray(8388609, 'x') + id + '\n');
         CLogJobRecorder* recorder = nullptr;
@@ -196,7 +191,7 @@ private slots:
     {
         const QString globalID = QString(31, QLatin1Char('9'));
         const QByteArray content(700, 'u');
-        m_Server->setFile(part(QStringLiteral("last")), messageID('A') + '\n');
+        m_Server->setFile(part(QStringLiteral("last")), messageName('A') + '\n');
         CLogJobRecorder* recorder = nullptr;
         ITransfer* job = upload(globalID, content, 256, recorder);
         job->processObject();
@@ -206,7 +201,7 @@ private slots:
         QCOMPARE(m_Server->file(message(globalID.toLatin1() + 'M')), content);
         // The line of the message, byte for byte: its global ID, "M" and a newline.
         QCOMPARE(m_Server->file(part(QStringLiteral("last"))),
-                 messageID('A') + '\n' + QByteArray("9999999999999999999999999999999M\n"));
+                 messageName('A') + '\n' + QByteArray("9999999999999999999999999999999M\n"));
         QStringList steps;
         for (const CStandInHostServer::TRequest& request : m_Server->requests())
             steps << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path.section(QLatin1Char('/'), -1);
@@ -271,7 +266,7 @@ private slots:
     {
         QFETCH(int, action);
         QFETCH(int, appends);
-        m_Server->setFile(part(QStringLiteral("last")), messageID('A') + '\n');
+        m_Server->setFile(part(QStringLiteral("last")), messageName('A') + '\n');
         TRule rule;
         rule.method = "PUT";
         rule.pathContains = QStringLiteral("last.log");
@@ -287,7 +282,7 @@ private slots:
         job->processObject();
         QVERIFY(QTest::qWaitFor([&] { return recorder->m_Events.size() > 1; }, kWait));
         QCOMPARE(recorder->m_Events.last(), QStringLiteral("finished"));
-        QCOMPARE(m_Server->file(part(QStringLiteral("last"))), messageID('A') + '\n' + QByteArray(31, '4') + "M\n");
+        QCOMPARE(m_Server->file(part(QStringLiteral("last"))), messageName('A') + '\n' + QByteArray(31, '4') + "M\n");
         QCOMPARE(m_Server->requests("PUT", QStringLiteral("last.log")).size(), appends);
         finish(recorder, job);
     }

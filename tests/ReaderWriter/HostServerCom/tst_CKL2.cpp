@@ -15,11 +15,6 @@ namespace
 {
 const QString kPassword = QStringLiteral("0F1E2D3C4B5A69788796A5B4C3D2E1F0");
 constexpr quint64 kJob = 0x100000007ull;
-
-QByteArray name(char c)
-{
-    return QByteArray(31, c) + 'M';
-}
 } // namespace
 
 // The KL2 log through the get-log and put-log operations against the stand-in
@@ -58,16 +53,16 @@ private slots:
     void framesBecomeMessageFiles()
     {
         QFETCH(quint64, blockSize);
-        const QByteArray a = CKL2MessageFrame::build(name('A'), "first message");
-        const QByteArray b = CKL2MessageFrame::build(name('B'), QByteArray(100, 'b'));
-        const QByteArray c = CKL2MessageFrame::build(name('C'), QByteArray(37, 'c'));
+        const QByteArray a = CKL2MessageFrame::build(messageName('A'), "first message");
+        const QByteArray b = CKL2MessageFrame::build(messageName('B'), QByteArray(100, 'b'));
+        const QByteArray c = CKL2MessageFrame::build(messageName('C'), QByteArray(37, 'c'));
         const QByteArray content = a + b + c;
         if (blockSize == 0)
             blockSize = quint64(content.size()) / 2;
         if (blockSize == quint64(content.size()) / 2 && content.size() % 2)
             QSKIP("the fixture must be of even length");
         m_Server->setFile(page(QStringLiteral("3")), content);
-        QFile marker(messageFolder() + QLatin1Char('/') + QString::fromLatin1(name('B')) + QStringLiteral("_uploaded"));
+        QFile marker(messageFolder() + QLatin1Char('/') + QString::fromLatin1(messageName('B')) + QStringLiteral("_uploaded"));
         QVERIFY(marker.open(QIODevice::WriteOnly));
         marker.close();
 
@@ -75,16 +70,16 @@ private slots:
         ITransfer* job = nullptr;
         QVERIFY(read(QStringLiteral("3"), 0, blockSize, recorder, job));
         QCOMPARE(recorder->m_Messages.size(), 3);
-        QCOMPARE(recorder->m_Messages.at(0).name, QString::fromLatin1(name('A')));
+        QCOMPARE(recorder->m_Messages.at(0).name, QString::fromLatin1(messageName('A')));
         QCOMPARE(recorder->m_Messages.at(0).length, quint64(a.size()));
-        QCOMPARE(recorder->m_Messages.at(0).globalID, name('A'));
+        QCOMPARE(recorder->m_Messages.at(0).globalID, messageName('A'));
         QCOMPARE(recorder->m_Messages.at(0).id, quint32(7));
-        QCOMPARE(recorder->m_Messages.at(1).name, QString::fromLatin1(name('B')) + QStringLiteral("_uploaded"));
+        QCOMPARE(recorder->m_Messages.at(1).name, QString::fromLatin1(messageName('B')) + QStringLiteral("_uploaded"));
         QCOMPARE(recorder->m_Messages.at(2).length, quint64(c.size()));
-        QCOMPARE(fileContent(messageFolder() + QLatin1Char('/') + QString::fromLatin1(name('A'))),
+        QCOMPARE(fileContent(messageFolder() + QLatin1Char('/') + QString::fromLatin1(messageName('A'))),
                  QByteArray("first message"));
-        QCOMPARE(fileContent(messageFolder() + QLatin1Char('/') + QString::fromLatin1(name('C'))), QByteArray(37, 'c'));
-        QVERIFY(!QFile::exists(messageFolder() + QLatin1Char('/') + QString::fromLatin1(name('B'))));
+        QCOMPARE(fileContent(messageFolder() + QLatin1Char('/') + QString::fromLatin1(messageName('C'))), QByteArray(37, 'c'));
+        QVERIFY(!QFile::exists(messageFolder() + QLatin1Char('/') + QString::fromLatin1(messageName('B'))));
         QCOMPARE(recorder->count(QStringLiteral("changePage")), 1);
         QCOMPARE(recorder->m_Events.last(), QStringLiteral("next(false)"));
         QCOMPARE(recorder->m_NextTransfers, 1);
@@ -104,8 +99,8 @@ private slots:
     {
         QFETCH(QByteArray, garbage);
         QFETCH(quint64, skipped);
-        const QByteArray frame = CKL2MessageFrame::build(name('D'), "after the garbage");
-        QByteArray broken = CKL2MessageFrame::build(name('E'), "flipped");
+        const QByteArray frame = CKL2MessageFrame::build(messageName('D'), "after the garbage");
+        QByteArray broken = CKL2MessageFrame::build(messageName('E'), "flipped");
         broken[45] = 'X';
         m_Server->setFile(page(QStringLiteral("2")), garbage + frame + broken);
         CMessageCapture capture;
@@ -115,12 +110,12 @@ private slots:
         QCOMPARE(recorder->m_Messages.size(), 3);
         QCOMPARE(recorder->m_Messages.at(0).name, QString());
         QCOMPARE(recorder->m_Messages.at(0).length, skipped);
-        QCOMPARE(recorder->m_Messages.at(1).name, QString::fromLatin1(name('D')));
+        QCOMPARE(recorder->m_Messages.at(1).name, QString::fromLatin1(messageName('D')));
         QCOMPARE(recorder->m_Messages.at(2).name, QString());
         QCOMPARE(recorder->m_Messages.at(2).length, quint64(broken.size()));
         QVERIFY(capture.contains(QStringLiteral("Damaged Message, wrong Start/End-Sequenz: ")));
         QVERIFY(capture.contains(QStringLiteral("Damaged Message, wrong Checksum: ")));
-        QCOMPARE(fileContent(messageFolder() + QLatin1Char('/') + QString::fromLatin1(name('D'))),
+        QCOMPARE(fileContent(messageFolder() + QLatin1Char('/') + QString::fromLatin1(messageName('D'))),
                  QByteArray("after the garbage"));
         QCOMPARE(recorder->count(QStringLiteral("changePage")), 1);
         finish(recorder, job);
@@ -131,7 +126,7 @@ private slots:
         QByteArray evil("../../../../../../../tmp/klevilM");
 
         const QByteArray frame = CKL2MessageFrame::build(evil, "payload of a stranger");
-        const QByteArray good = CKL2MessageFrame::build(name('F'), "good");
+        const QByteArray good = CKL2MessageFrame::build(messageName('F'), "good");
         m_Server->setFile(page(QStringLiteral("6")), frame + good);
         CLogJobRecorder* recorder = nullptr;
         ITransfer* job = nullptr;
@@ -139,7 +134,7 @@ private slots:
         QCOMPARE(recorder->m_Messages.size(), 2);
         QCOMPARE(recorder->m_Messages.at(0).name, QString());
         QCOMPARE(recorder->m_Messages.at(0).length, quint64(frame.size()));
-        QCOMPARE(recorder->m_Messages.at(1).name, QString::fromLatin1(name('F')));
+        QCOMPARE(recorder->m_Messages.at(1).name, QString::fromLatin1(messageName('F')));
         QVERIFY(!QFile::exists(QStringLiteral("/tmp/klevilM")));
         QCOMPARE(QDir(messageFolder()).entryList(QDir::Files).size(), 1);
         finish(recorder, job);
@@ -147,13 +142,13 @@ private slots:
 
     void aMissingPageIsReadFromTheLastPage()
     {
-        const QByteArray a = CKL2MessageFrame::build(name('G'), "in the open page");
+        const QByteArray a = CKL2MessageFrame::build(messageName('G'), "in the open page");
         m_Server->setFile(page(QStringLiteral("last")), QByteArray(100, 'x') + a);
         CLogJobRecorder* recorder = nullptr;
         ITransfer* job = nullptr;
         QVERIFY(read(QStringLiteral("4"), 100, 4096, recorder, job));
         QCOMPARE(recorder->m_Messages.size(), 1);
-        QCOMPARE(recorder->m_Messages.at(0).name, QString::fromLatin1(name('G')));
+        QCOMPARE(recorder->m_Messages.at(0).name, QString::fromLatin1(messageName('G')));
         QCOMPARE(recorder->count(QStringLiteral("changePage")), 0);
         QCOMPARE(recorder->m_Events.last(), QStringLiteral("next(false)"));
         QCOMPARE(m_Server->requests("GET", QStringLiteral("/4.log")).size(), 2);
@@ -173,13 +168,13 @@ private slots:
     {
         QFETCH(qint64, offset);
         QFETCH(bool, rotates);
-        const QByteArray a = CKL2MessageFrame::build(name('H'), "the last message of page 4");
+        const QByteArray a = CKL2MessageFrame::build(messageName('H'), "the last message of page 4");
         m_Server->setFile(page(QStringLiteral("last")), QByteArray(int(offset), '\0') + a);
         CLogJobRecorder* recorder = nullptr;
         ITransfer* job = nullptr;
         QVERIFY(read(QStringLiteral("4"), offset, 4096, recorder, job));
         QCOMPARE(recorder->m_Messages.size(), 1);
-        QCOMPARE(recorder->m_Messages.at(0).name, QString::fromLatin1(name('H')));
+        QCOMPARE(recorder->m_Messages.at(0).name, QString::fromLatin1(messageName('H')));
         QCOMPARE(m_Server->hasFile(page(QStringLiteral("4"))), rotates);
         QCOMPARE(m_Server->hasFile(page(QStringLiteral("last"))), !rotates);
         const QList<CStandInHostServer::TRequest> renames = m_Server->requests("POST", QStringLiteral("last.log"));
@@ -204,7 +199,7 @@ private slots:
     {
         QFETCH(QString, logCount);
         QFETCH(bool, pageChange);
-        const QByteArray a = CKL2MessageFrame::build(name('I'), "old");
+        const QByteArray a = CKL2MessageFrame::build(messageName('I'), "old");
         m_Server->setFile(page(QStringLiteral("5")), a);
         m_Server->setFile(page(QStringLiteral("last")), a);
         CLogJobRecorder* recorder = nullptr;
@@ -246,7 +241,7 @@ private slots:
     {
         QFETCH(int, action);
         QFETCH(QStringList, events);
-        m_Server->setFile(page(QStringLiteral("1")), CKL2MessageFrame::build(name('J'), "late"));
+        m_Server->setFile(page(QStringLiteral("1")), CKL2MessageFrame::build(messageName('J'), "late"));
         TRule rule;
         rule.method = "GET";
         rule.action = TRule::TAction(action);
@@ -304,7 +299,7 @@ private slots:
         QFETCH(int, action);
         QFETCH(int, puts);
         const QString globalID = QString(31, QLatin1Char('5'));
-        m_Server->setFile(page(QStringLiteral("last")), CKL2MessageFrame::build(name('O'), "older"));
+        m_Server->setFile(page(QStringLiteral("last")), CKL2MessageFrame::build(messageName('O'), "older"));
         TRule rule;
         rule.method = "PUT";
         rule.action = TRule::TAction(action);
@@ -320,7 +315,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return recorder->m_Events.size() > 1; }, kWait));
         QCOMPARE(recorder->m_Events.last(), QStringLiteral("finished"));
         const QByteArray frame = CKL2MessageFrame::build(globalID.toLatin1() + 'M', "appended once");
-        QCOMPARE(m_Server->file(page(QStringLiteral("last"))), CKL2MessageFrame::build(name('O'), "older") + frame);
+        QCOMPARE(m_Server->file(page(QStringLiteral("last"))), CKL2MessageFrame::build(messageName('O'), "older") + frame);
         QCOMPARE(m_Server->requests("PUT").size(), puts);
         finish(recorder, job);
     }
