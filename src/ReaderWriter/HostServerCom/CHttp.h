@@ -108,7 +108,10 @@ private:
     void readReply(QNetworkReply* reply, QByteArray& body);
     // Ends a reply that delivers its body as transfer data; a redirect outside
     // the host servers that ended on a web page is shown instead of read.
-    // fieldCheck: what is reported when the reply is not the one of its field.
+    // The reply checked against its field (fieldCheck reported when it is not
+    // the one) and the time-out stopped; false when the request was aborted.
+    // unreported: the reply failed without an error signal.
+    bool openReply(QNetworkReply* reply, QNetworkReply* field, const char* fieldCheck, bool& unreported);
     void finishDataReply(QNetworkReply* reply, QNetworkReply*& field, const char* fieldCheck, TLengthRule lengthRule,
                          void (AProtocol::*signal)(ITransferData*), const char* signature);
     // Ends a reply whose body is all it delivers; whether it is to be reported.

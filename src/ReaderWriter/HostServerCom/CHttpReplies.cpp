@@ -234,13 +234,10 @@ void CHttp::readReply(QNetworkReply* reply, QByteArray& body)
 
 void CHttp::onLoginFinished(QNetworkReply* reply)
 {
-    if (reply != m_LoginReply)
-        criticalAssert("reply == m_LoginReply", __FILE__, __LINE__);
-    stopTimer();
-    if (m_RequestAborted)
+    bool unreported = false;
+    if (!openReply(reply, m_LoginReply, "reply == m_LoginReply", unreported))
         return;
     CHostServerTransferData* data = nullptr;
-    const bool unreported = !m_ErrorOccurred && reply->error() != QNetworkReply::NoError;
     if (!m_ErrorOccurred && !unreported) {
         const QByteArray session = reply->rawHeader("Y3Session");
         if (!session.isEmpty()) {
@@ -261,17 +258,25 @@ void CHttp::onLoginFinished(QNetworkReply* reply)
     }
 }
 
-void CHttp::finishDataReply(QNetworkReply* reply, QNetworkReply*& field, const char* fieldCheck,
-                            TLengthRule lengthRule, void (AProtocol::*signal)(ITransferData*), const char* signature)
+bool CHttp::openReply(QNetworkReply* reply, QNetworkReply* field, const char* fieldCheck, bool& unreported)
 {
     if (reply != field)
         criticalAssert(fieldCheck, __FILE__, __LINE__);
     stopTimer();
     if (m_RequestAborted)
+        return false;
+    unreported = !m_ErrorOccurred && reply->error() != QNetworkReply::NoError;
+    return true;
+}
+
+void CHttp::finishDataReply(QNetworkReply* reply, QNetworkReply*& field, const char* fieldCheck,
+                            TLengthRule lengthRule, void (AProtocol::*signal)(ITransferData*), const char* signature)
+{
+    bool unreported = false;
+    if (!openReply(reply, field, fieldCheck, unreported))
         return;
     CHostServerTransferData* data = nullptr;
     bool webPage = false;
-    const bool unreported = !m_ErrorOccurred && reply->error() != QNetworkReply::NoError;
     if (!m_ErrorOccurred && !unreported) {
         const QByteArray body = reply->readAll();
         if (m_Redirected && !m_InternalRedirect
@@ -321,13 +326,10 @@ void CHttp::onCreateSpaceFinished(QNetworkReply* reply)
 
 void CHttp::onUploadFinished(QNetworkReply* reply)
 {
-    if (reply != m_UploadReply)
-        criticalAssert("reply == m_UploadReply", __FILE__, __LINE__);
-    stopTimer();
-    if (m_RequestAborted)
+    bool unreported = false;
+    if (!openReply(reply, m_UploadReply, "reply == m_UploadReply", unreported))
         return;
     CHostServerTransferData* data = nullptr;
-    const bool unreported = !m_ErrorOccurred && reply->error() != QNetworkReply::NoError;
     if (!m_ErrorOccurred && !unreported) {
         data = new CHostServerTransferData();
         data->m_Data = reply->readAll();
