@@ -63,3 +63,33 @@ bool ATransferObject::writeWholeFile(const QByteArray& bytes)
     file.close();
     return written == bytes.size();
 }
+
+bool ATransferObject::appendBufferToFile()
+{
+    if (!makeFolderOfPath())
+        return false;
+    QFile file(m_Path);
+    if (!file.open(QIODevice::Append)) {
+        emit doErrorWritingDestination();
+        KL_CRITICAL << "Could not flush " << quoted(m_Path);
+        return false;
+    }
+    // Compared before the buffer is emptied, or every flush would count as failed.
+    const bool complete = file.write(m_Buffer) == m_Buffer.size();
+    file.close();
+    m_Buffer.clear();
+    return complete;
+}
+
+qint64 ATransferObject::sizeOnDisk(bool& restart)
+{
+    restart = false;
+    const QFileInfo info(m_Path);
+    const qint64 fileSize = info.exists() ? info.size() : 0;
+    if (fileSize > m_Size) {
+        restart = true;
+        m_Position = 0;
+        m_Buffer.clear();
+    }
+    return fileSize;
+}

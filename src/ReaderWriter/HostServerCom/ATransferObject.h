@@ -56,6 +56,12 @@ protected:
     bool makeFolderOfPath();
     // Replaces the file at the path by the bytes; false (reported) on failure.
     bool writeWholeFile(const QByteArray& bytes);
+    // Appends the buffer to the file and empties it; false (reported where the
+    // file does not open) when not all of it was written.
+    bool appendBufferToFile();
+    // The size of the file at the path (0 when there is none); one larger than
+    // expected asks for a restart and drops what is buffered.
+    qint64 sizeOnDisk(bool& restart);
 
     QString m_Path;
     qint64 m_Position = 0;

@@ -99,32 +99,12 @@ bool CBlob::addToBuffer(const QByteArray& bytes)
 
 bool CBlob::flush()
 {
-    if (!makeFolderOfPath())
-        return false;
-    QFile file(m_Path);
-    if (!file.open(QIODevice::Append)) {
-        emit doErrorWritingDestination();
-        KL_CRITICAL << "Could not flush " << quoted(m_Path);
-        return false;
-    }
-    // Compared before the buffer is emptied, or every flush would count as failed.
-    const bool complete = file.write(m_Buffer) == m_Buffer.size();
-    file.close();
-    m_Buffer.clear();
-    return complete;
+    return appendBufferToFile();
 }
 
 bool CBlob::isComplete(bool& restart)
 {
-    restart = false;
-    const QFileInfo info(m_Path);
-    const qint64 fileSize = info.exists() ? info.size() : 0;
-    if (fileSize > m_Size) {
-        restart = true;
-        m_Position = 0;
-        m_Buffer.clear();
-    }
-    return fileSize == m_Size;
+    return sizeOnDisk(restart) == m_Size;
 }
 
 QByteArray CBlob::getHash()

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "ReaderWriter/HostServerCom/ITransfer.h"
-
-class ALogicalProtocol;
+#include "ReaderWriter/HostServerCom/ALogOperation.h"
 
 // Reads a space's log through a logical protocol and relays its signals.
 // The operation owns the logical protocol: owners delete only the operation.
-class CGetLog : public ITransfer
+class CGetLog : public ALogOperation
 {
     Q_OBJECT
 
@@ -15,11 +13,4 @@ public:
     ~CGetLog() override;
 
     void processObject() override;
-    void abort() override;
-    void reset() override;
-    bool removesSourceOnStart() const override { return false; }
-    bool isDAV() const override;
-
-private:
-    ALogicalProtocol* m_LogicalProtocol;
 };

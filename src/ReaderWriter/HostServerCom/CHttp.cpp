@@ -158,6 +158,58 @@ bool CHttp::prepareUrl(CTransferUrl2& url, TRestoreRule rule, const char* ruleTe
     return true;
 }
 
+bool CHttp::takeTransferData(ITransferData* transferData)
+{
+    if (!setTransferData(transferData)) {
+        refuse("res", __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool CHttp::openRequest(CTransferUrl2& url, TRestoreRule rule, const char* ruleText, TKeptUrl kept, const char* name,
+                        QNetworkRequest& request)
+{
+    if (!prepareUrl(url, rule, ruleText))
+        return false;
+    if (!(kept == eKeptWhileResending ? m_Resending : m_Redirected))
+        m_TransferURL = url;
+    KL_DEBUG << name << url;
+    request = buildRequest(url);
+    return true;
+}
+
+bool CHttp::prepareUpload(quint64 seekPos, quint64 length, const CTransferUrl2& url, bool hasSource,
+                          QNetworkRequest& request)
+{
+    m_SeekPos = seekPos;
+    m_RequestLength = length;
+    beginRequest();
+    if (!hasSource) {
+        refuse("source", __LINE__);
+        return false;
+    }
+    CTransferUrl2 requestUrl(url);
+    if (!openRequest(requestUrl, eRestoreIDRequired, "checkAndCorrectRestoreID(url, true)", eKeptUntilRedirected,
+                     "upload", request))
+        return false;
+    setSessionHeaders(request);
+    const QByteArray md5 = static_cast<CHostServerTransferData*>(m_TransferData)->m_MD5Check;
+    if (!md5.isEmpty()) {
+        const QByteArray hex = md5.toHex();
+        KL_DEBUG << "Hash " << quoted(QString::fromLatin1(hex));
+        request.setRawHeader("Y3MD5Check", hex);
+    }
+    if (seekPos != 0)
+        request.setRawHeader("Seek-Pos", QByteArray::number(seekPos));
+    else if (length == 0)
+        request.setRawHeader("Seek-Pos", "EOF");
+    request.setRawHeader("Connection", "Close");
+    setOctetStream(request);
+    setUserAgent(request);
+    return true;
+}
+
 QNetworkRequest CHttp::buildRequest(const CTransferUrl2& url) const
 {
     QUrl wire = url.getUrl();
@@ -211,14 +263,12 @@ void CHttp::login(const CTransferUrl2& url)
 {
     beginRequest();
     CTransferUrl2 requestUrl(url);
-    if (!prepareUrl(requestUrl, eRestoreIDRequired, "checkAndCorrectRestoreID(url, true)"))
-        return;
+    QNetworkRequest request;
     // A log-in sent again to a redirect target keeps the depot address, whose
     // password the key codes need.
-    if (!m_Resending)
-        m_TransferURL = requestUrl;
-    KL_DEBUG << "login" << requestUrl;
-    QNetworkRequest request = buildRequest(requestUrl);
+    if (!openRequest(requestUrl, eRestoreIDRequired, "checkAndCorrectRestoreID(url, true)", eKeptWhileResending,
+                     "login", request))
+        return;
     setOctetStream(request);
     setUserAgent(request);
     send(m_LoginReply, "POST", request, QByteArrayLiteral("LOGIN"), nullptr, false, false);
@@ -236,13 +286,10 @@ void CHttp::download(quint64 seekPos, quint64 maximumLength, const CTransferUrl2
         requestUrl.setSeekPos(seekPos);
         requestUrl.setMaximumLength(maximumLength);
     }
-    if (!prepareUrl(requestUrl, hostServerItems ? eRestoreIDRequired : eRestoreIDLeftAlone,
-                    "checkAndCorrectRestoreID(url, true)"))
+    QNetworkRequest request;
+    if (!openRequest(requestUrl, hostServerItems ? eRestoreIDRequired : eRestoreIDLeftAlone,
+                     "checkAndCorrectRestoreID(url, true)", eKeptUntilRedirected, "download", request))
         return;
-    if (!m_Redirected)
-        m_TransferURL = requestUrl;
-    KL_DEBUG << "download" << requestUrl;
-    QNetworkRequest request = buildRequest(requestUrl);
     if (!useRange) {
         request.setRawHeader("Seek-Pos", QByteArray::number(seekPos));
         request.setRawHeader("Maximum-Length", QByteArray::number(maximumLength));
@@ -265,75 +312,25 @@ void CHttp::download(quint64 seekPos, quint64 maximumLength, const CTransferUrl2
 void CHttp::upload(quint64 seekPos, quint64 length, const CTransferUrl2& url, ITransferData* transferData,
                    const QByteArray& data)
 {
-    if (!setTransferData(transferData)) {
-        refuse("res", __LINE__);
+    if (!takeTransferData(transferData))
         return;
-    }
-    m_SeekPos = seekPos;
-    m_RequestLength = length;
     m_UploadData = data;
     m_UploadDevice.clear();
-    beginRequest();
-    CTransferUrl2 requestUrl(url);
-    if (!prepareUrl(requestUrl, eRestoreIDRequired, "checkAndCorrectRestoreID(url, true)"))
+    QNetworkRequest request;
+    if (!prepareUpload(seekPos, length, url, true, request))
         return;
-    if (!m_Redirected)
-        m_TransferURL = requestUrl;
-    KL_DEBUG << "upload" << requestUrl;
-    QNetworkRequest request = buildRequest(requestUrl);
-    setSessionHeaders(request);
-    const QByteArray md5 = static_cast<CHostServerTransferData*>(m_TransferData)->m_MD5Check;
-    if (!md5.isEmpty()) {
-        const QByteArray hex = md5.toHex();
-        KL_DEBUG << "Hash " << quoted(QString::fromLatin1(hex));
-        request.setRawHeader("Y3MD5Check", hex);
-    }
-    if (seekPos != 0)
-        request.setRawHeader("Seek-Pos", QByteArray::number(seekPos));
-    else if (length == 0)
-        request.setRawHeader("Seek-Pos", "EOF");
-    request.setRawHeader("Connection", "Close");
-    setOctetStream(request);
-    setUserAgent(request);
     send(m_UploadReply, "PUT", request, data, nullptr, true, false);
 }
 
 void CHttp::upload(quint64 seekPos, quint64 length, const CTransferUrl2& url, ITransferData* transferData,
                    QSharedPointer<QIODevice> source)
 {
-    if (!setTransferData(transferData)) {
-        refuse("res", __LINE__);
+    if (!takeTransferData(transferData))
         return;
-    }
-    m_SeekPos = seekPos;
-    m_RequestLength = length;
     m_UploadDevice = source;
-    beginRequest();
-    if (!source) {
-        refuse("source", __LINE__);
+    QNetworkRequest request;
+    if (!prepareUpload(seekPos, length, url, bool(source), request))
         return;
-    }
-    CTransferUrl2 requestUrl(url);
-    if (!prepareUrl(requestUrl, eRestoreIDRequired, "checkAndCorrectRestoreID(url, true)"))
-        return;
-    if (!m_Redirected)
-        m_TransferURL = requestUrl;
-    KL_DEBUG << "upload" << requestUrl;
-    QNetworkRequest request = buildRequest(requestUrl);
-    setSessionHeaders(request);
-    const QByteArray md5 = static_cast<CHostServerTransferData*>(m_TransferData)->m_MD5Check;
-    if (!md5.isEmpty()) {
-        const QByteArray hex = md5.toHex();
-        KL_DEBUG << "Hash " << quoted(QString::fromLatin1(hex));
-        request.setRawHeader("Y3MD5Check", hex);
-    }
-    if (seekPos != 0)
-        request.setRawHeader("Seek-Pos", QByteArray::number(seekPos));
-    else if (length == 0)
-        request.setRawHeader("Seek-Pos", "EOF");
-    request.setRawHeader("Connection", "Close");
-    setOctetStream(request);
-    setUserAgent(request);
     // A device sent again to a redirect target starts from its beginning.
     if (!source->isSequential())
         source->seek(0);
@@ -345,12 +342,9 @@ void CHttp::uploadPerPost(const CTransferUrl2& url, const QByteArray& body)
     m_UploadData = body;
     beginRequest();
     CTransferUrl2 requestUrl(url);
-    if (!prepareUrl(requestUrl, eRestoreIDLeftAlone, ""))
+    QNetworkRequest request;
+    if (!openRequest(requestUrl, eRestoreIDLeftAlone, "", eKeptUntilRedirected, "uploadPerPost", request))
         return;
-    if (!m_Redirected)
-        m_TransferURL = requestUrl;
-    KL_DEBUG << "uploadPerPost" << requestUrl;
-    QNetworkRequest request = buildRequest(requestUrl);
     request.setRawHeader("Connection", "Close");
     setOctetStream(request);
     setUserAgent(request);
@@ -384,18 +378,14 @@ void CHttp::ping(const CTransferUrl2& url, const QByteArray& body)
 
 void CHttp::del(const CTransferUrl2& url, ITransferData* transferData)
 {
-    if (!setTransferData(transferData)) {
-        refuse("res", __LINE__);
+    if (!takeTransferData(transferData))
         return;
-    }
     beginRequest();
     CTransferUrl2 requestUrl(url);
-    if (!prepareUrl(requestUrl, eRestoreIDRequired, "checkAndCorrectRestoreID(url, true)"))
+    QNetworkRequest request;
+    if (!openRequest(requestUrl, eRestoreIDRequired, "checkAndCorrectRestoreID(url, true)", eKeptUntilRedirected,
+                     "del", request))
         return;
-    if (!m_Redirected)
-        m_TransferURL = requestUrl;
-    KL_DEBUG << "del" << requestUrl;
-    QNetworkRequest request = buildRequest(requestUrl);
     setSessionHeaders(request);
     request.setRawHeader("Connection", "keep-alive");
     setOctetStream(request);
@@ -405,18 +395,14 @@ void CHttp::del(const CTransferUrl2& url, ITransferData* transferData)
 
 void CHttp::deleteDirectory(const CTransferUrl2& url, ITransferData* transferData)
 {
-    if (!setTransferData(transferData)) {
-        refuse("res", __LINE__);
+    if (!takeTransferData(transferData))
         return;
-    }
     beginRequest();
     CTransferUrl2 requestUrl(url);
-    if (!prepareUrl(requestUrl, eRestoreIDRemoved, "checkAndCorrectRestoreID(url, false)"))
+    QNetworkRequest request;
+    if (!openRequest(requestUrl, eRestoreIDRemoved, "checkAndCorrectRestoreID(url, false)", eKeptUntilRedirected,
+                     "deleteDirectory", request))
         return;
-    if (!m_Redirected)
-        m_TransferURL = requestUrl;
-    KL_DEBUG << "deleteDirectory" << requestUrl;
-    QNetworkRequest request = buildRequest(requestUrl);
     setSessionHeaders(request);
     request.setRawHeader("Connection", "keep-alive");
     setOctetStream(request);
@@ -432,12 +418,10 @@ void CHttp::createSpace(const CTransferUrl2& url, ITransferData* transferData, c
     m_UploadData = body;
     beginRequest();
     CTransferUrl2 requestUrl(url);
-    if (!prepareUrl(requestUrl, eRestoreIDRemoved, "checkAndCorrectRestoreID(url, false)"))
+    QNetworkRequest request;
+    if (!openRequest(requestUrl, eRestoreIDRemoved, "checkAndCorrectRestoreID(url, false)", eKeptWhileResending,
+                     "createSpace", request))
         return;
-    if (!m_Resending)
-        m_TransferURL = requestUrl;
-    KL_DEBUG << "createSpace" << requestUrl;
-    QNetworkRequest request = buildRequest(requestUrl);
     request.setRawHeader("Connection", "keep-alive");
     setOctetStream(request);
     setUserAgent(request);
@@ -447,10 +431,8 @@ void CHttp::createSpace(const CTransferUrl2& url, ITransferData* transferData, c
 void CHttp::move(const CTransferUrl2& source, const CTransferUrl2& destination, int /*unused*/, bool /*directory*/,
                  ITransferData* transferData)
 {
-    if (!setTransferData(transferData)) {
-        refuse("res", __LINE__);
+    if (!takeTransferData(transferData))
         return;
-    }
     beginRequest();
     CTransferUrl2 requestUrl(source);
     if (!prepareUrl(requestUrl, eRestoreIDRequired, "checkAndCorrectRestoreID(url, true)"))

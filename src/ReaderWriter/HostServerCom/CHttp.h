@@ -91,7 +91,32 @@ private:
         eRestoreIDLeftAlone
     };
 
+    // Which requests keep the URL they were sent to while a redirect is followed.
+    enum TKeptUrl
+    {
+        eKeptUntilRedirected,
+        eKeptWhileResending
+    };
+
+    // Where a data reply names the whole length of what was asked for.
+    enum TLengthRule
+    {
+        eHostServerLength,
+        eContentLength
+    };
+
     void readReply(QNetworkReply* reply, QByteArray& body);
+    // Ends a reply that delivers its body as transfer data; a redirect outside
+    // the host servers that ended on a web page is shown instead of read.
+    // The reply checked against its field (fieldCheck reported when it is not
+    // the one) and the time-out stopped; false when the request was aborted.
+    // unreported: the reply failed without an error signal.
+    bool openReply(QNetworkReply* reply, QNetworkReply* field, const char* fieldCheck, bool& unreported);
+    void finishDataReply(QNetworkReply* reply, QNetworkReply*& field, const char* fieldCheck, TLengthRule lengthRule,
+                         void (AProtocol::*signal)(ITransferData*), const char* signature);
+    // Ends a reply whose body is all it delivers; whether it is to be reported.
+    bool finishBodyReply(QNetworkReply* reply, QNetworkReply*& field, const char* fieldCheck, const char* name,
+                         QByteArray& body);
     bool updateKeyCode(QNetworkReply* reply, ITransferData* transferData);
 
     void makeNetworkAccessManager();
@@ -101,6 +126,15 @@ private:
     // The request for the wire form of the URL, without user name and password:
     // the password is needed here only for the key code.
     QNetworkRequest buildRequest(const CTransferUrl2& url) const;
+    // The URL prepared and kept for the reply, the request built for it; false
+    // (reported) when the request must not be sent.
+    bool openRequest(CTransferUrl2& url, TRestoreRule rule, const char* ruleText, TKeptUrl kept, const char* name,
+                     QNetworkRequest& request);
+    // The session's hold on the request data taken over; false (reported) when refused.
+    bool takeTransferData(ITransferData* transferData);
+    // The headers both upload forms send; false (reported) when nothing may be sent.
+    bool prepareUpload(quint64 seekPos, quint64 length, const CTransferUrl2& url, bool hasSource,
+                       QNetworkRequest& request);
     void setSessionHeaders(QNetworkRequest& request) const;
     void setOctetStream(QNetworkRequest& request) const;
     // Sends, stores the reply and starts the time-out.

@@ -234,13 +234,10 @@ void CHttp::readReply(QNetworkReply* reply, QByteArray& body)
 
 void CHttp::onLoginFinished(QNetworkReply* reply)
 {
-    if (reply != m_LoginReply)
-        criticalAssert("reply == m_LoginReply", __FILE__, __LINE__);
-    stopTimer();
-    if (m_RequestAborted)
+    bool unreported = false;
+    if (!openReply(reply, m_LoginReply, "reply == m_LoginReply", unreported))
         return;
     CHostServerTransferData* data = nullptr;
-    const bool unreported = !m_ErrorOccurred && reply->error() != QNetworkReply::NoError;
     if (!m_ErrorOccurred && !unreported) {
         const QByteArray session = reply->rawHeader("Y3Session");
         if (!session.isEmpty()) {
@@ -261,16 +258,25 @@ void CHttp::onLoginFinished(QNetworkReply* reply)
     }
 }
 
-void CHttp::onDownloadFinished(QNetworkReply* reply)
+bool CHttp::openReply(QNetworkReply* reply, QNetworkReply* field, const char* fieldCheck, bool& unreported)
 {
-    if (reply != m_DownloadReply)
-        criticalAssert("reply == m_DownloadReply", __FILE__, __LINE__);
+    if (reply != field)
+        criticalAssert(fieldCheck, __FILE__, __LINE__);
     stopTimer();
     if (m_RequestAborted)
+        return false;
+    unreported = !m_ErrorOccurred && reply->error() != QNetworkReply::NoError;
+    return true;
+}
+
+void CHttp::finishDataReply(QNetworkReply* reply, QNetworkReply*& field, const char* fieldCheck,
+                            TLengthRule lengthRule, void (AProtocol::*signal)(ITransferData*), const char* signature)
+{
+    bool unreported = false;
+    if (!openReply(reply, field, fieldCheck, unreported))
         return;
     CHostServerTransferData* data = nullptr;
     bool webPage = false;
-    const bool unreported = !m_ErrorOccurred && reply->error() != QNetworkReply::NoError;
     if (!m_ErrorOccurred && !unreported) {
         const QByteArray body = reply->readAll();
         if (m_Redirected && !m_InternalRedirect
@@ -279,18 +285,22 @@ void CHttp::onDownloadFinished(QNetworkReply* reply)
         } else {
             data = new CHostServerTransferData();
             data->m_Data = body;
-            QByteArray length = reply->rawHeader("Y3Length");
-            if (leadingNumber(length) == 0) {
-                const QByteArray range = reply->rawHeader("Content-Range");
-                const int slash = range.indexOf('/');
-                length = slash < 0 ? range : range.mid(slash + 1);
+            if (lengthRule == eContentLength) {
+                data->m_Length = reply->rawHeader("Content-Length");
+            } else {
+                QByteArray length = reply->rawHeader("Y3Length");
+                if (leadingNumber(length) == 0) {
+                    const QByteArray range = reply->rawHeader("Content-Range");
+                    const int slash = range.indexOf('/');
+                    length = slash < 0 ? range : range.mid(slash + 1);
+                }
+                if (leadingNumber(length) == 0)
+                    length = reply->rawHeader("Content-Length");
+                data->m_Length = length.trimmed();
             }
-            if (leadingNumber(length) == 0)
-                length = reply->rawHeader("Content-Length");
-            data->m_Length = length.trimmed();
         }
     }
-    dropReply(m_DownloadReply);
+    dropReply(field);
     if (webPage) {
         if (showInBrowserAllowed(m_RedirectURL))
             emit doShowInBrowser(m_RedirectURL);
@@ -298,52 +308,28 @@ void CHttp::onDownloadFinished(QNetworkReply* reply)
     } else if (unreported) {
         emit doInternalError(eUnknownError);
     } else if (data) {
-        emitTransferData(&AProtocol::doDownloadComplete, SIGNAL(doDownloadComplete(ITransferData*)), data);
+        emitTransferData(signal, signature, data);
     }
+}
+
+void CHttp::onDownloadFinished(QNetworkReply* reply)
+{
+    finishDataReply(reply, m_DownloadReply, "reply == m_DownloadReply", eHostServerLength,
+                    &AProtocol::doDownloadComplete, SIGNAL(doDownloadComplete(ITransferData*)));
 }
 
 void CHttp::onCreateSpaceFinished(QNetworkReply* reply)
 {
-    if (reply != m_CreateSpaceReply)
-        criticalAssert("reply == m_CreateSpaceReply", __FILE__, __LINE__);
-    stopTimer();
-    if (m_RequestAborted)
-        return;
-    CHostServerTransferData* data = nullptr;
-    bool webPage = false;
-    const bool unreported = !m_ErrorOccurred && reply->error() != QNetworkReply::NoError;
-    if (!m_ErrorOccurred && !unreported) {
-        const QByteArray body = reply->readAll();
-        if (m_Redirected && !m_InternalRedirect
-            && QString::fromLatin1(body).contains(QLatin1String("<body"), Qt::CaseInsensitive)) {
-            webPage = true;
-        } else {
-            data = new CHostServerTransferData();
-            data->m_Data = body;
-            data->m_Length = reply->rawHeader("Content-Length");
-        }
-    }
-    dropReply(m_CreateSpaceReply);
-    if (webPage) {
-        if (showInBrowserAllowed(m_RedirectURL))
-            emit doShowInBrowser(m_RedirectURL);
-        emit doInternalError(eRedirectedToUnknownWebsite);
-    } else if (unreported) {
-        emit doInternalError(eUnknownError);
-    } else if (data) {
-        emitTransferData(&AProtocol::doCreateSpaceComplete, SIGNAL(doCreateSpaceComplete(ITransferData*)), data);
-    }
+    finishDataReply(reply, m_CreateSpaceReply, "reply == m_CreateSpaceReply", eContentLength,
+                    &AProtocol::doCreateSpaceComplete, SIGNAL(doCreateSpaceComplete(ITransferData*)));
 }
 
 void CHttp::onUploadFinished(QNetworkReply* reply)
 {
-    if (reply != m_UploadReply)
-        criticalAssert("reply == m_UploadReply", __FILE__, __LINE__);
-    stopTimer();
-    if (m_RequestAborted)
+    bool unreported = false;
+    if (!openReply(reply, m_UploadReply, "reply == m_UploadReply", unreported))
         return;
     CHostServerTransferData* data = nullptr;
-    const bool unreported = !m_ErrorOccurred && reply->error() != QNetworkReply::NoError;
     if (!m_ErrorOccurred && !unreported) {
         data = new CHostServerTransferData();
         data->m_Data = reply->readAll();
@@ -356,60 +342,50 @@ void CHttp::onUploadFinished(QNetworkReply* reply)
         emitTransferData(&AProtocol::doUploadComplete, SIGNAL(doUploadComplete(ITransferData*)), data);
 }
 
+bool CHttp::finishBodyReply(QNetworkReply* reply, QNetworkReply*& field, const char* fieldCheck, const char* name,
+                            QByteArray& body)
+{
+    if (fieldCheck && reply != field)
+        criticalAssert(fieldCheck, __FILE__, __LINE__);
+    readReply(reply, body);
+    if (name)
+        KL_DEBUG << name << quoted(QString::fromLatin1(body));
+    field = nullptr;
+    return !m_ErrorOccurred && !m_RequestAborted;
+}
+
 void CHttp::onPingFinished(QNetworkReply* reply)
 {
-    if (reply != m_PingReply)
-        criticalAssert("reply == m_PingReply", __FILE__, __LINE__);
     QByteArray body;
-    readReply(reply, body);
-    KL_DEBUG << "onPingFinished" << quoted(QString::fromLatin1(body));
-    m_PingReply = nullptr;
-    if (!m_ErrorOccurred && !m_RequestAborted)
+    if (finishBodyReply(reply, m_PingReply, "reply == m_PingReply", "onPingFinished", body))
         emit doPingSuccessful(body);
 }
 
 void CHttp::onPostFinished(QNetworkReply* reply)
 {
     QByteArray body;
-    readReply(reply, body);
-    m_PostReply = nullptr;
-    if (!m_ErrorOccurred && !m_RequestAborted)
+    if (finishBodyReply(reply, m_PostReply, nullptr, nullptr, body))
         emit doPostSuccessful(body);
 }
 
 void CHttp::onMoveFinished(QNetworkReply* reply)
 {
-    if (reply != m_MoveReply)
-        criticalAssert("reply == m_MoveReply", __FILE__, __LINE__);
     QByteArray body;
-    readReply(reply, body);
-    KL_DEBUG << "onMoveFinished" << quoted(QString::fromLatin1(body));
-    m_MoveReply = nullptr;
-    if (!m_ErrorOccurred && !m_RequestAborted)
+    if (finishBodyReply(reply, m_MoveReply, "reply == m_MoveReply", "onMoveFinished", body))
         emit doMoveFinished();
 }
 
 void CHttp::onDeleteFileFinished(QNetworkReply* reply)
 {
-    if (reply != m_DeleteReply)
-        criticalAssert("reply == m_DeleteReply", __FILE__, __LINE__);
     QByteArray body;
-    readReply(reply, body);
-    KL_DEBUG << "onDeleteFileFinished" << quoted(QString::fromLatin1(body));
-    m_DeleteReply = nullptr;
-    if (!m_ErrorOccurred && !m_RequestAborted)
+    if (finishBodyReply(reply, m_DeleteReply, "reply == m_DeleteReply", "onDeleteFileFinished", body))
         emit doDeleted();
 }
 
 void CHttp::onDeleteDirectoryFinished(QNetworkReply* reply)
 {
-    if (reply != m_RemoveReply)
-        criticalAssert("reply == m_RemoveReply", __FILE__, __LINE__);
     QByteArray body;
-    readReply(reply, body);
-    KL_DEBUG << "onDeleteDirectoryFinished" << quoted(QString::fromLatin1(body));
-    m_RemoveReply = nullptr;
-    if (!m_ErrorOccurred && !m_RequestAborted)
+    if (finishBodyReply(reply, m_RemoveReply, "reply == m_RemoveReply", "onDeleteDirectoryFinished", body))
         emit doDeleteDirectorySuccessful();
 }
 

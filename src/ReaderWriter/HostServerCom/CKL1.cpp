@@ -7,7 +7,6 @@
 #include "ReaderWriter/HostServerCom/CHostServerTransferData.h"
 #include "ReaderWriter/HostServerCom/CKL1LogLine.h"
 #include "ReaderWriter/HostServerCom/CLogAppendCheck.h"
-#include "ReaderWriter/HostServerCom/calculateKeyCode.h"
 #include "ReaderWriter/HostServerCom/storeTransferOutPosition.h"
 #include "misc/CSafePathComponent.h"
 #include "threading/assertions/assertion.h"
@@ -16,78 +15,29 @@
 
 KL_REGISTER_PROTOTYPE(CKL1)
 
-CKL1::CKL1() = default;
+CKL1::CKL1()
+    : CPrototype<CKL1, 0, AHostServerLog, ALogicalProtocol>(eRollBackTransferObject)
+{
+}
 
 CKL1::CKL1(const CKL1& other)
-    : CPrototype<CKL1, 0, ALogicalProtocol, ALogicalProtocol>(other)
+    : CPrototype<CKL1, 0, AHostServerLog, ALogicalProtocol>(other)
 {
 }
 
 CKL1::~CKL1()
 {
-    if (m_TransferObject) {
-        disconnect(m_TransferObject, nullptr, this, nullptr);
-        delete m_TransferObject;
-    }
-    if (m_Protocol) {
-        disconnect(m_Protocol, nullptr, this, nullptr);
-        delete m_Protocol;
-    }
+    releasePart(m_TransferObject, eDeleteNow);
+    releasePart(m_Protocol, eDeleteNow);
 }
 
 void CKL1::init(AProtocol* protocol, ATransferObject* transferObject, const CTransferUrl2& spaceUrl,
                 const QString& logCount, const QString& globalID, quint64 blockSize, quint64 jobID,
                 quint64 transferID, CDBSpaceModelAPI* db)
 {
-    m_Protocol = protocol;
-    m_TransferObject = transferObject;
-    m_SpaceURL = spaceUrl;
-    m_LogCount = logCount;
-    m_GlobalID = globalID;
-    m_BlockSize = blockSize;
-    m_JobID = jobID;
     m_TransferID = transferID;
     m_DBSpaceModelAPI = db;
-    m_StartPosition = transferObject ? quint64(transferObject->getPosition()) : 0;
-    const bool connRes = connectProtocol(this, protocol) && connectTransferObject(this, transferObject);
-    if (!connRes)
-        klThrowAssert("connRes", __FILE__, __LINE__);
-}
-
-bool CKL1::isDAV() const
-{
-    return m_Protocol ? m_Protocol->isDAV() : false;
-}
-
-void CKL1::abort()
-{
-    m_Aborted = true;
-    if (m_TransferObject)
-        m_TransferObject->rollback();
-    if (m_Protocol)
-        m_Protocol->abort();
-}
-
-void CKL1::endWithFailure()
-{
-    m_Failed = true;
-    emit doTransferFailed(m_JobID);
-    if (!m_Appending)
-        emit doNextTransfer(false);
-}
-
-CTransferUrl2 CKL1::getLogURL(const QString& logCount) const
-{
-    if (logCount.isEmpty()) {
-        criticalAssert("!logCount.isEmpty()", __FILE__, __LINE__);
-        return CTransferUrl2();
-    }
-    CTransferUrl2 url(m_SpaceURL);
-    CPath path = url.getPath();
-    path += CPath(QStringLiteral("protolog/"));
-    path += CPath(QStringLiteral("%1.log").arg(logCount));
-    url.setPath(path);
-    return url;
+    initJob(protocol, transferObject, spaceUrl, logCount, globalID, blockSize, jobID);
 }
 
 CTransferUrl2 CKL1::getMessageURL(const QString& fileName) const
@@ -119,13 +69,9 @@ void CKL1::getLog()
 {
     m_Aborted = false;
     m_Failed = false;
-    const CTransferUrl2 url = getLogURL(m_LogCount);
-    if (!url.isValid()) {
-        criticalAssert("transferUrl.isValid()", __FILE__, __LINE__);
-        endWithFailure();
-        return;
-    }
-    m_Protocol->download(quint64(m_TransferObject->getPosition()), m_BlockSize, url, false);
+    CTransferUrl2 url;
+    if (checkedLogURL(m_LogCount, url, "transferUrl.isValid()"))
+        requestBlock(url);
 }
 
 void CKL1::putLog()
@@ -152,48 +98,18 @@ QByteArray CKL1::logLine() const
 
 void CKL1::checkAppend()
 {
-    const CTransferUrl2 url = getLogURL(QStringLiteral("last"));
-    if (!url.isValid()) {
-        criticalAssert("transferUrl.isValid()", __FILE__, __LINE__);
-        endWithFailure();
+    CTransferUrl2 url;
+    if (!checkedLogURL(QStringLiteral("last"), url, "transferUrl.isValid()"))
         return;
-    }
     KL_DEBUG << "Looking for the line of the unanswered append:" << m_JobID;
     m_CheckingAppend = true;
     m_CheckStage = 0;
     m_Protocol->download(0, 1, url, false);
 }
 
-void CKL1::onAppendCheckReply(const QByteArray& body, quint64 total)
+bool CKL1::tailHoldsLine(const QByteArray& tail, const QByteArray& line)
 {
-    const QByteArray line = logLine();
-    if (m_CheckStage == 0) {
-        if (total < quint64(line.size())) {
-            appendAfterCheck();
-            return;
-        }
-        const QPair<quint64, quint64> tail = CLogAppendCheck::tailRange(total, line.size());
-        m_CheckStage = 1;
-        m_Protocol->download(tail.first, tail.second, getLogURL(QStringLiteral("last")), false);
-        return;
-    }
-    // A line starts the log or follows a newline.
-    const bool stored = body.startsWith(line) || CLogAppendCheck::holds(body, '\n' + line);
-    if (!stored) {
-        appendAfterCheck();
-        return;
-    }
-    KL_DEBUG << "The unanswered append had been stored:" << m_JobID;
-    m_CheckingAppend = false;
-    m_AppendUnknown = false;
-    emit doTransferFinished(m_JobID);
-}
-
-void CKL1::appendAfterCheck()
-{
-    m_CheckingAppend = false;
-    m_AppendUnknown = false;
-    m_Protocol->login(m_SpaceURL);
+    return tail.startsWith(line) || CLogAppendCheck::holds(tail, '\n' + line);
 }
 
 bool CKL1::processKL1Log()
@@ -226,10 +142,7 @@ bool CKL1::processKL1Log()
         if (!m_MessageURL.isValid())
             criticalAssert("transferUrl.isValid()", __FILE__, __LINE__);
         const QString folder = QFileInfo(m_TransferObject->getFilePath()).path();
-        QString fileName = folder;
-        if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-            fileName += QLatin1Char('/');
-        fileName += messageID;
+        const QString fileName = messageFilePath(messageID);
         if (!CSafePathComponent::isInside(folder, fileName)) {
             KL_CRITICAL << "Message name refused: " << quoted(messageID);
             if (strict) {
@@ -246,7 +159,7 @@ bool CKL1::processKL1Log()
         m_Lines.removeFirst();
         const QString marker = fileName + QStringLiteral("_uploaded");
         if (!QFileInfo::exists(marker)) {
-            m_Protocol->download(quint64(m_TransferObject->getPosition()), m_BlockSize, m_MessageURL, false);
+            requestBlock(m_MessageURL);
             return true;
         }
         KL_DEBUG << "File exists: " << quoted(marker);
@@ -256,17 +169,24 @@ bool CKL1::processKL1Log()
     return false;
 }
 
-void CKL1::onFinished(ITransferData* data)
+bool CKL1::replyWanted(ITransferData* data)
 {
     if (m_Aborted || m_Failed) {
         IGuardedEmit::releaseConnection(data);
-        return;
+        return false;
     }
     if (!data) {
         KL_CRITICAL << "Empty Signal!! " << m_JobID;
         emit doNextTransfer(false);
-        return;
+        return false;
     }
+    return true;
+}
+
+void CKL1::onFinished(ITransferData* data)
+{
+    if (!replyWanted(data))
+        return;
     if (m_CheckingAppend) {
         if (data->getType() != ITransferData::eHostServer) {
             IGuardedEmit::releaseConnection(data);
@@ -274,16 +194,10 @@ void CKL1::onFinished(ITransferData* data)
             return;
         }
         const auto* reply = static_cast<CHostServerTransferData*>(data);
-        bool ok = false;
-        const quint64 total = reply->m_Length.toULongLong(&ok);
         const QByteArray body = reply->m_Data;
+        const QByteArray lengthText = reply->m_Length;
         IGuardedEmit::releaseConnection(data);
-        if (!ok) {
-            criticalAssert("ok", __FILE__, __LINE__);
-            endWithFailure();
-            return;
-        }
-        onAppendCheckReply(body, total);
+        onAppendCheckReply(body, lengthText, logLine(), getLogURL(QStringLiteral("last")), &CKL1::tailHoldsLine);
         return;
     }
     if (m_Verifying) {
@@ -293,22 +207,15 @@ void CKL1::onFinished(ITransferData* data)
         m_Protocol->login(m_SpaceURL);
         return;
     }
-    if (data->getType() != ITransferData::eHostServer) {
-        KL_CRITICAL << "Invalid Transferdata-Type!" << int(data->getType());
-        IGuardedEmit::releaseConnection(data);
-        endWithFailure();
+    const CHostServerTransferData* reply = hostServerReply(data);
+    if (!reply)
         return;
-    }
-    const auto* reply = static_cast<CHostServerTransferData*>(data);
-    bool ok = false;
-    const quint64 total = reply->m_Length.toULongLong(&ok);
+    const QByteArray lengthText = reply->m_Length;
     const QByteArray body = reply->m_Data;
     IGuardedEmit::releaseConnection(data);
-    if (!ok) {
-        criticalAssert("ok", __FILE__, __LINE__);
-        endWithFailure();
+    quint64 total = 0;
+    if (!parsedLength(lengthText, total))
         return;
-    }
     if (m_DownloadingMessage)
         onMessageData(body, total);
     else
@@ -329,8 +236,7 @@ void CKL1::onLogData(const QByteArray& body)
     const quint64 n = quint64(body.size());
     if (n == m_BlockSize) {
         m_LogBlocksPending = true;
-        const CTransferUrl2 url = getLogURL(m_ReadingLastLog ? QStringLiteral("last") : m_LogCount);
-        m_Protocol->download(quint64(m_TransferObject->getPosition()), m_BlockSize, url, false);
+        requestBlock(getLogURL(m_ReadingLastLog ? QStringLiteral("last") : m_LogCount));
         return;
     }
     // An empty reply after full blocks: the part ended exactly at a block
@@ -338,16 +244,9 @@ void CKL1::onLogData(const QByteArray& body)
     if (n > 0 || m_LogBlocksPending) {
         m_LogBlocksPending = false;
         if (m_ReadingLastLog) {
-            const CTransferUrl2 url = getLogURL(m_LogCount);
-            if (!url.isValid()) {
-                criticalAssert("transferUrl.isValid()", __FILE__, __LINE__);
-                endWithFailure();
-                return;
-            }
-            m_TransferObject->init(qint64(m_StartPosition), m_TransferObject->getFilePath(), 0);
-            m_ReadingLastLog = false;
-            m_ReplaceBuffer = true;
-            m_Protocol->download(quint64(m_TransferObject->getPosition()), m_BlockSize, url, false);
+            CTransferUrl2 url;
+            if (checkedLogURL(m_LogCount, url, "transferUrl.isValid()"))
+                readPageAgain(url);
             return;
         }
         m_Lines += splitLines();
@@ -379,7 +278,7 @@ void CKL1::onMessageData(const QByteArray& body, quint64 total)
     if (n == m_BlockSize) {
         m_Received += n;
         emit doTransferProgress(m_JobID, qint64(m_Received), qint64(total));
-        m_Protocol->download(quint64(m_TransferObject->getPosition()), m_BlockSize, m_MessageURL, false);
+        requestBlock(m_MessageURL);
         return;
     }
     bool restart = false;
@@ -430,22 +329,8 @@ void CKL1::consumeBufferedLines()
 
 void CKL1::onInternalError(AProtocol::TInternalErrorType error)
 {
-    if (m_Aborted || m_Failed)
+    if (settleInternalError(error))
         return;
-    if (m_CheckingAppend && error == AProtocol::eNotFound) {
-        // No last part: the line cannot be there.
-        appendAfterCheck();
-        return;
-    }
-    // A server that answers has not stored what it refuses.
-    m_AppendSent = false;
-    if (error != AProtocol::eNotFound) {
-        m_Failed = true;
-        m_TransferObject->rollback();
-        emit doTransferFailedInternal(m_JobID, error);
-        emit doNextTransfer(false);
-        return;
-    }
     if (m_Verifying) {
         emit doTransferFailedInternal(m_JobID, AProtocol::eFatalServerError);
         return;
@@ -461,50 +346,24 @@ void CKL1::onInternalError(AProtocol::TInternalErrorType error)
         return;
     }
     if (m_ReadingLastLog || m_ReplaceBuffer) {
-        const quint64 position = quint64(m_TransferObject->getPosition());
-        KL_DEBUG << "Vergleiche Offset " << position;
-        if (position > kRotationOffset) {
-            m_Protocol->login(m_SpaceURL);
-            return;
-        }
-        if (m_ReadingLastLog) {
-            emit doNextTransfer(false);
-            return;
-        }
-        consumeBufferedLines();
+        if (!endMissedPage())
+            consumeBufferedLines();
         return;
     }
     m_ReadingLastLog = true;
-    const CTransferUrl2 url = getLogURL(QStringLiteral("last"));
-    if (!url.isValid()) {
-        criticalAssert("transferUrl.isValid()", __FILE__, __LINE__);
-        endWithFailure();
-        return;
-    }
-    m_Protocol->download(quint64(m_TransferObject->getPosition()), m_BlockSize, url, false);
+    CTransferUrl2 url;
+    if (checkedLogURL(QStringLiteral("last"), url, "transferUrl.isValid()"))
+        requestBlock(url);
 }
 
 void CKL1::onLoginSuccessful(ITransferData* data)
 {
-    if (m_Aborted || m_Failed) {
-        IGuardedEmit::releaseConnection(data);
+    if (!replyWanted(data))
         return;
-    }
-    if (!data) {
-        KL_CRITICAL << "Empty Signal!! " << m_JobID;
-        emit doNextTransfer(false);
+    const CHostServerTransferData* login = hostServerReply(data);
+    if (!login)
         return;
-    }
-    if (data->getType() != ITransferData::eHostServer) {
-        KL_CRITICAL << "Invalid Transferdata-Type!" << int(data->getType());
-        IGuardedEmit::releaseConnection(data);
-        endWithFailure();
-        return;
-    }
-    const auto* login = static_cast<CHostServerTransferData*>(data);
-    auto* request = new CHostServerTransferData();
-    request->m_Session = login->m_Session;
-    request->m_KeyCode = calculateKeyCode(login->m_KeyCode, m_SpaceURL.getPassword());
+    CHostServerTransferData* request = nextRequest(login->m_Session, login->m_KeyCode);
     m_Session = login->m_Session;
     IGuardedEmit::releaseConnection(data);
 
@@ -514,16 +373,8 @@ void CKL1::onLoginSuccessful(ITransferData* data)
     }
     if (m_Appending) {
         CTransferUrl2 messageUrl;
-        if (!checkPackage(messageUrl)) {
-            IGuardedEmit::releaseConnection(request);
-            return;
-        }
-        if (m_TransferObject->isAtEnd() && m_TransferObject->getSize() != 0) {
-            IGuardedEmit::releaseConnection(request);
-            verifyUpload(messageUrl);
-            return;
-        }
-        sendNextBlock(request, messageUrl);
+        if (blocksLeft(request, messageUrl))
+            sendNextBlock(request, messageUrl);
         return;
     }
 
@@ -567,6 +418,20 @@ bool CKL1::checkPackage(CTransferUrl2& messageUrl)
     return true;
 }
 
+bool CKL1::blocksLeft(ITransferData* held, CTransferUrl2& messageUrl)
+{
+    if (!checkPackage(messageUrl)) {
+        IGuardedEmit::releaseConnection(held);
+        return false;
+    }
+    if (m_TransferObject->isAtEnd() && m_TransferObject->getSize() != 0) {
+        IGuardedEmit::releaseConnection(held);
+        verifyUpload(messageUrl);
+        return false;
+    }
+    return true;
+}
+
 void CKL1::sendNextBlock(ITransferData* request, const CTransferUrl2& messageUrl)
 {
     const qint64 position = m_TransferObject->getPosition();
@@ -596,11 +461,9 @@ void CKL1::appendLogLine(ITransferData* request)
         IGuardedEmit::releaseConnection(request);
         return;
     }
-    const CTransferUrl2 url = getLogURL(QStringLiteral("last"));
-    if (!url.isValid()) {
-        criticalAssert("transferUrl.isValid()", __FILE__, __LINE__);
+    CTransferUrl2 url;
+    if (!checkedLogURL(QStringLiteral("last"), url, "transferUrl.isValid()")) {
         IGuardedEmit::releaseConnection(request);
-        endWithFailure();
         return;
     }
     const QString fileName = QFileInfo(m_TransferObject->getFilePath()).fileName();
@@ -624,32 +487,19 @@ void CKL1::onUploadFinished(ITransferData* data)
         return;
     }
     CTransferUrl2 messageUrl;
-    if (!checkPackage(messageUrl)) {
-        IGuardedEmit::releaseConnection(data);
+    if (!blocksLeft(data, messageUrl))
         return;
-    }
-    if (m_TransferObject->isAtEnd() && m_TransferObject->getSize() != 0) {
-        IGuardedEmit::releaseConnection(data);
-        verifyUpload(messageUrl);
-        return;
-    }
     if (!data) {
         criticalAssert("data", __FILE__, __LINE__);
         endWithFailure();
         return;
     }
-    if (data->getType() != ITransferData::eHostServer) {
-        KL_CRITICAL << "Invalid Transferdata-Type!" << int(data->getType());
-        IGuardedEmit::releaseConnection(data);
-        endWithFailure();
+    const CHostServerTransferData* reply = hostServerReply(data);
+    if (!reply)
         return;
-    }
-    const auto* reply = static_cast<CHostServerTransferData*>(data);
-    auto* request = new CHostServerTransferData();
     // An upload reply names no session: the blocks of one upload all belong
     // to the session of its log-in.
-    request->m_Session = m_Session;
-    request->m_KeyCode = calculateKeyCode(reply->m_KeyCode, m_SpaceURL.getPassword());
+    CHostServerTransferData* request = nextRequest(m_Session, reply->m_KeyCode);
     IGuardedEmit::releaseConnection(data);
     const qint64 position = m_TransferObject->getPosition();
     KL_DEBUG << "seekPos: " << position << m_JobID;
@@ -666,58 +516,4 @@ void CKL1::onMoveFinished()
     m_PageComplete = true;
     if (!processKL1Log())
         emit doNextTransfer(false);
-}
-
-void CKL1::onDamaged()
-{
-    if (m_Aborted)
-        return;
-    KL_DEBUG << "Damaged: " << m_JobID;
-    m_Failed = true;
-    emit doTransferFailed(m_JobID);
-    emit doNextTransfer(false);
-}
-
-void CKL1::onWaitForSlot()
-{
-    if (m_Aborted)
-        return;
-    KL_DEBUG << "Wait for slot: " << m_JobID;
-    m_Failed = true;
-    emit doTransferFailedInternal(m_JobID, AProtocol::eMessageWaitForSlot);
-}
-
-void CKL1::onErrorWritingDestination()
-{
-    if (m_Aborted)
-        return;
-    KL_DEBUG << "Download failed writing Destination: " << m_JobID;
-    m_Failed = true;
-    emit doTransferFailedInternal(m_JobID, AProtocol::eWritingDestination);
-    emit doNextTransfer(false);
-}
-
-void CKL1::onErrorReadingSource()
-{
-    if (m_Aborted)
-        return;
-    KL_DEBUG << "Upload failed reading Source: " << m_JobID;
-    m_Failed = true;
-    emit doTransferFailedInternal(m_JobID, AProtocol::eReadingSource);
-    emit doNextTransfer(false);
-}
-
-void CKL1::onTimeOut()
-{
-    if (m_Aborted)
-        return;
-    m_TransferObject->rollback();
-    KL_DEBUG << "Time Out: " << m_JobID;
-    if (m_AppendSent || m_CheckingAppend)
-        m_AppendUnknown = true;
-    m_AppendSent = false;
-    m_Aborted = true;
-    m_Protocol->abort();
-    emit doTimeOut(m_JobID);
-    emit doNextTransfer(false);
 }

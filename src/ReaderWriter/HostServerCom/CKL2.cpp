@@ -6,7 +6,6 @@
 #include "ReaderWriter/HostServerCom/CHostServerTransferData.h"
 #include "ReaderWriter/HostServerCom/CKL2MessageFrame.h"
 #include "ReaderWriter/HostServerCom/CLogAppendCheck.h"
-#include "ReaderWriter/HostServerCom/calculateKeyCode.h"
 #include "misc/CSafePathComponent.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/createLogStream.h"
@@ -21,78 +20,29 @@ namespace
 constexpr int kGlobalIDLength = CKL2MessageFrame::kIDLength - 1;
 } // namespace
 
-CKL2::CKL2() = default;
+CKL2::CKL2()
+    : CPrototype<CKL2, 1, AHostServerLog, ALogicalProtocol>(eKeepTransferObject)
+{
+}
 
 CKL2::CKL2(const CKL2& other)
-    : CPrototype<CKL2, 1, ALogicalProtocol, ALogicalProtocol>(other)
+    : CPrototype<CKL2, 1, AHostServerLog, ALogicalProtocol>(other)
 {
 }
 
 CKL2::~CKL2()
 {
-    if (m_Protocol) {
-        disconnect(m_Protocol, nullptr, this, nullptr);
-        m_Protocol->deleteLater();
-    }
-    if (m_TransferObject) {
-        disconnect(m_TransferObject, nullptr, this, nullptr);
-        m_TransferObject->deleteLater();
-    }
+    releasePart(m_Protocol, eDeleteLater);
+    releasePart(m_TransferObject, eDeleteLater);
 }
 
 void CKL2::init(AProtocol* protocol, ATransferObject* transferObject, const CTransferUrl2& spaceUrl,
                 const QString& logCount, const QString& globalID, quint64 blockSize, quint64 jobID,
                 quint64 /*transferID*/, CDBSpaceModelAPI* /*db*/)
 {
-    m_Protocol = protocol;
-    m_TransferObject = transferObject;
-    m_SpaceURL = spaceUrl;
-    m_LogCount = logCount;
-    m_GlobalID = globalID;
-    m_BlockSize = blockSize;
-    m_JobID = jobID;
-    m_StartPosition = transferObject ? quint64(transferObject->getPosition()) : 0;
-    bool connRes = connectProtocol(this, protocol);
-    if (connRes)
-        connRes = connect(protocol, &AProtocol::doCorrectRestoreID, this, &CKL2::onCorrectRestoreID);
-    if (connRes)
-        connRes = connectTransferObject(this, transferObject);
-    if (!connRes)
+    initJob(protocol, transferObject, spaceUrl, logCount, globalID, blockSize, jobID);
+    if (!connect(protocol, &AProtocol::doCorrectRestoreID, this, &CKL2::onCorrectRestoreID))
         klThrowAssert("connRes", __FILE__, __LINE__);
-}
-
-bool CKL2::isDAV() const
-{
-    return m_Protocol ? m_Protocol->isDAV() : false;
-}
-
-void CKL2::abort()
-{
-    m_Aborted = true;
-    if (m_Protocol)
-        m_Protocol->abort();
-}
-
-void CKL2::endWithFailure()
-{
-    m_Failed = true;
-    emit doTransferFailed(m_JobID);
-    if (!m_Appending)
-        emit doNextTransfer(false);
-}
-
-CTransferUrl2 CKL2::getLogURL(const QString& logCount) const
-{
-    if (logCount.isEmpty()) {
-        criticalAssert("!logCount.isEmpty()", __FILE__, __LINE__);
-        return CTransferUrl2();
-    }
-    CTransferUrl2 url(m_SpaceURL);
-    CPath path = url.getPath();
-    path += CPath(QStringLiteral("protolog/"));
-    path += CPath(QStringLiteral("%1.log").arg(logCount));
-    url.setPath(path);
-    return url;
 }
 
 void CKL2::getLog()
@@ -106,7 +56,7 @@ void CKL2::getLog()
         endWithFailure();
         return;
     }
-    m_Protocol->download(quint64(m_TransferObject->getPosition()), m_BlockSize, m_TransferURL, false);
+    requestBlock(m_TransferURL);
 }
 
 void CKL2::putLog()
@@ -126,12 +76,8 @@ void CKL2::checkAppend()
 {
     if (!buildFrame(m_CheckedEntry))
         return;
-    m_TransferURL = getLogURL(QStringLiteral("last"));
-    if (!m_TransferURL.isValid()) {
-        criticalAssert("m_TransferURL.isValid()", __FILE__, __LINE__);
-        endWithFailure();
+    if (!checkedLogURL(QStringLiteral("last"), m_TransferURL, "m_TransferURL.isValid()"))
         return;
-    }
     KL_DEBUG << "Looking for the frame of the unanswered append:" << m_JobID;
     m_CheckingAppend = true;
     m_CheckStage = 0;
@@ -139,65 +85,32 @@ void CKL2::checkAppend()
     m_Protocol->download(0, 1, m_TransferURL, false);
 }
 
-void CKL2::onAppendCheckReply(const QByteArray& body, const QByteArray& lengthText)
-{
-    bool ok = false;
-    const quint64 total = lengthText.toULongLong(&ok);
-    if (!ok) {
-        criticalAssert("ok", __FILE__, __LINE__);
-        endWithFailure();
-        return;
-    }
-    if (m_CheckStage == 0) {
-        if (total < quint64(m_CheckedEntry.size())) {
-            appendAfterCheck();
-            return;
-        }
-        const QPair<quint64, quint64> tail = CLogAppendCheck::tailRange(total, m_CheckedEntry.size());
-        m_CheckStage = 1;
-        m_Protocol->download(tail.first, tail.second, m_TransferURL, false);
-        return;
-    }
-    if (!CLogAppendCheck::holds(body, m_CheckedEntry)) {
-        appendAfterCheck();
-        return;
-    }
-    KL_DEBUG << "The unanswered append had been stored:" << m_JobID;
-    m_CheckingAppend = false;
-    m_AppendUnknown = false;
-    emit doTransferFinished(m_JobID);
-}
-
-void CKL2::appendAfterCheck()
-{
-    m_CheckingAppend = false;
-    m_AppendUnknown = false;
-    m_Protocol->login(m_SpaceURL);
-}
-
-void CKL2::onFinished(ITransferData* data)
+bool CKL2::replyWanted(ITransferData* data)
 {
     if (!data) {
         KL_CRITICAL << "Error: no transferData" << m_JobID;
         emit doNextTransfer(false);
-        return;
+        return false;
     }
     if (m_Aborted || m_Failed) {
         IGuardedEmit::releaseConnection(data);
-        return;
+        return false;
     }
-    if (data->getType() != ITransferData::eHostServer) {
-        KL_CRITICAL << "Invalid Transferdata-Type!" << int(data->getType());
-        IGuardedEmit::releaseConnection(data);
-        endWithFailure();
+    return true;
+}
+
+void CKL2::onFinished(ITransferData* data)
+{
+    if (!replyWanted(data))
         return;
-    }
-    auto* reply = static_cast<CHostServerTransferData*>(data);
+    const CHostServerTransferData* reply = hostServerReply(data);
+    if (!reply)
+        return;
     if (m_CheckingAppend) {
         const QByteArray body = reply->m_Data;
         const QByteArray lengthText = reply->m_Length;
         IGuardedEmit::releaseConnection(data);
-        onAppendCheckReply(body, lengthText);
+        onAppendCheckReply(body, lengthText, m_CheckedEntry, m_TransferURL, &CLogAppendCheck::holds);
         return;
     }
     if (m_ReplaceBuffer) {
@@ -214,13 +127,9 @@ void CKL2::onFinished(ITransferData* data)
         return;
     }
     const quint64 n = quint64(body.size());
-    bool ok = false;
-    const quint64 total = lengthText.toULongLong(&ok);
-    if (!ok) {
-        criticalAssert("ok", __FILE__, __LINE__);
-        endWithFailure();
+    quint64 total = 0;
+    if (!parsedLength(lengthText, total))
         return;
-    }
     if (n == m_BlockSize) {
         m_Received += n;
         emit doTransferProgress(m_JobID, qint64(m_Received), qint64(total));
@@ -234,18 +143,10 @@ void CKL2::onFinished(ITransferData* data)
         emit doTransferProgress(m_JobID, qint64(m_Received), qint64(total));
         m_Received = 0;
         if (m_ReadingLastLog) {
-            // The numbered page may have been closed meanwhile: asked once more.
-            m_TransferURL = getLogURL(m_LogCount);
-            if (!m_TransferURL.isValid()) {
-                criticalAssert("m_TransferURL.isValid()", __FILE__, __LINE__);
-                endWithFailure();
+            if (!checkedLogURL(m_LogCount, m_TransferURL, "m_TransferURL.isValid()"))
                 return;
-            }
             m_Protocol->reset();
-            m_TransferObject->init(qint64(m_StartPosition), m_TransferObject->getFilePath(), 0);
-            m_ReadingLastLog = false;
-            m_ReplaceBuffer = true;
-            m_Protocol->download(quint64(m_TransferObject->getPosition()), m_BlockSize, m_TransferURL, false);
+            readPageAgain(m_TransferURL);
             return;
         }
         QByteArray buffered;
@@ -270,11 +171,7 @@ void CKL2::onFinished(ITransferData* data)
 bool CKL2::writeMessage(const QString& idText, const QByteArray& payload, QString& reportedName)
 {
     m_TransferObject->reset();
-    const QString folder = QFileInfo(m_TransferObject->getFilePath()).path();
-    QString name = folder;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        name += QLatin1Char('/');
-    name += idText;
+    const QString name = messageFilePath(idText);
     if (QFileInfo::exists(name + QStringLiteral("_uploaded"))) {
         reportedName = idText + QStringLiteral("_uploaded");
         return true;
@@ -357,21 +254,8 @@ void CKL2::processBufferedData()
 
 void CKL2::onInternalError(AProtocol::TInternalErrorType error)
 {
-    if (m_Aborted || m_Failed)
+    if (settleInternalError(error))
         return;
-    if (m_CheckingAppend && error == AProtocol::eNotFound) {
-        // No last page: the append cannot be there.
-        appendAfterCheck();
-        return;
-    }
-    // A server that answers has not stored what it refuses.
-    m_AppendSent = false;
-    if (error != AProtocol::eNotFound) {
-        m_Failed = true;
-        emit doTransferFailedInternal(m_JobID, error);
-        emit doNextTransfer(false);
-        return;
-    }
     if (m_MoveRequested) {
         processBufferedData();
         if (!m_Failed)
@@ -379,16 +263,8 @@ void CKL2::onInternalError(AProtocol::TInternalErrorType error)
         return;
     }
     if (m_ReadingLastLog || m_ReplaceBuffer) {
-        const quint64 position = quint64(m_TransferObject->getPosition());
-        KL_DEBUG << "Vergleiche Offset " << position;
-        if (position > kRotationOffset) {
-            m_Protocol->login(m_SpaceURL);
+        if (endMissedPage())
             return;
-        }
-        if (m_ReadingLastLog) {
-            emit doNextTransfer(false);
-            return;
-        }
         QByteArray buffered;
         m_TransferObject->getBuffer(0, buffered);
         if (buffered.size() >= 4) {
@@ -400,37 +276,20 @@ void CKL2::onInternalError(AProtocol::TInternalErrorType error)
         return;
     }
     m_ReadingLastLog = true;
-    m_TransferURL = getLogURL(QStringLiteral("last"));
-    if (!m_TransferURL.isValid()) {
-        criticalAssert("m_TransferURL.isValid()", __FILE__, __LINE__);
-        endWithFailure();
+    if (!checkedLogURL(QStringLiteral("last"), m_TransferURL, "m_TransferURL.isValid()"))
         return;
-    }
     m_Protocol->reset();
-    m_Protocol->download(quint64(m_TransferObject->getPosition()), m_BlockSize, m_TransferURL, false);
+    requestBlock(m_TransferURL);
 }
 
 void CKL2::onLoginSuccessful(ITransferData* data)
 {
-    if (!data) {
-        KL_CRITICAL << "Error: no transferData" << m_JobID;
-        emit doNextTransfer(false);
+    if (!replyWanted(data))
         return;
-    }
-    if (m_Aborted || m_Failed) {
-        IGuardedEmit::releaseConnection(data);
+    const CHostServerTransferData* login = hostServerReply(data);
+    if (!login)
         return;
-    }
-    if (data->getType() != ITransferData::eHostServer) {
-        KL_CRITICAL << "Invalid Transferdata-Type!" << int(data->getType());
-        IGuardedEmit::releaseConnection(data);
-        endWithFailure();
-        return;
-    }
-    const auto* login = static_cast<CHostServerTransferData*>(data);
-    auto* request = new CHostServerTransferData();
-    request->m_Session = login->m_Session;
-    request->m_KeyCode = calculateKeyCode(login->m_KeyCode, m_SpaceURL.getPassword());
+    CHostServerTransferData* request = nextRequest(login->m_Session, login->m_KeyCode);
     IGuardedEmit::releaseConnection(data);
 
     if (m_Appending) {
@@ -439,11 +298,8 @@ void CKL2::onLoginSuccessful(ITransferData* data)
             IGuardedEmit::releaseConnection(request);
             return;
         }
-        m_TransferURL = getLogURL(QStringLiteral("last"));
-        if (!m_TransferURL.isValid()) {
-            criticalAssert("m_TransferURL.isValid()", __FILE__, __LINE__);
+        if (!checkedLogURL(QStringLiteral("last"), m_TransferURL, "m_TransferURL.isValid()")) {
             IGuardedEmit::releaseConnection(request);
-            endWithFailure();
             return;
         }
         m_AppendSent = true;
@@ -516,59 +372,5 @@ void CKL2::onMoveFinished()
 void CKL2::onCorrectRestoreID(quint64 restoreID, quint64 lastLogPage, quint64 logOffset)
 {
     emit doCorrectRestoreID(m_JobID, restoreID, lastLogPage, logOffset);
-    emit doNextTransfer(false);
-}
-
-void CKL2::onDamaged()
-{
-    if (m_Aborted)
-        return;
-    KL_DEBUG << "Damaged: " << m_JobID;
-    m_Failed = true;
-    emit doTransferFailed(m_JobID);
-    emit doNextTransfer(false);
-}
-
-void CKL2::onWaitForSlot()
-{
-    if (m_Aborted)
-        return;
-    KL_DEBUG << "Wait for slot: " << m_JobID;
-    m_Failed = true;
-    emit doTransferFailedInternal(m_JobID, AProtocol::eMessageWaitForSlot);
-}
-
-void CKL2::onErrorWritingDestination()
-{
-    if (m_Aborted)
-        return;
-    KL_DEBUG << "Download failed writing Destination: " << m_JobID;
-    m_Failed = true;
-    emit doTransferFailedInternal(m_JobID, AProtocol::eWritingDestination);
-    emit doNextTransfer(false);
-}
-
-void CKL2::onErrorReadingSource()
-{
-    if (m_Aborted)
-        return;
-    KL_DEBUG << "Upload failed reading Source: " << m_JobID;
-    m_Failed = true;
-    emit doTransferFailedInternal(m_JobID, AProtocol::eReadingSource);
-    emit doNextTransfer(false);
-}
-
-void CKL2::onTimeOut()
-{
-    if (m_Aborted)
-        return;
-    KL_DEBUG << "Time Out: " << m_JobID;
-    if (m_AppendSent || m_CheckingAppend)
-        m_AppendUnknown = true;
-    m_AppendSent = false;
-    // A late reply must not continue a job its owner has been told is over.
-    m_Aborted = true;
-    m_Protocol->abort();
-    emit doTimeOut(m_JobID);
     emit doNextTransfer(false);
 }

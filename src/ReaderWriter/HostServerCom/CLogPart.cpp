@@ -45,30 +45,12 @@ bool CLogPart::addToBuffer(const QByteArray& bytes)
 
 bool CLogPart::flush()
 {
-    if (!makeFolderOfPath())
-        return false;
-    QFile file(m_Path);
-    if (!file.open(QIODevice::Append)) {
-        emit doErrorWritingDestination();
-        KL_CRITICAL << "Could not flush " << quoted(m_Path);
-        return false;
-    }
-    const bool complete = file.write(m_Buffer) == m_Buffer.size();
-    file.close();
-    m_Buffer.clear();
-    return complete;
+    return appendBufferToFile();
 }
 
 bool CLogPart::isComplete(bool& restart)
 {
-    restart = false;
-    const QFileInfo info(m_Path);
-    const qint64 fileSize = info.exists() ? info.size() : 0;
-    if (fileSize > m_Size) {
-        restart = true;
-        m_Position = 0;
-        m_Buffer.clear();
-    }
+    const qint64 fileSize = sizeOnDisk(restart);
     if (m_Size == 0) {
         KL_CRITICAL << "0-Message!";
     }

@@ -20,6 +20,8 @@ public:
     using TRoot = Root;
 
     CPrototype() = default;
+    // A base that is told its class's rules when made.
+    using Policy::SafeCloneable<T, Base>::SafeCloneable;
     CPrototype(const CPrototype& other)
         : Policy::SafeCloneable<T, Base>(other)
         , m_Initialized(other.m_Initialized)

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "ReaderWriter/HostServerCom/ITransfer.h"
-
-class ALogicalProtocol;
+#include "ReaderWriter/HostServerCom/ALogOperation.h"
 
 // Appends a message package to a space's log through a logical protocol and
 // relays its signals. The operation owns the logical protocol.
-class CPutLog : public ITransfer
+class CPutLog : public ALogOperation
 {
     Q_OBJECT
 
@@ -16,11 +14,4 @@ public:
 
     bool isValid() const;
     void processObject() override;
-    void abort() override;
-    void reset() override;
-    bool removesSourceOnStart() const override { return false; }
-    bool isDAV() const override;
-
-private:
-    ALogicalProtocol* m_LogicalProtocol;
 };

@@ -1,15 +1,11 @@
 #include <QtTest>
 
 #include "CHostServerTestEnvironment.h"
-#include "CLogJobRecorder.h"
+#include "CLogLayoutFixture.h"
 #include "CMessageCapture.h"
 #include "CStandInHostServer.h"
 #include "IniFile/CIniFileSettings.h"
-#include "ReaderWriter/HostServerCom/ATransferObject.h"
-#include "ReaderWriter/HostServerCom/CPrototypeFactory.h"
-#include "ReaderWriter/HostServerCom/CGetLog.h"
 #include "ReaderWriter/HostServerCom/CKL1.h"
-#include "ReaderWriter/HostServerCom/CPutLog.h"
 
 using TRule = CStandInHostServer::TRule;
 
@@ -17,73 +13,30 @@ namespace
 {
 const QString kPassword = QStringLiteral("A0B1C2D3E4F5061728394A5B6C7D8E9F");
 constexpr quint64 kJob = 21;
-constexpr int kWait = 15000;
-
-QByteArray messageID(char c)
-{
-    return QByteArray(31, c) + 'M';
-}
 } // namespace
 
 // The KL1 log through the get-log and put-log operations against the stand-in
 // host server: one message file per line, markers of own uploads, the line
 // rules, the rotation of the last part, and the upload with its check.
-class tst_CKL1 : public QObject
+class tst_CKL1 : public QObject, public CLogLayoutFixture
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_Home;
-    QTemporaryDir m_Local;
-    CStandInHostServer* m_Server = nullptr;
-
-    CTransferUrl2 spaceUrl() const
+public:
+    tst_CKL1()
+        : CLogLayoutFixture({0, QStringLiteral("http://u3:%1@127.0.0.1:%2/kl1/S3/"), QStringLiteral("/kl1/S3/"),
+                             QStringLiteral("u3"), kPassword, false, 0, QStringLiteral("transferIn/3"), kJob})
     {
-        CTransferUrl2 url;
-        url.setUrl(QStringLiteral("http://u3:%1@127.0.0.1:%2/kl1/S3/").arg(kPassword).arg(m_Server->port()));
-        return url;
     }
 
-    QString folder() const { return m_Local.filePath(QStringLiteral("transferIn/3")); }
-    QString local(const QByteArray& id) const { return folder() + QLatin1Char('/') + QString::fromLatin1(id); }
+private:
+    QString local(const QByteArray& id) const { return messageFolder() + QLatin1Char('/') + QString::fromLatin1(id); }
     static QString part(const QString& logCount) { return QStringLiteral("/kl1/S3/protolog/%1.log").arg(logCount); }
     static QString message(const QByteArray& id) { return QStringLiteral("/kl1/S3/messages/") + QString::fromLatin1(id); }
 
-    static QByteArray fileContent(const QString& path)
-    {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }
-
-    bool read(const QString& logCount, qint64 offset, quint64 blockSize, CLogJobRecorder*& recorder, ITransfer*& job)
-    {
-        auto* logical = CPrototypeFactory<ALogicalProtocol, false>::instance()->newInstance(0);
-        auto* logPart = CPrototypeFactory<ATransferObject, false>::instance()->newInstance(1);
-        logPart->init(offset, folder() + QStringLiteral("/log.part"), 0);
-        logical->init(AProtocol::getProtocol(spaceUrl()), logPart, spaceUrl(), logCount, QString(), blockSize, kJob, 0,
-                      nullptr);
-        job = new CGetLog(logical);
-        recorder = new CLogJobRecorder(job);
-        job->processObject();
-        return QTest::qWaitFor([&] { return recorder->m_NextTransfers > 0; }, kWait);
-    }
-
     ITransfer* upload(const QString& globalID, const QByteArray& content, quint64 blockSize, CLogJobRecorder*& recorder)
     {
-        const QString package = m_Local.filePath(globalID);
-        QFile file(package);
-        file.open(QIODevice::WriteOnly);
-        file.write(content);
-        file.close();
-        auto* logical = CPrototypeFactory<ALogicalProtocol, false>::instance()->newInstance(0);
-        auto* blob = CPrototypeFactory<ATransferObject, false>::instance()->newInstance(0);
-        blob->init(0, package, content.size());
-        logical->init(AProtocol::getProtocol(spaceUrl()), blob, spaceUrl(), QStringLiteral("last"), globalID,
-                      blockSize, kJob, 0, nullptr);
-        ITransfer* job = new CPutLog(logical);
-        recorder = new CLogJobRecorder(job);
-        return job;
+        return append(globalID, content, blockSize, kJob, 0, recorder);
     }
 
 private slots:
@@ -91,20 +44,11 @@ private slots:
 
     void init()
     {
-        m_Server = new CStandInHostServer();
-        QVERIFY(m_Server->start());
-        m_Server->addAccount(QStringLiteral("/kl1/S3/"), QStringLiteral("u3"), kPassword, false);
-        QDir(folder()).removeRecursively();
-        QVERIFY(QDir().mkpath(folder()));
+        QVERIFY(startServer());
         CIniFileSettings::instance()->setParseKL1LogStrict(true);
     }
 
-    void cleanup()
-    {
-        QCOMPARE(m_Server->secretLeaks(), 0);
-        delete m_Server;
-        m_Server = nullptr;
-    }
+    void cleanup() { QCOMPARE(stopServer(), 0); }
 
     void everyLineFetchesItsMessage_data()
     {
@@ -118,7 +62,7 @@ private slots:
     void everyLineFetchesItsMessage()
     {
         QFETCH(quint64, blockSize);
-        const QList<QByteArray> ids {messageID('A'), messageID('B'), messageID('C')};
+        const QList<QByteArray> ids {messageName('A'), messageName('B'), messageName('C')};
         QByteArray lines;
         for (const QByteArray& id : ids) {
             lines += id + '\n';
@@ -144,7 +88,7 @@ private slots:
 
     void ownUploadsAreNotFetched()
     {
-        const QByteArray id = messageID('D');
+        const QByteArray id = messageName('D');
         m_Server->setFile(part(QStringLiteral("1")), id + '\n');
         QFile marker(local(id) + QStringLiteral("_uploaded"));
         QVERIFY(marker.open(QIODevice::WriteOnly));
@@ -178,7 +122,7 @@ private slots:
         QFETCH(bool, strict);
         QFETCH(quint64, reported);
         CIniFileSettings::instance()->setParseKL1LogStrict(strict);
-        const QByteArray good = messageID('E');
+        const QByteArray good = messageName('E');
         m_Server->setFile(message(good), "good package");
         m_Server->setFile(part(QStringLiteral("2")), line + "\n\n" + good + '\n');
         CMessageCapture capture;
@@ -197,13 +141,13 @@ private slots:
             QCOMPARE(recorder->m_Messages.last().name, QString::fromLatin1(good));
         }
         QVERIFY(!QFile::exists(QStringLiteral("/etc/pasM")));
-        QCOMPARE(QDir(folder()).entryList(QDir::Files).size(), strict ? 0 : 1);
+        QCOMPARE(QDir(messageFolder()).entryList(QDir::Files).size(), strict ? 0 : 1);
         finish(recorder, job);
     }
 
     void aMessageMissingOnTheServer()
     {
-        m_Server->setFile(part(QStringLiteral("2")), messageID('F') + '\n');
+        m_Server->setFile(part(QStringLiteral("2")), messageName('F') + '\n');
         CLogJobRecorder* recorder = nullptr;
         ITransfer* job = nullptr;
         QVERIFY(read(QStringLiteral("2"), 0, 256, recorder, job));
@@ -214,7 +158,7 @@ private slots:
 
     void aMessageOfWholeBlocksNeedsOneMoreRequest()
     {
-        const QByteArray id = messageID('1');
+        const QByteArray id = messageName('1');
         m_Server->setFile(message(id), QByteArray(128, 'g'));
         m_Server->setFile(part(QStringLiteral("2")), id + '\n');
         CLogJobRecorder* recorder = nullptr;
@@ -228,7 +172,7 @@ private slots:
 
     void theLastPartRotatesBeyondEightMiB()
     {
-        const QByteArray id = messageID('2');
+        const QByteArray id = messageName('2');
         m_Server->setFile(message(id), "package H");
         m_Server->setFile(part(QStringLiteral("last")), QByteArray(8388609, 'x') + id + '\n');
         CLogJobRecorder* recorder = nullptr;
@@ -247,7 +191,7 @@ private slots:
     {
         const QString globalID = QString(31, QLatin1Char('9'));
         const QByteArray content(700, 'u');
-        m_Server->setFile(part(QStringLiteral("last")), messageID('A') + '\n');
+        m_Server->setFile(part(QStringLiteral("last")), messageName('A') + '\n');
         CLogJobRecorder* recorder = nullptr;
         ITransfer* job = upload(globalID, content, 256, recorder);
         job->processObject();
@@ -257,7 +201,7 @@ private slots:
         QCOMPARE(m_Server->file(message(globalID.toLatin1() + 'M')), content);
         // The line of the message, byte for byte: its global ID, "M" and a newline.
         QCOMPARE(m_Server->file(part(QStringLiteral("last"))),
-                 messageID('A') + '\n' + QByteArray("9999999999999999999999999999999M\n"));
+                 messageName('A') + '\n' + QByteArray("9999999999999999999999999999999M\n"));
         QStringList steps;
         for (const CStandInHostServer::TRequest& request : m_Server->requests())
             steps << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path.section(QLatin1Char('/'), -1);
@@ -322,7 +266,7 @@ private slots:
     {
         QFETCH(int, action);
         QFETCH(int, appends);
-        m_Server->setFile(part(QStringLiteral("last")), messageID('A') + '\n');
+        m_Server->setFile(part(QStringLiteral("last")), messageName('A') + '\n');
         TRule rule;
         rule.method = "PUT";
         rule.pathContains = QStringLiteral("last.log");
@@ -338,16 +282,9 @@ private slots:
         job->processObject();
         QVERIFY(QTest::qWaitFor([&] { return recorder->m_Events.size() > 1; }, kWait));
         QCOMPARE(recorder->m_Events.last(), QStringLiteral("finished"));
-        QCOMPARE(m_Server->file(part(QStringLiteral("last"))), messageID('A') + '\n' + QByteArray(31, '4') + "M\n");
+        QCOMPARE(m_Server->file(part(QStringLiteral("last"))), messageName('A') + '\n' + QByteArray(31, '4') + "M\n");
         QCOMPARE(m_Server->requests("PUT", QStringLiteral("last.log")).size(), appends);
         finish(recorder, job);
-    }
-
-private:
-    static void finish(CLogJobRecorder* recorder, ITransfer* job)
-    {
-        delete recorder;
-        delete job;
     }
 };
 

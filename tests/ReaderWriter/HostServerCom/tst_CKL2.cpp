@@ -1,17 +1,13 @@
 #include <QtTest>
 
 #include "CHostServerTestEnvironment.h"
-#include "CLogJobRecorder.h"
+#include "CLogLayoutFixture.h"
 #include "CMessageCapture.h"
 #include "CStandInHostServer.h"
-#include "ReaderWriter/HostServerCom/ATransferObject.h"
-#include "ReaderWriter/HostServerCom/CPrototypeFactory.h"
 #include "ReaderWriter/HostServerCom/CBlob.h"
-#include "ReaderWriter/HostServerCom/CGetLog.h"
 #include "ReaderWriter/HostServerCom/CKL2.h"
 #include "ReaderWriter/HostServerCom/CKL2MessageFrame.h"
 #include "ReaderWriter/HostServerCom/CLogPart.h"
-#include "ReaderWriter/HostServerCom/CPutLog.h"
 
 using TRule = CStandInHostServer::TRule;
 
@@ -19,83 +15,31 @@ namespace
 {
 const QString kPassword = QStringLiteral("0F1E2D3C4B5A69788796A5B4C3D2E1F0");
 constexpr quint64 kJob = 0x100000007ull;
-constexpr int kWait = 15000;
-
-QByteArray name(char c)
-{
-    return QByteArray(31, c) + 'M';
-}
 } // namespace
 
 // The KL2 log through the get-log and put-log operations against the stand-in
 // host server: frames become message files, damaged data is skipped and
 // counted, missing pages fall back to the last page and rotate it.
-class tst_CKL2 : public QObject
+class tst_CKL2 : public QObject, public CLogLayoutFixture
 {
     Q_OBJECT
 
+public:
+    tst_CKL2()
+        : CLogLayoutFixture({1, QStringLiteral("kl2://u2:%1@127.0.0.1:%2/kl2/S2/"), QStringLiteral("/kl2/S2/"),
+                             QStringLiteral("u2"), kPassword, true, 5, QStringLiteral("transferIn/4"), kJob})
+    {
+    }
+
 private:
-    QTemporaryDir m_Home;
-    QTemporaryDir m_Local;
-    CStandInHostServer* m_Server = nullptr;
-
-    CTransferUrl2 spaceUrl() const
-    {
-        CTransferUrl2 url;
-        url.setUrl(QStringLiteral("kl2://u2:%1@127.0.0.1:%2/kl2/S2/").arg(kPassword).arg(m_Server->port()));
-        url.setRestoreID(5);
-        return url;
-    }
-
-    QString messageFolder() const { return m_Local.filePath(QStringLiteral("transferIn/4")); }
-
     QString page(const QString& logCount) const { return QStringLiteral("/kl2/S2/protolog/%1.log").arg(logCount); }
-
-    static QByteArray fileContent(const QString& path)
-    {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }
-
-    // One read job from the stored page and offset; answers when it is over.
-    bool read(const QString& logCount, qint64 offset, quint64 blockSize, CLogJobRecorder*& recorder, ITransfer*& job)
-    {
-        auto* logical = CPrototypeFactory<ALogicalProtocol, false>::instance()->newInstance(1);
-        auto* part = CPrototypeFactory<ATransferObject, false>::instance()->newInstance(1);
-        part->init(offset, messageFolder() + QStringLiteral("/log.part"), 0);
-        logical->init(AProtocol::getProtocol(spaceUrl()), part, spaceUrl(), logCount, QString(), blockSize, kJob, 0,
-                      nullptr);
-        job = new CGetLog(logical);
-        recorder = new CLogJobRecorder(job);
-        job->processObject();
-        return QTest::qWaitFor([&] { return recorder->m_NextTransfers > 0; }, kWait);
-    }
-
-    static void finish(CLogJobRecorder* recorder, ITransfer* job)
-    {
-        delete recorder;
-        delete job;
-    }
 
 private slots:
     void initTestCase() { QVERIFY(CHostServerTestEnvironment::prepare(m_Home.path(), 1500)); }
 
-    void init()
-    {
-        m_Server = new CStandInHostServer();
-        QVERIFY(m_Server->start());
-        m_Server->addAccount(QStringLiteral("/kl2/S2/"), QStringLiteral("u2"), kPassword, true);
-        QDir(messageFolder()).removeRecursively();
-        QVERIFY(QDir().mkpath(messageFolder()));
-    }
+    void init() { QVERIFY(startServer()); }
 
-    void cleanup()
-    {
-        QCOMPARE(m_Server->secretLeaks(), 0);
-        delete m_Server;
-        m_Server = nullptr;
-    }
+    void cleanup() { QCOMPARE(stopServer(), 0); }
 
     void framesBecomeMessageFiles_data()
     {
@@ -109,16 +53,16 @@ private slots:
     void framesBecomeMessageFiles()
     {
         QFETCH(quint64, blockSize);
-        const QByteArray a = CKL2MessageFrame::build(name('A'), "first message");
-        const QByteArray b = CKL2MessageFrame::build(name('B'), QByteArray(100, 'b'));
-        const QByteArray c = CKL2MessageFrame::build(name('C'), QByteArray(37, 'c'));
+        const QByteArray a = CKL2MessageFrame::build(messageName('A'), "first message");
+        const QByteArray b = CKL2MessageFrame::build(messageName('B'), QByteArray(100, 'b'));
+        const QByteArray c = CKL2MessageFrame::build(messageName('C'), QByteArray(37, 'c'));
         const QByteArray content = a + b + c;
         if (blockSize == 0)
             blockSize = quint64(content.size()) / 2;
         if (blockSize == quint64(content.size()) / 2 && content.size() % 2)
             QSKIP("the fixture must be of even length");
         m_Server->setFile(page(QStringLiteral("3")), content);
-        QFile marker(messageFolder() + QLatin1Char('/') + QString::fromLatin1(name('B')) + QStringLiteral("_uploaded"));
+        QFile marker(messageFolder() + QLatin1Char('/') + QString::fromLatin1(messageName('B')) + QStringLiteral("_uploaded"));
         QVERIFY(marker.open(QIODevice::WriteOnly));
         marker.close();
 
@@ -126,16 +70,16 @@ private slots:
         ITransfer* job = nullptr;
         QVERIFY(read(QStringLiteral("3"), 0, blockSize, recorder, job));
         QCOMPARE(recorder->m_Messages.size(), 3);
-        QCOMPARE(recorder->m_Messages.at(0).name, QString::fromLatin1(name('A')));
+        QCOMPARE(recorder->m_Messages.at(0).name, QString::fromLatin1(messageName('A')));
         QCOMPARE(recorder->m_Messages.at(0).length, quint64(a.size()));
-        QCOMPARE(recorder->m_Messages.at(0).globalID, name('A'));
+        QCOMPARE(recorder->m_Messages.at(0).globalID, messageName('A'));
         QCOMPARE(recorder->m_Messages.at(0).id, quint32(7));
-        QCOMPARE(recorder->m_Messages.at(1).name, QString::fromLatin1(name('B')) + QStringLiteral("_uploaded"));
+        QCOMPARE(recorder->m_Messages.at(1).name, QString::fromLatin1(messageName('B')) + QStringLiteral("_uploaded"));
         QCOMPARE(recorder->m_Messages.at(2).length, quint64(c.size()));
-        QCOMPARE(fileContent(messageFolder() + QLatin1Char('/') + QString::fromLatin1(name('A'))),
+        QCOMPARE(fileContent(messageFolder() + QLatin1Char('/') + QString::fromLatin1(messageName('A'))),
                  QByteArray("first message"));
-        QCOMPARE(fileContent(messageFolder() + QLatin1Char('/') + QString::fromLatin1(name('C'))), QByteArray(37, 'c'));
-        QVERIFY(!QFile::exists(messageFolder() + QLatin1Char('/') + QString::fromLatin1(name('B'))));
+        QCOMPARE(fileContent(messageFolder() + QLatin1Char('/') + QString::fromLatin1(messageName('C'))), QByteArray(37, 'c'));
+        QVERIFY(!QFile::exists(messageFolder() + QLatin1Char('/') + QString::fromLatin1(messageName('B'))));
         QCOMPARE(recorder->count(QStringLiteral("changePage")), 1);
         QCOMPARE(recorder->m_Events.last(), QStringLiteral("next(false)"));
         QCOMPARE(recorder->m_NextTransfers, 1);
@@ -155,8 +99,8 @@ private slots:
     {
         QFETCH(QByteArray, garbage);
         QFETCH(quint64, skipped);
-        const QByteArray frame = CKL2MessageFrame::build(name('D'), "after the garbage");
-        QByteArray broken = CKL2MessageFrame::build(name('E'), "flipped");
+        const QByteArray frame = CKL2MessageFrame::build(messageName('D'), "after the garbage");
+        QByteArray broken = CKL2MessageFrame::build(messageName('E'), "flipped");
         broken[45] = 'X';
         m_Server->setFile(page(QStringLiteral("2")), garbage + frame + broken);
         CMessageCapture capture;
@@ -166,12 +110,12 @@ private slots:
         QCOMPARE(recorder->m_Messages.size(), 3);
         QCOMPARE(recorder->m_Messages.at(0).name, QString());
         QCOMPARE(recorder->m_Messages.at(0).length, skipped);
-        QCOMPARE(recorder->m_Messages.at(1).name, QString::fromLatin1(name('D')));
+        QCOMPARE(recorder->m_Messages.at(1).name, QString::fromLatin1(messageName('D')));
         QCOMPARE(recorder->m_Messages.at(2).name, QString());
         QCOMPARE(recorder->m_Messages.at(2).length, quint64(broken.size()));
         QVERIFY(capture.contains(QStringLiteral("Damaged Message, wrong Start/End-Sequenz: ")));
         QVERIFY(capture.contains(QStringLiteral("Damaged Message, wrong Checksum: ")));
-        QCOMPARE(fileContent(messageFolder() + QLatin1Char('/') + QString::fromLatin1(name('D'))),
+        QCOMPARE(fileContent(messageFolder() + QLatin1Char('/') + QString::fromLatin1(messageName('D'))),
                  QByteArray("after the garbage"));
         QCOMPARE(recorder->count(QStringLiteral("changePage")), 1);
         finish(recorder, job);
@@ -182,7 +126,7 @@ private slots:
         QByteArray evil("../../../../../../../tmp/klevilM");
 
         const QByteArray frame = CKL2MessageFrame::build(evil, "payload of a stranger");
-        const QByteArray good = CKL2MessageFrame::build(name('F'), "good");
+        const QByteArray good = CKL2MessageFrame::build(messageName('F'), "good");
         m_Server->setFile(page(QStringLiteral("6")), frame + good);
         CLogJobRecorder* recorder = nullptr;
         ITransfer* job = nullptr;
@@ -190,7 +134,7 @@ private slots:
         QCOMPARE(recorder->m_Messages.size(), 2);
         QCOMPARE(recorder->m_Messages.at(0).name, QString());
         QCOMPARE(recorder->m_Messages.at(0).length, quint64(frame.size()));
-        QCOMPARE(recorder->m_Messages.at(1).name, QString::fromLatin1(name('F')));
+        QCOMPARE(recorder->m_Messages.at(1).name, QString::fromLatin1(messageName('F')));
         QVERIFY(!QFile::exists(QStringLiteral("/tmp/klevilM")));
         QCOMPARE(QDir(messageFolder()).entryList(QDir::Files).size(), 1);
         finish(recorder, job);
@@ -198,13 +142,13 @@ private slots:
 
     void aMissingPageIsReadFromTheLastPage()
     {
-        const QByteArray a = CKL2MessageFrame::build(name('G'), "in the open page");
+        const QByteArray a = CKL2MessageFrame::build(messageName('G'), "in the open page");
         m_Server->setFile(page(QStringLiteral("last")), QByteArray(100, 'x') + a);
         CLogJobRecorder* recorder = nullptr;
         ITransfer* job = nullptr;
         QVERIFY(read(QStringLiteral("4"), 100, 4096, recorder, job));
         QCOMPARE(recorder->m_Messages.size(), 1);
-        QCOMPARE(recorder->m_Messages.at(0).name, QString::fromLatin1(name('G')));
+        QCOMPARE(recorder->m_Messages.at(0).name, QString::fromLatin1(messageName('G')));
         QCOMPARE(recorder->count(QStringLiteral("changePage")), 0);
         QCOMPARE(recorder->m_Events.last(), QStringLiteral("next(false)"));
         QCOMPARE(m_Server->requests("GET", QStringLiteral("/4.log")).size(), 2);
@@ -224,13 +168,13 @@ private slots:
     {
         QFETCH(qint64, offset);
         QFETCH(bool, rotates);
-        const QByteArray a = CKL2MessageFrame::build(name('H'), "the last message of page 4");
+        const QByteArray a = CKL2MessageFrame::build(messageName('H'), "the last message of page 4");
         m_Server->setFile(page(QStringLiteral("last")), QByteArray(int(offset), '\0') + a);
         CLogJobRecorder* recorder = nullptr;
         ITransfer* job = nullptr;
         QVERIFY(read(QStringLiteral("4"), offset, 4096, recorder, job));
         QCOMPARE(recorder->m_Messages.size(), 1);
-        QCOMPARE(recorder->m_Messages.at(0).name, QString::fromLatin1(name('H')));
+        QCOMPARE(recorder->m_Messages.at(0).name, QString::fromLatin1(messageName('H')));
         QCOMPARE(m_Server->hasFile(page(QStringLiteral("4"))), rotates);
         QCOMPARE(m_Server->hasFile(page(QStringLiteral("last"))), !rotates);
         const QList<CStandInHostServer::TRequest> renames = m_Server->requests("POST", QStringLiteral("last.log"));
@@ -255,7 +199,7 @@ private slots:
     {
         QFETCH(QString, logCount);
         QFETCH(bool, pageChange);
-        const QByteArray a = CKL2MessageFrame::build(name('I'), "old");
+        const QByteArray a = CKL2MessageFrame::build(messageName('I'), "old");
         m_Server->setFile(page(QStringLiteral("5")), a);
         m_Server->setFile(page(QStringLiteral("last")), a);
         CLogJobRecorder* recorder = nullptr;
@@ -297,7 +241,7 @@ private slots:
     {
         QFETCH(int, action);
         QFETCH(QStringList, events);
-        m_Server->setFile(page(QStringLiteral("1")), CKL2MessageFrame::build(name('J'), "late"));
+        m_Server->setFile(page(QStringLiteral("1")), CKL2MessageFrame::build(messageName('J'), "late"));
         TRule rule;
         rule.method = "GET";
         rule.action = TRule::TAction(action);
@@ -318,20 +262,9 @@ private slots:
     void anAppendedFrameIsReadBack()
     {
         const QString globalID = QString(31, QLatin1Char('7'));
-        const QString package = m_Local.filePath(globalID);
-        QFile file(package);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("an outgoing message package");
-        file.close();
         m_Server->setFile(page(QStringLiteral("last")), "12345");
-
-        auto* logical = CPrototypeFactory<ALogicalProtocol, false>::instance()->newInstance(1);
-        auto* blob = CPrototypeFactory<ATransferObject, false>::instance()->newInstance(0);
-        blob->init(0, package, file.size());
-        logical->init(AProtocol::getProtocol(spaceUrl()), blob, spaceUrl(), QStringLiteral("last"), globalID, 4096, 11,
-                      11, nullptr);
-        auto* job = new CPutLog(logical);
-        auto* recorder = new CLogJobRecorder(job);
+        CLogJobRecorder* recorder = nullptr;
+        ITransfer* job = append(globalID, "an outgoing message package", 4096, 11, 11, recorder);
         job->processObject();
         QVERIFY(QTest::qWaitFor([&] { return !recorder->m_Events.isEmpty(); }, kWait));
         QTest::qWait(50);
@@ -366,24 +299,13 @@ private slots:
         QFETCH(int, action);
         QFETCH(int, puts);
         const QString globalID = QString(31, QLatin1Char('5'));
-        const QString package = m_Local.filePath(globalID);
-        QFile file(package);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("appended once");
-        file.close();
-        m_Server->setFile(page(QStringLiteral("last")), CKL2MessageFrame::build(name('O'), "older"));
+        m_Server->setFile(page(QStringLiteral("last")), CKL2MessageFrame::build(messageName('O'), "older"));
         TRule rule;
         rule.method = "PUT";
         rule.action = TRule::TAction(action);
         m_Server->addRule(rule);
-
-        auto* logical = CPrototypeFactory<ALogicalProtocol, false>::instance()->newInstance(1);
-        auto* blob = CPrototypeFactory<ATransferObject, false>::instance()->newInstance(0);
-        blob->init(0, package, file.size());
-        logical->init(AProtocol::getProtocol(spaceUrl()), blob, spaceUrl(), QStringLiteral("last"), globalID, 4096, 13,
-                      13, nullptr);
-        auto* job = new CPutLog(logical);
-        auto* recorder = new CLogJobRecorder(job);
+        CLogJobRecorder* recorder = nullptr;
+        ITransfer* job = append(globalID, "appended once", 4096, 13, 13, recorder);
         job->processObject();
         QVERIFY(QTest::qWaitFor([&] { return !recorder->m_Events.isEmpty(); }, kWait));
         QCOMPARE(recorder->m_Events, QStringList {QStringLiteral("timeOut")});
@@ -393,7 +315,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return recorder->m_Events.size() > 1; }, kWait));
         QCOMPARE(recorder->m_Events.last(), QStringLiteral("finished"));
         const QByteArray frame = CKL2MessageFrame::build(globalID.toLatin1() + 'M', "appended once");
-        QCOMPARE(m_Server->file(page(QStringLiteral("last"))), CKL2MessageFrame::build(name('O'), "older") + frame);
+        QCOMPARE(m_Server->file(page(QStringLiteral("last"))), CKL2MessageFrame::build(messageName('O'), "older") + frame);
         QCOMPARE(m_Server->requests("PUT").size(), puts);
         finish(recorder, job);
     }
@@ -401,18 +323,8 @@ private slots:
     void aGlobalIDThatFillsNoFrameIsNotAppended()
     {
         const QString globalID = QStringLiteral("SHORTID");
-        const QString package = m_Local.filePath(globalID);
-        QFile file(package);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("package");
-        file.close();
-        auto* logical = CPrototypeFactory<ALogicalProtocol, false>::instance()->newInstance(1);
-        auto* blob = CPrototypeFactory<ATransferObject, false>::instance()->newInstance(0);
-        blob->init(0, package, file.size());
-        logical->init(AProtocol::getProtocol(spaceUrl()), blob, spaceUrl(), QStringLiteral("last"), globalID, 4096, 12,
-                      12, nullptr);
-        auto* job = new CPutLog(logical);
-        auto* recorder = new CLogJobRecorder(job);
+        CLogJobRecorder* recorder = nullptr;
+        ITransfer* job = append(globalID, "package", 4096, 12, 12, recorder);
         job->processObject();
         QVERIFY(QTest::qWaitFor([&] { return !recorder->m_Events.isEmpty(); }, kWait));
         QCOMPARE(recorder->m_Events, QStringList {QStringLiteral("failed")});
