@@ -107,6 +107,9 @@ public:
     // Where the space keeps only the current version, the archived contents
     // of the file's other versions are removed; false when one could not be.
     bool checkAndHandleDownloadContentOnlyCurrent(quint32 spaceID, quint32 fileID);
+    // The space's download-content mode and global id, both of which the
+    // archive policies need; false, logged, when either is unknown.
+    bool readDownloadContentMode(quint32 spaceID, quint32 fileID, quint32& mode, QString& globalSpaceID);
     // Asks for the file's contents that are not in the archive (only the
     // first under the only-current policy); nothing while the space is not
     // in its normal sync state or downloads no contents.
