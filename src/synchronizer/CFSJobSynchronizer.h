@@ -425,6 +425,14 @@ private:
     // The receiving folder of a restore and its trashed parents, from the
     // top down, as far as the first live one; false when one is not found.
     bool trashedFolderChain(quint32 spaceID, const QByteArray& folderGlobalID, QList<CDBFileEntryInfo>& chain);
+    // What both restores of a trashed file share from start to end: the
+    // event's space and file, and the placeholder made on the way.
+    struct TRestoreRun;
+    // The frame of both restores: entered, the shared values read once, and
+    // every failure taking back the placeholder before the event ends; a
+    // disk failure ends the handler, any other is passed on.
+    template <class TBody>
+    bool runRestore(CEventsFile* event, const char* startLine, const char* finishedLine, TBody&& body);
     bool restoreLiveFile(AEvent* event, const char* className, quint32 fileID, const QString& rowPath,
                          const QString& rowName, const QString& targetPath, const QString& targetName);
     // The version's content put at path and name from the archive, or asked
