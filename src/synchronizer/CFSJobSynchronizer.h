@@ -353,6 +353,17 @@ private:
     template <class TBody>
     bool guardTrashing(CEventsFile* event, const QString& rootPath, const QString& path, const QString& name,
                        const QString& diskPath, TBody&& body);
+    // The start both moves to the trash share: entered, the entry logged and
+    // the body run in guardTrashing with the values it fills in (path and
+    // name of the row, diskPath of the item on disk).
+    template <class TBody>
+    bool runTrashing(CEventsFile* event, const char* startLine, const char* endLine, TBody&& body);
+    // The frame of a final file or version deletion: a failed disk step
+    // leaves the event as giveUpOnDisk does (refreshVersions passed on), any
+    // other failure of the system's own ends the event and is passed on.
+    template <class TBody>
+    bool guardFinalDeletion(CEventsFile* event, const QString& path, const QString& name, const QString& diskPath,
+                            bool refreshVersions, const char* finishedLine, TBody&& body);
 
 public:
 
