@@ -107,6 +107,9 @@ public:
     // Where the space keeps only the current version, the archived contents
     // of the file's other versions are removed; false when one could not be.
     bool checkAndHandleDownloadContentOnlyCurrent(quint32 spaceID, quint32 fileID);
+    // The space's download-content mode and global id, both of which the
+    // archive policies need; false, logged, when either is unknown.
+    bool readDownloadContentMode(quint32 spaceID, quint32 fileID, quint32& mode, QString& globalSpaceID);
     // Asks for the file's contents that are not in the archive (only the
     // first under the only-current policy); nothing while the space is not
     // in its normal sync state or downloads no contents.
@@ -350,6 +353,17 @@ private:
     template <class TBody>
     bool guardTrashing(CEventsFile* event, const QString& rootPath, const QString& path, const QString& name,
                        const QString& diskPath, TBody&& body);
+    // The start both moves to the trash share: entered, the entry logged and
+    // the body run in guardTrashing with the values it fills in (path and
+    // name of the row, diskPath of the item on disk).
+    template <class TBody>
+    bool runTrashing(CEventsFile* event, const char* startLine, const char* endLine, TBody&& body);
+    // The frame of a final file or version deletion: a failed disk step
+    // leaves the event as giveUpOnDisk does (refreshVersions passed on), any
+    // other failure of the system's own ends the event and is passed on.
+    template <class TBody>
+    bool guardFinalDeletion(CEventsFile* event, const QString& path, const QString& name, const QString& diskPath,
+                            bool refreshVersions, const char* finishedLine, TBody&& body);
 
 public:
 
@@ -422,6 +436,14 @@ private:
     // The receiving folder of a restore and its trashed parents, from the
     // top down, as far as the first live one; false when one is not found.
     bool trashedFolderChain(quint32 spaceID, const QByteArray& folderGlobalID, QList<CDBFileEntryInfo>& chain);
+    // What both restores of a trashed file share from start to end: the
+    // event's space and file, and the placeholder made on the way.
+    struct TRestoreRun;
+    // The frame of both restores: entered, the shared values read once, and
+    // every failure taking back the placeholder before the event ends; a
+    // disk failure ends the handler, any other is passed on.
+    template <class TBody>
+    bool runRestore(CEventsFile* event, const char* startLine, const char* finishedLine, TBody&& body);
     bool restoreLiveFile(AEvent* event, const char* className, quint32 fileID, const QString& rowPath,
                          const QString& rowName, const QString& targetPath, const QString& targetName);
     // The version's content put at path and name from the archive, or asked

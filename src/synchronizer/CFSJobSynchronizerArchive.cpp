@@ -14,20 +14,29 @@ constexpr quint32 kContentNotDownloaded = 1;
 constexpr quint32 kOnlyCurrentVersion = 2;
 } // namespace
 
-bool CFSJobSynchronizer::checkAndHandleDownloadContentOnlyCurrent(quint32 spaceID, quint32 fileID)
+bool CFSJobSynchronizer::readDownloadContentMode(quint32 spaceID, quint32 fileID, quint32& mode,
+                                                 QString& globalSpaceID)
 {
     KL_DEBUG << "SpaceID:" << spaceID << "FileID:" << fileID;
     CExternalSpaceController* spaces = CExternalSpaceController::instance();
-    quint32 mode = 0;
+    mode = 0;
     if (!spaces->getDownloadContentForSpace(spaceID, mode)) {
         KL_CRITICAL << "no download content status for space" << spaceID;
         return false;
     }
-    QString globalSpaceID;
     if (!spaces->getGlobalIDForSpace(spaceID, globalSpaceID)) {
         KL_CRITICAL << "could not retrieve globalID for space" << spaceID;
         return false;
     }
+    return true;
+}
+
+bool CFSJobSynchronizer::checkAndHandleDownloadContentOnlyCurrent(quint32 spaceID, quint32 fileID)
+{
+    quint32 mode = 0;
+    QString globalSpaceID;
+    if (!readDownloadContentMode(spaceID, fileID, mode, globalSpaceID))
+        return false;
     if ((mode & kOnlyCurrentVersion) == 0)
         return true;
     QList<QByteArray> versionIDs;

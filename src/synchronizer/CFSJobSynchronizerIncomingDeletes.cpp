@@ -167,6 +167,51 @@ bool CFSJobSynchronizer::guardTrashing(CEventsFile* event, const QString& rootPa
     return false;
 }
 
+template <class TBody>
+bool CFSJobSynchronizer::runTrashing(CEventsFile* event, const char* startLine, const char* endLine, TBody&& body)
+{
+    if (!enterHandler(event, startLine, endLine))
+        return false;
+    const bool ownAction = isUsersOwnDeletion(event);
+    const quint32 spaceID = event->getSpaceID();
+    const QString rootPath = spaceRootPath(spaceID);
+    QString path;
+    QString name;
+    QString diskPath;
+    return guardTrashing(event, rootPath, path, name, diskPath, [&]() {
+        logDeletionEntry(event, "GlobalFileID:");
+        return body(ownAction, spaceID, rootPath, path, name, diskPath);
+    });
+}
+
+template <class TBody>
+bool CFSJobSynchronizer::guardFinalDeletion(CEventsFile* event, const QString& path, const QString& name,
+                                            const QString& diskPath, bool refreshVersions, const char* finishedLine,
+                                            TBody&& body)
+{
+    try {
+        return body();
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (Exceptions::FileSystemException* exception) {
+        if (exception)
+            KL_CRITICAL << quoted(diskPath) << exception->what();
+        else
+            KL_CRITICAL << "catched FileSystemException with null pointer" << quoted(diskPath);
+        delete exception;
+        giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, refreshVersions);
+        KL_DEBUG << finishedLine;
+        return false;
+    } catch (CException* exception) {
+        if (exception)
+            KL_CRITICAL << exception->what();
+        else
+            KL_CRITICAL << "catched exception with null pointer";
+        cleanUpEventIn(event, true, true);
+        throw;
+    }
+}
+
 void CFSJobSynchronizer::replaceFSOperations(CFSOperations* operations)
 {
     delete m_FSOperations;
@@ -310,16 +355,9 @@ CFSJobSynchronizer::TBlobRemoval CFSJobSynchronizer::removeArchivedBlob(quint32 
 
 bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
 {
-    if (!enterHandler(event, "processing CEventDeleteFile ...", "finished CEventDeleteFile ..."))
-        return false;
-    const bool ownAction = isUsersOwnDeletion(event);
-    const quint32 spaceID = event->getSpaceID();
-    const QString rootPath = spaceRootPath(spaceID);
-    QString path;
-    QString name;
-    QString diskPath;
-    return guardTrashing(event, rootPath, path, name, diskPath, [&]() {
-        logDeletionEntry(event, "GlobalFileID:");
+    return runTrashing(event, "processing CEventDeleteFile ...", "finished CEventDeleteFile ...",
+                       [&](bool ownAction, quint32 spaceID, const QString& rootPath, QString& path, QString& name,
+                           QString& diskPath) {
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         quint32 fileID = 0;
         quint32 currentVersionID = 0;
@@ -354,16 +392,9 @@ bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
 
 bool CFSJobSynchronizer::processDeleteDirectoryEvent(CEventFolderDeleted* event)
 {
-    if (!enterHandler(event, "processing CEventDeleteDirectory ...", "finished CEventFolderDeleted ..."))
-        return false;
-    const bool ownAction = isUsersOwnDeletion(event);
-    const quint32 spaceID = event->getSpaceID();
-    const QString rootPath = spaceRootPath(spaceID);
-    QString path;
-    QString name;
-    QString folderPath;
-    return guardTrashing(event, rootPath, path, name, folderPath, [&]() {
-        logDeletionEntry(event, "GlobalFileID:");
+    return runTrashing(event, "processing CEventDeleteDirectory ...", "finished CEventFolderDeleted ...",
+                       [&](bool ownAction, quint32 spaceID, const QString& rootPath, QString& path, QString& name,
+                           QString& folderPath) {
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         CDBFileEntryInfo folder;
         if (!readEventRow(event, event->getFileId(), eFolderRow, folder))
@@ -398,7 +429,9 @@ bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally*
     QString path;
     QString name;
     QString diskPath;
-    try {
+    // Only the disk step throws here (the archive step catches its own): the
+    // file is still live, so the deletion waits as a failed one does.
+    return guardFinalDeletion(event, path, name, diskPath, false, "finished CEventDeleteFileFinally ...", [&]() {
         CEventFileInfo* info = event->getFileInfo();
         logDeletionEntry(event, "GlobalFileID:");
         CDBFileSystemAPI* db = getDBFileSystemAPI();
@@ -464,27 +497,7 @@ bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally*
         cleanUpEventIn(event, true, !ownAction);
         KL_DEBUG << "finished CEventDeleteFileFinally ...";
         return true;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (Exceptions::FileSystemException* exception) {
-        // Only the disk step throws here (the archive step catches its own):
-        // the file is still live, so the deletion waits as a failed one does.
-        if (exception)
-            KL_CRITICAL << quoted(diskPath) << exception->what();
-        else
-            KL_CRITICAL << "catched FileSystemException with null pointer" << quoted(diskPath);
-        delete exception;
-        giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, false);
-        KL_DEBUG << "finished CEventDeleteFileFinally ...";
-        return false;
-    } catch (CException* exception) {
-        if (exception)
-            KL_CRITICAL << exception->what();
-        else
-            KL_CRITICAL << "catched exception with null pointer";
-        cleanUpEventIn(event, true, true);
-        throw;
-    }
+    });
 }
 
 bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* event)
@@ -498,7 +511,7 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
     QString path;
     QString name;
     QString diskPath;
-    try {
+    return guardFinalDeletion(event, path, name, diskPath, true, "finished CEventVersionDeleted ...", [&]() {
         CEventFileInfo* info = event->getFileInfo();
         logDeletionEntry(event, "GlobalVersionID:");
         CDBFileSystemAPI* db = getDBFileSystemAPI();
@@ -608,19 +621,7 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
         cleanUpEventIn(event, true, !ownAction);
         KL_DEBUG << "finished CEventVersionDeleted ...";
         return true;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (Exceptions::FileSystemException* exception) {
-        KL_CRITICAL << quoted(diskPath) << exception->what();
-        delete exception;
-        giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, true);
-        KL_DEBUG << "finished CEventVersionDeleted ...";
-        return false;
-    } catch (CException* exception) {
-        KL_CRITICAL << exception->what();
-        cleanUpEventIn(event, true, true);
-        throw;
-    }
+    });
 }
 
 bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)

@@ -100,8 +100,15 @@ struct CFSJobSynchronizer::TFolderWalk
 
     QString safePath(bool in) const { return exchangePath(root, in, globalID); }
 
-    void start(CFSJobSynchronizer* job, CEventsFile* changeEvent)
+    // The preamble every folder change starts with; false when the handler
+    // is not to go on.
+    bool enter(CFSJobSynchronizer* job, CEventsFile* changeEvent, TKind changeKind, const char* startLine,
+               const char* endLine)
     {
+        if (!job->enterHandler(changeEvent, startLine, endLine))
+            return false;
+        kind = changeKind;
+        finishedLine = endLine;
         event = changeEvent;
         gui = event->getCreatorType() == AEvent::eCreatorUserInterface;
         spaceID = event->getSpaceID();
@@ -109,11 +116,16 @@ struct CFSJobSynchronizer::TFolderWalk
         globalID = event->getFileId();
         root = job->spaceRootPath(spaceID);
         KL_DEBUG << "SpaceID:" << spaceID << "GlobalFileID:" << quoted(globalID);
+        return true;
     }
 
-    // From here on the local path and name stand for the sender's.
-    void takeRow(const CDBFileEntryInfo& row)
+    // From here on the local path and name stand for the sender's. False:
+    // the event names no folder here and is ended.
+    bool readRow(CFSJobSynchronizer* job)
     {
+        CDBFileEntryInfo row;
+        if (!job->readEventRow(event, globalID, eFolderRow, row))
+            return false;
         folderID = row.m_ID.toUInt();
         path = row.m_Path.toString();
         name = row.m_Name.toString();
@@ -121,6 +133,7 @@ struct CFSJobSynchronizer::TFolderWalk
         created = IncomingFolders::createdOf(row);
         creatorID = QString::fromLatin1(row.m_CreatorID.toByteArray());
         currentVersionInFSID = row.m_CurrentVersionInFSID.toUInt();
+        return true;
     }
 };
 
@@ -699,21 +712,17 @@ bool CFSJobSynchronizer::finishFolderWalk(TFolderWalk& walk, bool result)
 
 bool CFSJobSynchronizer::processRenameDirectoryEvent(CEventFolderRenamed* event)
 {
-    if (!enterHandler(event, "processing CEventFolderRenamed ...", "finished CEventFolderRenamed ..."))
-        return false;
     TFolderWalk walk;
-    walk.kind = TFolderWalk::eRename;
-    walk.finishedLine = "finished CEventFolderRenamed ...";
-    walk.start(this, event);
+    if (!walk.enter(this, event, TFolderWalk::eRename, "processing CEventFolderRenamed ...",
+                    "finished CEventFolderRenamed ..."))
+        return false;
     walk.newName = event->getNewFileName();
     KL_DEBUG << "Path:" << quoted(event->getFileInfo()->getFilePath())
              << "Name:" << quoted(event->getFileInfo()->getFileName()) << "NewName:" << quoted(walk.newName);
 
     return guardFolderChange(walk, [&]() {
-        CDBFileEntryInfo row;
-        if (!readEventRow(event, walk.globalID, eFolderRow, row))
+        if (!walk.readRow(this))
             return false;
-        walk.takeRow(row);
         walk.newPath = walk.path;
         if (walk.name == walk.newName)
             return folderAlreadyInPlace(walk);
@@ -787,22 +796,18 @@ bool CFSJobSynchronizer::findFolderMoveTarget(TFolderWalk& walk, const QString& 
 
 bool CFSJobSynchronizer::processMoveDirectoryEvent(CEventFolderMoved* event)
 {
-    if (!enterHandler(event, "processing CEventFolderMoved ...", "finished CEventFolderMoved ..."))
-        return false;
     TFolderWalk walk;
-    walk.kind = TFolderWalk::eMove;
-    walk.finishedLine = "finished CEventFolderMoved ...";
-    walk.start(this, event);
+    if (!walk.enter(this, event, TFolderWalk::eMove, "processing CEventFolderMoved ...",
+                    "finished CEventFolderMoved ..."))
+        return false;
     KL_DEBUG << walk.spaceID << quoted(walk.globalID) << quoted(event->getParentId())
              << quoted(event->getTargetParentFileId());
     KL_DEBUG << "Path:" << quoted(event->getFileInfo()->getFilePath())
              << "Name:" << quoted(event->getFileInfo()->getFileName()) << "NewPath:" << quoted(event->getNewPath());
 
     return guardFolderChange(walk, [&]() {
-        CDBFileEntryInfo row;
-        if (!readEventRow(event, walk.globalID, eFolderRow, row))
+        if (!walk.readRow(this))
             return false;
-        walk.takeRow(row);
         walk.newName = walk.name;
         if (!findFolderMoveTarget(walk, event->getTargetParentFileId()))
             return false;
@@ -854,12 +859,10 @@ bool CFSJobSynchronizer::processMoveDirectoryEvent(CEventFolderMoved* event)
 
 bool CFSJobSynchronizer::processMoveAndRenameDirectoryEvent(CEventFolderMovedAndRenamed* event)
 {
-    if (!enterHandler(event, "processing CEventFolderMovedAndRenamed ...", "finished CEventFolderMovedAndRenamed ..."))
-        return false;
     TFolderWalk walk;
-    walk.kind = TFolderWalk::eMoveAndRename;
-    walk.finishedLine = "finished CEventFolderMovedAndRenamed ...";
-    walk.start(this, event);
+    if (!walk.enter(this, event, TFolderWalk::eMoveAndRename, "processing CEventFolderMovedAndRenamed ...",
+                    "finished CEventFolderMovedAndRenamed ..."))
+        return false;
     walk.newName = event->getNewName();
     KL_DEBUG << walk.spaceID << quoted(walk.globalID) << quoted(event->getParentId())
              << quoted(event->getTargetParentFileId());
@@ -868,10 +871,8 @@ bool CFSJobSynchronizer::processMoveAndRenameDirectoryEvent(CEventFolderMovedAnd
              << "NewName:" << quoted(walk.newName);
 
     return guardFolderChange(walk, [&]() {
-        CDBFileEntryInfo row;
-        if (!readEventRow(event, walk.globalID, eFolderRow, row))
+        if (!walk.readRow(this))
             return false;
-        walk.takeRow(row);
         if (!findFolderMoveTarget(walk, event->getTargetParentFileId()))
             return false;
         if (walk.path == walk.newPath && walk.name == walk.newName)

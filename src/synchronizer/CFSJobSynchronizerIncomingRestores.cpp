@@ -131,6 +131,51 @@ bool guardRestore(const char* finishedLine, TFailed&& failed, TBody&& body)
 }
 } // namespace
 
+struct CFSJobSynchronizer::TRestoreRun
+{
+    TRestoreRun(CFSJobSynchronizer* job, CEventsFile* event)
+        : job(job)
+        , event(event)
+        , gui(event->getCreatorType() == AEvent::eCreatorUserInterface)
+        , spaceID(event->getSpaceID())
+        , globalSpaceID(event->getGlobalSpaceID())
+        , fileGlobalID(event->getFileId())
+        , rootPath(job->spaceRootPath(spaceID))
+        , info(event->getFileInfo())
+    {
+    }
+
+    void cleanUp() { job->cleanUpEventIn(event, true, true); }
+    void dropPlaceholder() { dropPlaceholderMade(placeholderMade); }
+    void failed()
+    {
+        dropPlaceholder();
+        cleanUp();
+    }
+
+    CFSJobSynchronizer* job;
+    CEventsFile* event;
+    const bool gui;
+    const quint32 spaceID;
+    const QString globalSpaceID;
+    const QString fileGlobalID;
+    const QString rootPath;
+    CEventFileInfo* info;
+    // Set once a placeholder is made here and cleared once the database
+    // owns it.
+    QString placeholderMade;
+};
+
+template <class TBody>
+bool CFSJobSynchronizer::runRestore(CEventsFile* event, const char* startLine, const char* finishedLine,
+                                    TBody&& body)
+{
+    if (!enterHandler(event, startLine, finishedLine))
+        return false;
+    TRestoreRun run(this, event);
+    return guardRestore(finishedLine, [&]() { run.failed(); }, [&]() { return body(run); });
+}
+
 bool CFSJobSynchronizer::bringBackTrashedFolderOnDisk(AEvent* event, const QString& rootPath, quint32 folderID,
                                                       const QString& creatorID, const QDateTime& created,
                                                       const QString& path, const QString& name, bool& forced)
@@ -264,31 +309,14 @@ bool CFSJobSynchronizer::restoreLiveFile(AEvent* event, const char* className, q
 
 bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
 {
-    if (!enterHandler(event, "processing CEventFileUndeleted ...", "finished CEventFileUndeleted ..."))
-        return false;
-
-    const bool gui = event->getCreatorType() == AEvent::eCreatorUserInterface;
-    const quint32 spaceID = event->getSpaceID();
-    const QString globalSpaceID = event->getGlobalSpaceID();
-    const QString fileGlobalID = event->getFileId();
-    const QString rootPath = spaceRootPath(spaceID);
-    CEventFileInfo* info = event->getFileInfo();
-    auto cleanUp = [&]() { cleanUpEventIn(event, true, true); };
-
-    QString placeholderMade;
-    auto dropPlaceholder = [&]() { dropPlaceholderMade(placeholderMade); };
-    auto failed = [&]() {
-        dropPlaceholder();
-        cleanUp();
-    };
-
-    return guardRestore("finished CEventFileUndeleted ...", failed, [&]() {
-        KL_DEBUG << "SpaceID:" << spaceID << "GlobalFileID:" << quoted(fileGlobalID);
-        KL_DEBUG << "Path:" << quoted(info->getFilePath()) << "Name:" << quoted(info->getFileName())
+    return runRestore(event, "processing CEventFileUndeleted ...", "finished CEventFileUndeleted ...",
+                      [&](TRestoreRun& run) {
+        KL_DEBUG << "SpaceID:" << run.spaceID << "GlobalFileID:" << quoted(run.fileGlobalID);
+        KL_DEBUG << "Path:" << quoted(run.info->getFilePath()) << "Name:" << quoted(run.info->getFileName())
                  << "NewPath:" << quoted(event->getNewPath()) << "NewName:" << quoted(event->getNewName());
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         CDBFileEntryInfo entry;
-        if (!readEventRow(event, fileGlobalID, eFileRow, entry))
+        if (!readEventRow(event, run.fileGlobalID, eFileRow, entry))
             return false;
         const TFileRow file = fileRowOf(entry);
         event->setLocalID(file.id);
@@ -301,16 +329,16 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
                                    targetName);
 
         CDBVersionEntry version;
-        if (!db->getVersionEntryByLocalID(spaceID, file.currentVersionID, version)) {
-            KL_CRITICAL << "no version information found" << quoted(fileGlobalID);
-            cleanUp();
+        if (!db->getVersionEntryByLocalID(run.spaceID, file.currentVersionID, version)) {
+            KL_CRITICAL << "no version information found" << quoted(run.fileGlobalID);
+            run.cleanUp();
             return false;
         }
         const quint32 versionFlags = version.m_Flags.toUInt();
         const QString versionGlobalID = version.m_GlobalID.toString();
         if (versionFlags & 2u) {
             KL_CRITICAL << "Version is deleted!" << quoted(versionGlobalID);
-            cleanUp();
+            run.cleanUp();
             return false;
         }
 
@@ -319,11 +347,11 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
         bool targetTrashed = false;
         QString folderPath;
         QString folderName;
-        db->globalFileIDExistsEx(spaceID, event->getTargetParentFileId().toLatin1(), targetID, isFolder,
+        db->globalFileIDExistsEx(run.spaceID, event->getTargetParentFileId().toLatin1(), targetID, isFolder,
                                  targetTrashed, folderPath, folderName, false);
         if (!isFolder) {
             KL_CRITICAL << "directory is file?";
-            cleanUp();
+            run.cleanUp();
             return false;
         }
         event->setTargetParentLocalID(targetID);
@@ -335,15 +363,15 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
         QList<CDBFileEntryInfo> folderChain;
         bool folderForced = false;
         if (targetTrashed) {
-            if (!trashedFolderChain(spaceID, event->getTargetParentFileId().toLatin1(), folderChain)) {
+            if (!trashedFolderChain(run.spaceID, event->getTargetParentFileId().toLatin1(), folderChain)) {
                 KL_CRITICAL << "no file information found in db -> SKIP!!";
-                cleanUp();
+                run.cleanUp();
                 return false;
             }
             for (const CDBFileEntryInfo& entry : qAsConst(folderChain)) {
                 const TFileRow folder = fileRowOf(entry);
                 bool forced = false;
-                if (!bringBackTrashedFolderOnDisk(event, rootPath, folder.id, folder.creatorID, folder.created,
+                if (!bringBackTrashedFolderOnDisk(event, run.rootPath, folder.id, folder.creatorID, folder.created,
                                                   folder.path, folder.name, forced))
                     return false;
                 folderForced = folderForced || forced;
@@ -352,28 +380,28 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
         }
         // Wherever the receiving folder stands now, the file follows it there.
         const QString targetPath = CPathOperations::buildPath(folderPath, folderName, QString(), false, true);
-        const QString sourceFolder = CPathOperations::combineDirPath(rootPath, file.path, false);
-        const QString targetFolder = CPathOperations::combineDirPath(rootPath, targetPath, false);
+        const QString sourceFolder = CPathOperations::combineDirPath(run.rootPath, file.path, false);
+        const QString targetFolder = CPathOperations::combineDirPath(run.rootPath, targetPath, false);
         KL_DEBUG << "absoluteSourcePath:" << quoted(sourceFolder) << "absoluteTargetPath:" << quoted(targetFolder);
 
         bool handled = false;
-        if (!checkAndHandleNameClash(spaceID, rootPath, file.creatorID, file.created, targetPath, targetName, handled,
-                                     gui)) {
+        if (!checkAndHandleNameClash(run.spaceID, run.rootPath, file.creatorID, file.created, targetPath, targetName,
+                                     handled, run.gui)) {
             KL_CRITICAL << "error handling name clash ..." << quoted(targetPath) << quoted(file.name);
-            cleanUp();
+            run.cleanUp();
             return false;
         }
         if (handled)
             KL_DEBUG << "found and handled name clash ..." << quoted(targetPath) << quoted(targetName);
 
-        info->setFileName(file.name);
-        info->setFilePath(file.path);
-        info->setFileTimeStamp(file.created);
+        run.info->setFileName(file.name);
+        run.info->setFilePath(file.path);
+        run.info->setFileTimeStamp(file.created);
         event->setNewPath(targetPath);
         event->setNewName(targetName);
 
         TRestorePlacement placement;
-        if (!planRestore(this, spaceID, rootPath, file, targetPath, targetName, targetTrashed, placement)) {
+        if (!planRestore(this, run.spaceID, run.rootPath, file, targetPath, targetName, targetTrashed, placement)) {
             leaveRowWaiting(event);
             return false;
         }
@@ -387,12 +415,12 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
         if (!targetTrashed && !targetTooLong && !fs->directoryExists(targetFolder)) {
             KL_CRITICAL << "target parent path does not exist in fs";
             KL_WARNING << "try to force target parent dir in fs ...";
-            if (!forceParentDirInFS(spaceID, targetID, rootPath, targetFolder)) {
+            if (!forceParentDirInFS(run.spaceID, targetID, run.rootPath, targetFolder)) {
                 KL_CRITICAL << "failed to force parent dir in fs";
-                if (gui)
-                    emit refreshDBPathInfo(spaceID, file.path);
-                generateScanJob(spaceID, globalSpaceID.toLatin1(), rootPath, rootPath, true);
-                cleanUp();
+                if (run.gui)
+                    emit refreshDBPathInfo(run.spaceID, file.path);
+                generateScanJob(run.spaceID, run.globalSpaceID.toLatin1(), run.rootPath, run.rootPath, true);
+                run.cleanUp();
                 return false;
             }
             forced = true;
@@ -401,30 +429,30 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
         if (steps.createPlaceholder) {
             QDateTime fileTime;
             QDateTime versionTime;
-            if (!db->getTimeStampsForFile(spaceID, file.id, file.currentVersionID, fileTime, versionTime)) {
-                KL_CRITICAL << "failed to get timestamps for file ..." << quoted(fileGlobalID);
+            if (!db->getTimeStampsForFile(run.spaceID, file.id, file.currentVersionID, fileTime, versionTime)) {
+                KL_CRITICAL << "failed to get timestamps for file ..." << quoted(run.fileGlobalID);
                 fileTime = file.created;
                 versionTime = file.created;
             }
             bool made = false;
             if (!createPlaceholderFile(targetPlaceholder, fileTime, versionTime, made)) {
                 KL_CRITICAL << "failed to create .korvalune 0byte file" << quoted(targetPlaceholder);
-                cleanUp();
+                run.cleanUp();
                 return false;
             }
             if (made)
-                placeholderMade = targetPlaceholder;
+                run.placeholderMade = targetPlaceholder;
         }
 
         bool delay = false;
         CBlobConverter::TConvertError error = CBlobConverter::TConvertError(0);
         if (steps.exchange
-            && !placeArchivedVersion(event, file.id, version, rootPath, targetPath, targetName, file.created, delay,
+            && !placeArchivedVersion(event, file.id, version, run.rootPath, targetPath, targetName, file.created, delay,
                                      error)) {
             if (delay) {
                 delayBlobExchange(event, file.path, file.name, error, true);
             } else {
-                dropPlaceholder();
+                run.dropPlaceholder();
                 leaveRowWaiting(event);
             }
             return false;
@@ -433,31 +461,29 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
         for (const CDBFileEntryInfo& entry : qAsConst(folderChain)) {
             const quint32 folderID = entry.m_ID.toUInt();
             if (!db->untrashFileEntry(folderID)
-                || !db->setCurrentVersionInFS(spaceID, folderID, FileSystemRecords::kDirectoryOnDisk)) {
+                || !db->setCurrentVersionInFS(run.spaceID, folderID, FileSystemRecords::kDirectoryOnDisk)) {
                 KL_CRITICAL << "failed to take the receiving folder out of the trash" << folderID;
-                dropPlaceholder();
-                cleanUp();
+                run.failed();
                 return false;
             }
         }
         if (!db->untrashFile(event)) {
             KL_CRITICAL << "failed to untrash file in db" << quoted(sourcePlaceholder);
-            dropPlaceholder();
-            cleanUp();
+            run.failed();
             return false;
         }
 
-        if (!gui) {
+        if (!run.gui) {
             emitHistoryOf(event);
             quint32 count = 0;
             quint64 size = 0;
-            if (db->getSpaceTrashDetails(spaceID, count, size))
-                emit refreshTrash(spaceID, int(count), size);
+            if (db->getSpaceTrashDetails(run.spaceID, count, size))
+                emit refreshTrash(run.spaceID, int(count), size);
             if (forced || folderForced)
-                emit refreshDBPathInfo(spaceID, CPathOperations::parentPath(targetPath, false, true));
-            emit refreshDBPathInfo(spaceID, targetPath);
+                emit refreshDBPathInfo(run.spaceID, CPathOperations::parentPath(targetPath, false, true));
+            emit refreshDBPathInfo(run.spaceID, targetPath);
         }
-        cleanUpEventIn(event, true, !gui);
+        cleanUpEventIn(event, true, !run.gui);
         KL_DEBUG << "finished CEventFileUndeleted ...";
         return true;
     });
@@ -465,37 +491,19 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
 
 bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFromTrash* event)
 {
-    if (!enterHandler(event, "processing CEventFileRecoveredFromTrash ...",
-                      "finished CEventFileRecoveredFromTrash ..."))
-        return false;
-
-    const bool gui = event->getCreatorType() == AEvent::eCreatorUserInterface;
-    const quint32 spaceID = event->getSpaceID();
-    const QString globalSpaceID = event->getGlobalSpaceID();
-    const QString fileGlobalID = event->getFileId();
-    const QString rootPath = spaceRootPath(spaceID);
-    CEventFileInfo* info = event->getFileInfo();
-    auto cleanUp = [&]() { cleanUpEventIn(event, true, true); };
-
-    QString placeholderMade;
-    auto dropPlaceholder = [&]() { dropPlaceholderMade(placeholderMade); };
-    auto failed = [&]() {
-        dropPlaceholder();
-        cleanUp();
-    };
-
-    return guardRestore("finished CEventFileRecoveredFromTrash ...", failed, [&]() {
-        KL_DEBUG << "SpaceID:" << spaceID << "GlobalFileID:" << quoted(fileGlobalID);
-        KL_DEBUG << "Path:" << quoted(info->getFilePath()) << "Name:" << quoted(info->getFileName());
+    return runRestore(event, "processing CEventFileRecoveredFromTrash ...",
+                      "finished CEventFileRecoveredFromTrash ...", [&](TRestoreRun& run) {
+        KL_DEBUG << "SpaceID:" << run.spaceID << "GlobalFileID:" << quoted(run.fileGlobalID);
+        KL_DEBUG << "Path:" << quoted(run.info->getFilePath()) << "Name:" << quoted(run.info->getFileName());
         CDBFileSystemAPI* db = getDBFileSystemAPI();
         CDBFileEntryInfo entry;
-        if (!readEventRow(event, fileGlobalID, eFileRow, entry))
+        if (!readEventRow(event, run.fileGlobalID, eFileRow, entry))
             return false;
         const TFileRow file = fileRowOf(entry);
         event->setLocalID(file.id);
         if (!file.trashed)
             return restoreLiveFile(event, "CEventFileRecoveredFromTrash", file.id, file.path, file.name,
-                                   info->getFilePath(), info->getFileName());
+                                   run.info->getFilePath(), run.info->getFileName());
 
         const QStringList folders = event->getGlobalFileIDs();
         KL_DEBUG << "parents:" << folders.join(QStringLiteral(", "));
@@ -512,22 +520,22 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
         for (int i = folders.size() - 1; i >= 0; --i) {
             const QString& folderGlobalID = folders.at(i);
             CDBFileEntryInfo folderEntry;
-            if (!db->getFileEntryByGlobalID(spaceID, folderGlobalID.toLatin1(), folderEntry)) {
+            if (!db->getFileEntryByGlobalID(run.spaceID, folderGlobalID.toLatin1(), folderEntry)) {
                 KL_CRITICAL << "no file information found in db -> SKIP!!";
-                cleanUp();
+                run.cleanUp();
                 return false;
             }
             folder = fileRowOf(folderEntry);
             if (!folder.isDirectory) {
                 KL_CRITICAL << "directory is file:" << quoted(folderGlobalID) << quoted(folder.path)
                             << quoted(folder.name);
-                cleanUp();
+                run.cleanUp();
                 return false;
             }
             if (!folder.trashed)
                 continue;
             bool forced = false;
-            if (!bringBackTrashedFolderOnDisk(event, rootPath, folder.id, folder.creatorID, folder.created,
+            if (!bringBackTrashedFolderOnDisk(event, run.rootPath, folder.id, folder.creatorID, folder.created,
                                               folder.path, folder.name, forced))
                 return false;
             if (!forced)
@@ -537,9 +545,9 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
         KL_DEBUG << "forced:" << forcedFolders.join(QStringLiteral(", "));
 
         CDBVersionEntry version;
-        if (!db->getVersionEntryByLocalID(spaceID, file.currentVersionID, version)) {
-            KL_CRITICAL << "no version information found" << quoted(fileGlobalID);
-            cleanUp();
+        if (!db->getVersionEntryByLocalID(run.spaceID, file.currentVersionID, version)) {
+            KL_CRITICAL << "no version information found" << quoted(run.fileGlobalID);
+            run.cleanUp();
             return false;
         }
         const QString versionGlobalID = version.m_GlobalID.toString();
@@ -548,26 +556,26 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
         // The file's own folder, the one listed first, is where it goes.
         const QString targetPath = CPathOperations::buildPath(folder.path, folder.name, QString(), false, true);
         const bool targetTrashed = false;
-        const QString sourceFolder = CPathOperations::combineDirPath(rootPath, file.path, false);
-        const QString targetFolder = CPathOperations::combineDirPath(rootPath, targetPath, false);
+        const QString sourceFolder = CPathOperations::combineDirPath(run.rootPath, file.path, false);
+        const QString targetFolder = CPathOperations::combineDirPath(run.rootPath, targetPath, false);
         KL_DEBUG << "absoluteSourcePath:" << quoted(sourceFolder) << "absoluteTargetPath:" << quoted(targetFolder);
 
-        QString targetName = info->getFileName();
+        QString targetName = run.info->getFileName();
         bool handled = false;
-        if (!checkAndHandleNameClash(spaceID, rootPath, file.creatorID, file.created, targetPath, targetName, handled,
-                                     gui)) {
+        if (!checkAndHandleNameClash(run.spaceID, run.rootPath, file.creatorID, file.created, targetPath, targetName,
+                                     handled, run.gui)) {
             KL_CRITICAL << "error handling name clash ..." << quoted(targetPath) << quoted(targetName);
-            cleanUp();
+            run.cleanUp();
             return false;
         }
         if (handled)
             KL_DEBUG << "found and handled name clash ..." << quoted(targetPath) << quoted(targetName);
 
-        info->setFileName(targetName);
-        info->setFilePath(targetPath);
-        info->setFileTimeStamp(file.created);
+        run.info->setFileName(targetName);
+        run.info->setFilePath(targetPath);
+        run.info->setFileTimeStamp(file.created);
         TRestorePlacement placement;
-        if (!planRestore(this, spaceID, rootPath, file, targetPath, targetName, targetTrashed, placement)) {
+        if (!planRestore(this, run.spaceID, run.rootPath, file, targetPath, targetName, targetTrashed, placement)) {
             leaveRowWaiting(event);
             return false;
         }
@@ -579,27 +587,26 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
             bool made = false;
             if (!createPlaceholderFile(targetPlaceholder, file.created, versionCreated, made)) {
                 KL_CRITICAL << "failed to create .korvalune 0byte file" << quoted(targetPlaceholder);
-                cleanUp();
+                run.cleanUp();
                 return false;
             }
             if (made)
-                placeholderMade = targetPlaceholder;
+                run.placeholderMade = targetPlaceholder;
         }
 
         if (!db->recoverFile(event)) {
             KL_CRITICAL << "failed to recover file in db" << quoted(sourcePlaceholder);
-            dropPlaceholder();
-            cleanUp();
+            run.failed();
             return false;
         }
-        placeholderMade.clear();
+        run.placeholderMade.clear();
 
         bool delay = false;
         CBlobConverter::TConvertError error = CBlobConverter::TConvertError(0);
         if (steps.exchange
-            && !placeArchivedVersion(event, file.id, version, rootPath, targetPath, targetName, file.created, delay,
+            && !placeArchivedVersion(event, file.id, version, run.rootPath, targetPath, targetName, file.created, delay,
                                      error)) {
-            if (!gui) {
+            if (!run.gui) {
                 if (delay)
                     delayBlobExchange(event, file.path, file.name, error, true);
                 else
@@ -608,17 +615,17 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
             }
             // The recovery is committed here: the user's action is
             // published all the same and the content follows later.
-            createDownloadFinishedEventAndDelay(globalSpaceID, versionGlobalID, spaceID);
+            createDownloadFinishedEventAndDelay(run.globalSpaceID, versionGlobalID, run.spaceID);
         }
 
-        if (!gui) {
+        if (!run.gui) {
             emitHistoryOf(event);
             quint32 count = 0;
             quint64 size = 0;
-            if (db->getSpaceTrashDetails(spaceID, count, size))
-                emit refreshTrash(spaceID, int(count), size);
+            if (db->getSpaceTrashDetails(run.spaceID, count, size))
+                emit refreshTrash(run.spaceID, int(count), size);
             if (forcedFolders.isEmpty()) {
-                emit refreshDBPathInfo(spaceID, targetPath);
+                emit refreshDBPathInfo(run.spaceID, targetPath);
             } else {
                 QStringList parentPaths;
                 QStringList names;
@@ -626,11 +633,11 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
                     // The paths that hold each folder of the chain, from the root
                     // down; the first entry is the root's own (empty) parent.
                     for (int i = 1; i < parentPaths.size(); ++i)
-                        emit refreshDBPathInfo(spaceID, parentPaths.at(i));
+                        emit refreshDBPathInfo(run.spaceID, parentPaths.at(i));
                 }
             }
         }
-        cleanUpEventIn(event, true, !gui);
+        cleanUpEventIn(event, true, !run.gui);
         KL_DEBUG << "finished CEventFileRecoveredFromTrash ...";
         return true;
     });

@@ -247,39 +247,34 @@ QString CFSJobSynchronizer::skippedActionText(const AEvent* event)
         return QString();
     const CEventFileInfo* info = event->getFileInfo();
     const QString name = info ? info->getFileName() : QString();
+    // A file and a folder are renamed or moved in the same words; an event of
+    // another class than its type says has no text.
+    auto renamed = [&](const auto* e) { return e ? tr("Rename %1 to %2").arg(name, e->getNewFileName()) : QString(); };
+    auto moved = [&](const auto* e) { return e ? tr("Move %1 to %2").arg(name, e->getNewPath()) : QString(); };
+    auto movedAndRenamed = [&](const auto* e) {
+        return e ? tr("Move %1 to %2 and rename to %3").arg(name, e->getNewPath(), e->getNewName()) : QString();
+    };
     switch (event->getClassType()) {
     case 2:
     case 9:
         return tr("Delete %1").arg(name);
     case 4:
-        if (const auto* e = dynamic_cast<const CEventFileRenamed*>(event))
-            return tr("Rename %1 to %2").arg(name, e->getNewFileName());
-        break;
+        return renamed(dynamic_cast<const CEventFileRenamed*>(event));
     case 5:
         return tr("Undelete %1").arg(name);
     case 6:
-        if (const auto* e = dynamic_cast<const CEventFileMoved*>(event))
-            return tr("Move %1 to %2").arg(name, e->getNewPath());
-        break;
+        return moved(dynamic_cast<const CEventFileMoved*>(event));
     case 7:
-        if (const auto* e = dynamic_cast<const CEventFileMovedAndRenamed*>(event))
-            return tr("Move %1 to %2 and rename to %3").arg(name, e->getNewPath(), e->getNewName());
-        break;
+        return movedAndRenamed(dynamic_cast<const CEventFileMovedAndRenamed*>(event));
     case 8:
     case 23:
         return tr("Create %1").arg(name);
     case 10:
-        if (const auto* e = dynamic_cast<const CEventFolderRenamed*>(event))
-            return tr("Rename %1 to %2").arg(name, e->getNewFileName());
-        break;
+        return renamed(dynamic_cast<const CEventFolderRenamed*>(event));
     case 11:
-        if (const auto* e = dynamic_cast<const CEventFolderMoved*>(event))
-            return tr("Move %1 to %2").arg(name, e->getNewPath());
-        break;
+        return moved(dynamic_cast<const CEventFolderMoved*>(event));
     case 12:
-        if (const auto* e = dynamic_cast<const CEventFolderMovedAndRenamed*>(event))
-            return tr("Move %1 to %2 and rename to %3").arg(name, e->getNewPath(), e->getNewName());
-        break;
+        return movedAndRenamed(dynamic_cast<const CEventFolderMovedAndRenamed*>(event));
     case 20:
         return tr("Create version of %1").arg(name);
     case 22:

@@ -24,18 +24,10 @@ constexpr quint32 kVersionCountMode = 4;
 
 bool CFSJobSynchronizer::checkAndHandleDownloadContentVersionCount(quint32 spaceID, quint32 fileID)
 {
-    KL_DEBUG << "SpaceID:" << spaceID << "FileID:" << fileID;
-    CExternalSpaceController* spaces = CExternalSpaceController::instance();
     quint32 mode = 0;
-    if (!spaces->getDownloadContentForSpace(spaceID, mode)) {
-        KL_CRITICAL << "no download content status for space" << spaceID;
-        return false;
-    }
     QString globalSpaceID;
-    if (!spaces->getGlobalIDForSpace(spaceID, globalSpaceID)) {
-        KL_CRITICAL << "could not retrieve globalID for space" << spaceID;
+    if (!readDownloadContentMode(spaceID, fileID, mode, globalSpaceID))
         return false;
-    }
     if ((mode & kVersionCountMode) == 0)
         return true;
 
