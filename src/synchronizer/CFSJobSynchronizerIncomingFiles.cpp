@@ -51,6 +51,25 @@ QDateTime fromMSecs(const QVariant& value)
         return QDateTime();
     return QDateTime::fromMSecsSinceEpoch(qint64(value.toDouble()), Qt::UTC);
 }
+
+// Where a version's downloaded content lies in the space's archive.
+QString archivedBlob(const QString& globalSpaceID, const QString& versionGlobalID)
+{
+    return CArchiveManager::getBlobPath(globalSpaceID, versionGlobalID, true, true) + versionGlobalID;
+}
+
+// A download can end before the event that announced its version is handled
+// here: the end, finding no version yet, is dropped, and a version recorded
+// as not archived would then wait for it for good (a placeholder, or the old
+// content, left on disk). Content already in the archive is taken as brought
+// by the event itself.
+void takeContentThatCameFirst(CEventFileCreated* event, const QString& versionGlobalID)
+{
+    if (event->isArchived() || !QFileInfo(archivedBlob(event->getGlobalSpaceID(), versionGlobalID)).isFile())
+        return;
+    KL_DEBUG << "content arrived before its version:" << versionGlobalID;
+    event->setArchived(true);
+}
 } // namespace IncomingFiles
 
 
@@ -199,8 +218,7 @@ bool CFSJobSynchronizer::processDownloadFinishedEvent(CEventDownloadFinished* ev
             emitHistoryOf(event);
 
         if (!(versionFlags & IncomingFiles::kVersionArchived)) {
-            const QString blob =
-                CArchiveManager::getBlobPath(event->getGlobalSpaceID(), versionGlobalID, true, true) + versionGlobalID;
+            const QString blob = IncomingFiles::archivedBlob(event->getGlobalSpaceID(), versionGlobalID);
             QFileInfo blobInfo(blob);
             if (!blobInfo.isFile()) {
                 KL_CRITICAL << "blob not found in archive" << blob;
@@ -351,6 +369,7 @@ bool CFSJobSynchronizer::processCreateFileEvent(CEventFirstFileCreated* event)
         const bool tooLong = CPathOperations::isPathTooLong(rootPath, path, name, false);
         const bool placeholderTooLong = CPathOperations::isPathTooLong(rootPath, path, CSyncPlaceholder::nameFor(name), false);
         placeholder = CSyncPlaceholder::nameFor(filePath);
+        IncomingFiles::takeContentThatCameFirst(event, versionGlobalID);
         if (!placeholderTooLong
             && !createPlaceholderFile(placeholder, info->getFileTimeStamp(), info->getModificationTimeStamp(),
                                       placeholderMadeHere)) {
@@ -482,6 +501,7 @@ bool CFSJobSynchronizer::processCreateVersionEvent(CEventVersionCreated* event)
                 return true;
             }
         } else {
+            IncomingFiles::takeContentThatCameFirst(event, versionGlobalID);
             if (!db->createFileVersion(event, conflicted, versionID)) {
                 KL_CRITICAL << "failed to create fileversion in db";
                 cleanUpEventIn(event, true, true);

@@ -185,6 +185,9 @@ private slots:
 
     void init()
     {
+        // Version ids repeat between the functions: a blob left by another
+        // would read as content that arrived before its event.
+        QVERIFY(QDir(CArchiveManager::getArchivPath(true, true) + QStringLiteral("G1")).removeRecursively());
         QVERIFY(m_Fixture.setUpSpaces({1}));
         QVERIFY(QDir(root()).mkpath(QStringLiteral(".korvalune/.xchgIn")));
         QVERIFY(QDir(root()).mkpath(QStringLiteral(".korvalune/.xchgOut")));
@@ -285,6 +288,54 @@ private slots:
         QCOMPARE(rootEntries(), QStringList{QStringLiteral("c.txt %1").arg(kOldContent.size())});
         QCOMPARE(readFile(root() + QStringLiteral("c.txt")), kOldContent);
         QCOMPARE(m_History, QStringList{QStringLiteral("59")});
+    }
+
+    // A download may end before the event that announced its version is
+    // handled; that end finds no version and is gone. The content already in
+    // the archive must still reach the disk, for a new file as for a new
+    // version, instead of a placeholder or the old content for good.
+    void contentThatCameBeforeItsEventReachesTheDisk_data()
+    {
+        QTest::addColumn<bool>("newFile");
+        QTest::newRow("new file") << true;
+        QTest::newRow("new version") << false;
+    }
+
+    void contentThatCameBeforeItsEventReachesTheDisk()
+    {
+        QFETCH(bool, newFile);
+        bool compressed = false;
+        if (!newFile)
+            seedFileOnDisk(compressed);
+        const QByteArray content = randomBytes(6000);
+        qint64 blobSize = 0;
+        QVERIFY(makeBlob(QStringLiteral("V41"), content, compressed, blobSize));
+        auto* finished = new CEventDownloadFinished();
+        finished->setSpaceID(1);
+        finished->setGlobalSpaceID(QStringLiteral("G1"));
+        finished->setCreatorDeviceId(kDevice);
+        finished->setVersionId(QStringLiteral("V41"));
+        const quint32 finishedRow = m_Fixture.storeRow(finished);
+        QVERIFY(!m_Job->processDownloadFinishedEvent(finished));
+        QCOMPARE(m_Fixture.rowStatus(finishedRow), -1);
+
+        const QString name = newFile ? QStringLiteral("early.bin") : QStringLiteral("a.txt");
+        if (newFile) {
+            auto* create = incoming<CEventFirstFileCreated>(QStringLiteral("V41"), QStringLiteral("F41"), name,
+                                                            content.size(), kNewTime, false, compressed);
+            m_Fixture.storeRow(create);
+            QVERIFY(m_Job->processCreateFileEvent(create));
+        } else {
+            auto* version = incoming<CEventVersionCreated>(QStringLiteral("V41"), QStringLiteral("FA"), name,
+                                                           content.size(), kNewTime, false, compressed);
+            version->setPrevVersionId(QStringLiteral("V1"));
+            m_Fixture.storeRow(version);
+            QVERIFY(m_Job->processCreateVersionEvent(version));
+        }
+        QCOMPARE(rootEntries(), QStringList{QStringLiteral("%1 %2").arg(name).arg(content.size())});
+        QVERIFY(readFile(root() + name) == content);
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT Flags & 8 FROM kl2.tbl_version WHERE GlobalID = 'V41'")),
+                 QStringLiteral("8"));
     }
 
     // The same road through the queue and its worker thread: the creation
@@ -426,7 +477,8 @@ private slots:
         writeFile(root() + QStringLiteral("a.txt"), kLocalEdit, kLocalEditTime);
         const QByteArray incomingContent = randomBytes(4000);
         qint64 blobSize = 0;
-        QVERIFY(makeBlob(QStringLiteral("V2"), incomingContent, compressed, blobSize));
+        if (archivedWithVersion)
+            QVERIFY(makeBlob(QStringLiteral("V2"), incomingContent, compressed, blobSize));
         auto* version = incoming<CEventVersionCreated>(QStringLiteral("V2"), QStringLiteral("FA"),
                                                        QStringLiteral("a.txt"), incomingContent.size(), kNewTime,
                                                        archivedWithVersion, compressed);
@@ -435,6 +487,7 @@ private slots:
         QVERIFY(m_Job->processCreateVersionEvent(version));
         if (!archivedWithVersion) {
             QVERIFY(m_History.isEmpty());
+            QVERIFY(makeBlob(QStringLiteral("V2"), incomingContent, compressed, blobSize));
             auto* finished = new CEventDownloadFinished();
             finished->setSpaceID(1);
             finished->setGlobalSpaceID(QStringLiteral("G1"));
