@@ -170,6 +170,15 @@ QString CE2EClient::query(const QString& sql)
     return output.trimmed();
 }
 
+QString CE2EClient::logTail(const QString& logName, int lines) const
+{
+    QFile log(dataPath() + QStringLiteral("logs/") + logName);
+    if (!log.open(QIODevice::ReadOnly))
+        return QString();
+    const QStringList all = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
+    return QStringLiteral("--- %1 %2\n%3").arg(m_Name, logName, all.mid(qMax(0, all.size() - lines)).join(QLatin1Char('\n')));
+}
+
 QString CE2EClient::tail(int lines) const
 {
     const auto last = [lines](const QString& text) {

@@ -50,6 +50,8 @@ public:
     QString query(const QString& sql);
     // The last lines of the program's output and main log, for failure messages.
     QString tail(int lines = 40) const;
+    // The last lines of one of the program's thread logs.
+    QString logTail(const QString& logName, int lines) const;
     // Copies the program's logs beside its outputs.
     void keepLogs() const;
 

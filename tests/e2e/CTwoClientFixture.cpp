@@ -188,8 +188,12 @@ QString CTwoClientFixture::chainReport(const QString& relativePath, CE2EClient& 
 
 QString CTwoClientFixture::failureReport(const QString& what, const QString& probe, CE2EClient& from, CE2EClient& to)
 {
-    return QStringLiteral("%1\n%2%3\n%4\n(outputs in %5)")
-        .arg(what, chainReport(probe, from, to), from.tail(8), to.tail(8), outputFolder());
+    // The receiving side's synchronizer and job manager say where a change
+    // stopped when the failure comes from a run whose files are gone.
+    return QStringLiteral("%1\n%2%3\n%4\n%5\n%6\n(outputs in %7)")
+        .arg(what, chainReport(probe, from, to), from.tail(8), to.tail(8),
+             to.logTail(QStringLiteral("CFSSynchronizerThread_log.log"), 25),
+             to.logTail(QStringLiteral("CJobManagerThread_log.log"), 15), outputFolder());
 }
 
 QString CTwoClientFixture::waitForEqualTrees(CE2EClient& from, CE2EClient& to, const QString& probe, int timeoutMs)
