@@ -98,6 +98,17 @@ private:
                                CEncryptionSettings(), CBlobConverter::kStandardHashMode};
 
     QString root() const { return m_Fixture.rootOf(1); }
+    // The end of a version's download, as the transfer side reports it.
+    static CEventDownloadFinished* downloadFinished(const QString& versionID)
+    {
+        auto* finished = new CEventDownloadFinished();
+        finished->setSpaceID(1);
+        finished->setGlobalSpaceID(QStringLiteral("G1"));
+        finished->setCreatorDeviceId(kDevice);
+        finished->setVersionId(versionID);
+        return finished;
+    }
+
     QString blobPath(const QString& versionID) const
     {
         return CArchiveManager::getBlobPath(QStringLiteral("G1"), versionID, true, true) + versionID;
@@ -257,11 +268,7 @@ private slots:
         if (compressed)
             QVERIFY(m_Fixture.database().runSql(
                 QStringLiteral("UPDATE kl2.tbl_version SET Flags = Flags | 4 WHERE GlobalID = 'V7'")));
-        auto* finished = new CEventDownloadFinished();
-        finished->setSpaceID(1);
-        finished->setGlobalSpaceID(QStringLiteral("G1"));
-        finished->setCreatorDeviceId(kDevice);
-        finished->setVersionId(QStringLiteral("V7"));
+        auto* finished = downloadFinished(QStringLiteral("V7"));
         const quint32 finishedRow = m_Fixture.storeRow(finished);
         QVERIFY(m_Job->processDownloadFinishedEvent(finished));
         const QString target = root() + QStringLiteral("b.bin");
@@ -310,11 +317,7 @@ private slots:
         const QByteArray content = randomBytes(6000);
         qint64 blobSize = 0;
         QVERIFY(makeBlob(QStringLiteral("V41"), content, compressed, blobSize));
-        auto* finished = new CEventDownloadFinished();
-        finished->setSpaceID(1);
-        finished->setGlobalSpaceID(QStringLiteral("G1"));
-        finished->setCreatorDeviceId(kDevice);
-        finished->setVersionId(QStringLiteral("V41"));
+        auto* finished = downloadFinished(QStringLiteral("V41"));
         const quint32 finishedRow = m_Fixture.storeRow(finished);
         QVERIFY(!m_Job->processDownloadFinishedEvent(finished));
         QCOMPARE(m_Fixture.rowStatus(finishedRow), -1);
@@ -350,11 +353,7 @@ private slots:
                                                         QStringLiteral("w.txt"), content.size(), kNewTime, false,
                                                         compressed);
         m_Fixture.storeRow(create);
-        auto* finished = new CEventDownloadFinished();
-        finished->setSpaceID(1);
-        finished->setGlobalSpaceID(QStringLiteral("G1"));
-        finished->setCreatorDeviceId(kDevice);
-        finished->setVersionId(QStringLiteral("V30"));
+        auto* finished = downloadFinished(QStringLiteral("V30"));
         m_Fixture.storeRow(finished);
         CSynchronizer queue;
         queue.startUp();
@@ -488,11 +487,7 @@ private slots:
         if (!archivedWithVersion) {
             QVERIFY(m_History.isEmpty());
             QVERIFY(makeBlob(QStringLiteral("V2"), incomingContent, compressed, blobSize));
-            auto* finished = new CEventDownloadFinished();
-            finished->setSpaceID(1);
-            finished->setGlobalSpaceID(QStringLiteral("G1"));
-            finished->setCreatorDeviceId(kDevice);
-            finished->setVersionId(QStringLiteral("V2"));
+            auto* finished = downloadFinished(QStringLiteral("V2"));
             m_Fixture.storeRow(finished);
             QVERIFY(m_Job->processDownloadFinishedEvent(finished));
         }
