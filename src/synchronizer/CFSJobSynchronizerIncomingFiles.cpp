@@ -236,8 +236,13 @@ bool CFSJobSynchronizer::processDownloadFinishedEvent(CEventDownloadFinished* ev
         KL_DEBUG << "absolutePath:" << folder;
         KL_DEBUG << "pathAndName:" << folder + name;
         const bool tooLong = CPathOperations::isPathTooLong(rootPath, path, name, false);
+        // Content taken from the archive when its version's event came is on
+        // disk already: writing it again would only cost a second decryption.
+        const bool onDiskAlready = current && onDiskID == version.m_ID.toUInt();
         if (!trashed && !tooLong && !current) {
             KL_WARNING << "downloadFinished, db updated but not currentVersion => no change in FS" << name;
+        } else if (onDiskAlready) {
+            KL_DEBUG << "downloadFinished, content already in FS" << name;
         } else if (!trashed && !tooLong) {
             TContentTarget target;
             target.spaceID = spaceID;

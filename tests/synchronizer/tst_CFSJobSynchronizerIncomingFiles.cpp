@@ -339,6 +339,15 @@ private slots:
         QVERIFY(readFile(root() + name) == content);
         QCOMPARE(m_Fixture.query(QStringLiteral("SELECT Flags & 8 FROM kl2.tbl_version WHERE GlobalID = 'V41'")),
                  QStringLiteral("8"));
+
+        // The end of that download reported again changes nothing on disk.
+        const auto placed = inode(root() + name);
+        auto* again = downloadFinished(QStringLiteral("V41"));
+        const quint32 againRow = m_Fixture.storeRow(again);
+        QVERIFY(m_Job->processDownloadFinishedEvent(again));
+        QCOMPARE(m_Fixture.rowStatus(againRow), -1);
+        QCOMPARE(inode(root() + name), placed);
+        QVERIFY(readFile(root() + name) == content);
     }
 
     // The same road through the queue and its worker thread: the creation
