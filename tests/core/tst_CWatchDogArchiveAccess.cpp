@@ -55,6 +55,13 @@ private slots:
 
     void init() { m_WatchDog = m_Fixture.createWithShortPauses(); }
 
+    // The supervisor goes with its test, so that no thread of it still logs
+    // while the test library moves on to the next test.
+    void cleanup()
+    {
+        m_Fixture.destroy();
+        m_WatchDog = nullptr;
+    }
     void cleanupTestCase() { m_Fixture.destroy(); }
 
     void stopAndStartAgain()

@@ -70,6 +70,13 @@ private slots:
         CMessageCapture quiet;
         startWithSpaces();
     }
+    // The supervisor goes with its test, so that no thread of it still logs
+    // while the test library moves on to the next test.
+    void cleanup()
+    {
+        m_Fixture.destroy();
+        m_WatchDog = nullptr;
+    }
     void cleanupTestCase() { m_Fixture.destroy(); }
 
     // What a second module gets while the first holds the space.
