@@ -9,7 +9,7 @@ KL_PACKAGES=(
   libqt5xmlpatterns5-dev libqt5webkit5-dev
   libqca-qt5-2-dev libqca-qt5-2-plugins libquazip1-qt5-dev
   libclips-dev libsingleapplication-dev libssl-dev zlib1g-dev
-  mariadb-server mariadb-client
+  mariadb-server mariadb-client libmariadb-dev
   xvfb xauth apache2 apache2-utils openssl python3 unzip zip
 )
 

@@ -1,6 +1,7 @@
 #include "dbapi/CDBConnection.h"
 
 #include <QSqlDriver>
+#include <mysql.h>
 #include <new>
 
 #include "IniFile/CGlobalData.h"
@@ -619,22 +620,30 @@ qlonglong CDBConnection::serverSessionID()
 {
     if (m_ConnectionType != s_MySQLConnectionType)
         return -1;
-    QSqlQuery query(getConnection());
-    if (query.exec(QStringLiteral("SELECT CONNECTION_ID()")) && query.next())
-        return query.value(0).toLongLong();
-    return -1;
+    // The client library knows its session: asking the server would cost a
+    // round trip at every begin and commit. After the library re-established
+    // a lost connection on its own, it holds the new session's id.
+    const QVariant handle = getConnection().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "MYSQL*") != 0)
+        return -1;
+    MYSQL* const mysql = *static_cast<MYSQL* const*>(handle.constData());
+    if (mysql == nullptr)
+        return -1;
+    return qlonglong(mysql_thread_id(mysql));
 }
 
 bool CDBConnection::beginTransaction()
 {
     QSqlDatabase conn = getConnection();
     KL_THROW_ASSERT((conn.isValid()) && (conn.isOpen()));
-    // Taken before the transaction begins: a session that changes from here
-    // to the commit has lost the transaction.
-    m_TransactionSessionID = serverSessionID();
     m_InTransaction = true;
-    if (conn.transaction())
+    if (conn.transaction()) {
+        // Taken once the transaction has begun (beginning may itself have
+        // re-established a lost connection): a session that changes from
+        // here to the commit has lost the transaction.
+        m_TransactionSessionID = serverSessionID();
         return true;
+    }
     m_InTransaction = false;
     m_TransactionSessionID = -1;
     checkError(conn.lastError());
@@ -644,31 +653,42 @@ bool CDBConnection::commitTransaction()
 {
     QSqlDatabase conn = getConnection();
     KL_THROW_ASSERT((conn.isValid()) && (conn.isOpen()));
-    if (m_TransactionSessionID >= 0) {
-        const qlonglong session = serverSessionID();
-        if (session != m_TransactionSessionID) {
-            // The session that began the transaction is gone (the question
-            // failed, or the client library re-established the connection on
-            // its own): a commit would commit an empty transaction of a new session.
-            m_InTransaction = false;
-            m_TransactionSessionID = -1;
-            clearActiveQueries(nullptr);
-            KL_CRITICAL << "server session changed inside a transaction; it was rolled back by the server";
-            const QByteArray message =
-                QStringLiteral("TransactionError caused by %1 - server connection lost, transaction rolled back")
-                    .arg(m_ConnectionName)
-                    .toLatin1();
-            raiseCDataBaseTransactionError("commitTransaction", __FILE__, __LINE__, message.constData(), 3,
-                                           s_ServerLostError, nullptr);
-        }
-    }
+    // A statement of the transaction may have re-established a lost
+    // connection: a commit now would commit an empty transaction of a new session.
+    if (sessionChangedSinceBegin())
+        raiseSessionLostInTransaction();
     m_InTransaction = false;
     if (conn.commit()) {
+        // The commit itself may have been the statement that re-established it.
+        if (sessionChangedSinceBegin())
+            raiseSessionLostInTransaction();
         m_TransactionSessionID = -1;
         return true;
     }
     m_InTransaction = true;
-    checkError(conn.lastError());
+    const QSqlError error = conn.lastError();
+    // The session went with the connection, and its transaction with it.
+    if (isConnectionLost(error))
+        raiseLostTransaction(error);
+    checkError(error);
+}
+
+bool CDBConnection::sessionChangedSinceBegin()
+{
+    return m_TransactionSessionID >= 0 && serverSessionID() != m_TransactionSessionID;
+}
+
+void CDBConnection::raiseSessionLostInTransaction()
+{
+    m_InTransaction = false;
+    m_TransactionSessionID = -1;
+    clearActiveQueries(nullptr);
+    KL_CRITICAL << "server session changed inside a transaction; it was rolled back by the server";
+    const QByteArray message = QStringLiteral("TransactionError caused by %1 - server connection lost, transaction rolled back")
+                                   .arg(m_ConnectionName)
+                                   .toLatin1();
+    raiseCDataBaseTransactionError("commitTransaction", __FILE__, __LINE__, message.constData(), 3, s_ServerLostError,
+                                   nullptr);
 }
 
 bool CDBConnection::rollbackTransaction()

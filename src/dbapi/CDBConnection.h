@@ -126,6 +126,8 @@ private:
     [[noreturn]] void raiseLostTransaction(const QSqlError& error);
     QString errorMessage(const char* kind, const QSqlError& error) const;
     qlonglong serverSessionID();
+    bool sessionChangedSinceBegin();
+    [[noreturn]] void raiseSessionLostInTransaction();
 
     CDBConnectionPrivate* m_Database = nullptr;
     int m_ConnectionType = -1;

@@ -102,7 +102,8 @@ KL_DBAPI_STATEMENT(CDBFileChangesAPI, UpdateFileEntryCurrentVersionInFSQuery,
 
 KL_DBAPI_STATEMENT(CDBFileChangesAPI, UpdateFileEntryCurrentVersionInFSByGlobalIDQuery,
                    CDBStatement::update("tbl_file f , tbl_version v", "f.CurrentVersionInFSID = v.ID",
-                                        "f.SpaceID = :fSpaceID AND v.GlobalID = :vGlobalID AND v.FileID = f.ID"))
+                                        "f.SpaceID = :fSpaceID AND v.SpaceID = f.SpaceID AND v.GlobalID = :vGlobalID AND "
+                                        "v.FileID = f.ID"))
 
 KL_DBAPI_STATEMENT(CDBFileChangesAPI, ResetFileEntryCurrentVersionInFSByGlobalIDQuery,
                    CDBStatement::update("tbl_file", "CurrentVersionInFSID = NULL",

@@ -335,5 +335,5 @@ KL_DBAPI_STATEMENT(
 
 KL_DBAPI_STATEMENT(CDBFileRowsAPI, GetIDsByGlobalFileIDQuery,
                    CDBStatement::select("tbl_version v, tbl_file f", "v.ID , v.FileID , v.GlobalID",
-                                        "v.SpaceID = :vSpaceID AND f.GlobalID = :fGlobalID AND v.FileID = f.ID AND "
-                                        "v.ID = f.CurrentVersionID"))
+                                        "v.SpaceID = :vSpaceID AND f.SpaceID = v.SpaceID AND f.GlobalID = :fGlobalID AND "
+                                        "v.FileID = f.ID AND v.ID = f.CurrentVersionID"))

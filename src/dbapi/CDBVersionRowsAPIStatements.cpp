@@ -15,16 +15,21 @@ const char* const s_VersionEntryColumns = "ID , SpaceID , FileID , Created , Tra
 const char* const s_VersionsByGlobalIDPattern =
     "f.SpaceID = :fSpaceID AND v.SpaceID = f.SpaceID AND v.FileID = f.ID AND v.GlobalID LIKE :vGlobalID";
 
+// Runs once per incoming event. The version rows are joined on their space as
+// well as their file: only then can the server reach them through the
+// (SpaceID, FileID, VersionNo) index instead of reading every version row of
+// every space, twice. A version's file is always of its own space, so the
+// rows found are the same.
 QString lastSynchronizedVersionByGlobalFileIDForUpdateQueryText()
 {
-    const QString largest =
-        CDBStatement::subSelect("tbl_version v , tbl_file f", "MAX( v.VersionNo ) AS VNo",
-                                "f.SpaceID = :fSpaceID_1 AND f.GlobalID = :fGlobalID_1 AND f.ID = v.FileID");
+    const QString largest = CDBStatement::subSelect(
+        "tbl_version v , tbl_file f", "MAX( v.VersionNo ) AS VNo",
+        "f.SpaceID = :fSpaceID_1 AND f.GlobalID = :fGlobalID_1 AND v.SpaceID = f.SpaceID AND f.ID = v.FileID");
     return CDBStatement::selectForUpdate(QStringLiteral("tbl_version v , tbl_file f , ") + largest +
                                              QStringLiteral(" AS X"),
                                          QStringLiteral("v.ID , v.VersionNo , v.Created , v.Size"),
-                                         "f.SpaceID = :fSpaceID AND f.GlobalID = :fGlobalID AND f.ID = v.FileID AND "
-                                         "v.VersionNo = X.VNo");
+                                         "f.SpaceID = :fSpaceID AND f.GlobalID = :fGlobalID AND v.SpaceID = f.SpaceID "
+                                         "AND f.ID = v.FileID AND v.VersionNo = X.VNo");
 }
 
 QString lastVersionByFileIDForUpdateQueryText()

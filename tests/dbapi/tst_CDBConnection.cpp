@@ -270,6 +270,30 @@ private slots:
         QCOMPARE(rows.trimmed(), QStringLiteral("0"));
     }
 
+    void aTransactionAsksTheServerNothingOfItsOwn()
+    {
+        // The session check at begin and commit reads the client library's
+        // session id: a transaction costs the server its own statements only.
+        CDBConnection connection(QStringLiteral("quiet"), QString());
+        connection.getConnection();
+        auto selects = [this] {
+            QString value;
+            m_Database.runSql(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Com_select'"), &value);
+            return value.section(QLatin1Char('\t'), 1).trimmed().toLongLong();
+        };
+        const qlonglong before = selects();
+        QVERIFY(connection.beginTransaction());
+        {
+            CDBScopedQuery insert(connection);
+            QVERIFY(run(connection, insert, QStringLiteral("INSERT INTO tbl_apiconfig (ConfigFile) VALUES ('a')")));
+        }
+        QVERIFY(connection.commitTransaction());
+        QCOMPARE(selects(), before);
+        QString rows;
+        QVERIFY(m_Database.runSql(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_apiconfig"), &rows));
+        QCOMPARE(rows.trimmed(), QStringLiteral("1"));
+    }
+
     void failedStatementLogsNoSecret()
     {
         CDBConnection connection(QStringLiteral("secrets"), QString());
