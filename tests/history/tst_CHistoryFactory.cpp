@@ -316,6 +316,47 @@ private slots:
                  QString::number(text.isEmpty() ? 0 : 1 + pairs.size()));
     }
 
+    // Names come from every member; a name that looks like a placeholder must
+    // not pull the next value into itself.
+    void placeholdersInNamesAreShownAsTheyAre_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("renamed from %1") << 4 << "Report %1.txt" << "b.txt" << "Report %1.txt renamed to b.txt.";
+        QTest::newRow("renamed from %3") << 4 << "x%3" << "b.txt" << "x%3 renamed to b.txt.";
+        QTest::newRow("renamed to %2") << 4 << "a.txt" << "b%2%3" << "a.txt renamed to b%2%3.";
+        QTest::newRow("undeleted from %3") << 5 << "a%3" << "n" << "a%3 undeleted to /new/n.";
+        QTest::newRow("undeleted to %4") << 5 << "a" << "n%4%9" << "a undeleted to /new/n%4%9.";
+        QTest::newRow("moved from %3") << 6 << "m%3" << "" << "m%3 moved to /new/.";
+        QTest::newRow("moved and renamed") << 7 << "m%2%4" << "c%1" << "m%2%4 moved to /new/ and renamed to c%1.";
+        QTest::newRow("folder renamed") << 10 << "f%3" << "g%2" << "f%3 renamed to g%2.";
+        QTest::newRow("blob error") << 68 << "e%2" << "" << "File Error: e%2 broken";
+        QTest::newRow("recovered") << 69 << "r%3%4" << "" << "r%3%4 recovered to /docs/r%3%4.";
+    }
+    void placeholdersInNamesAreShownAsTheyAre()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, fileName);
+        QFETCH(QString, newName);
+        QFETCH(QString, text);
+        CHistoryFactory factory;
+        factory.addActiveSpace(1);
+        AEvent* event = makeEvent(code, code == 68 ? QStringLiteral("V2") : newName, true);
+        event->getFileInfo()->setFileName(fileName);
+        if (auto* e = dynamic_cast<CEventFileRenamed*>(event))
+            e->setNewFileName(newName);
+        if (auto* e = dynamic_cast<CEventFolderRenamed*>(event))
+            e->setNewFileName(newName);
+        if (auto* e = dynamic_cast<CEventFileMovedAndRenamed*>(event))
+            e->setNewName(newName);
+        CHistoryItem item;
+        QCOMPARE(factory.eventToDatabase(event, item), 1);
+        ASerializeFactory::disposeObject(event);
+        QCOMPARE(item.data(1, 0).toString(), text);
+    }
+
     void eventsThatAreNotRecorded()
     {
         CCountingFactory factory;
