@@ -173,30 +173,8 @@ int CHistoryFactory::eventToDatabase(AEvent* event, CHistoryItem& item)
         return -1;
     if (!passesSpaceFilter(event))
         return 0;
-    int result = 0;
-    try {
-        result = store(event, item);
-    } catch (abi::__forced_unwind&) {
-        KL_DEBUG << "forced unwind";
-        throw;
-    } catch (CException* exception) {
-        KL_CRITICAL << "Failed to " << "eventToDatabase";
-        KL_CRITICAL << exception->what();
-        delete exception;
-        result = 0;
-    } catch (std::exception& exception) {
-        KL_CRITICAL << "Failed to " << "eventToDatabase";
-        KL_CRITICAL << exception.what();
-        result = 0;
-    } catch (int value) {
-        KL_CRITICAL << "Failed to " << "eventToDatabase";
-        KL_CRITICAL << "catched int:" << value;
-        result = 0;
-    } catch (...) {
-        KL_CRITICAL << "Failed to " << "eventToDatabase" << "Unkown exception.";
-        result = 0;
-    }
-    return result;
+    return catchAndLog(CFailureLog("eventToDatabase").describedBelow().withUnmarkedUnknown(), 0,
+                       [&] { return store(event, item); });
 }
 
 int CHistoryFactory::store(AEvent* event, CHistoryItem& item)

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <pthread.h>
+
 #include "CDBTestHelpers.h"
 #include "CMessageCapture.h"
 #include "CTestDatabase.h"
@@ -26,6 +28,7 @@
 #include "dbapi/CDBConnection.h"
 #include "dbapi/CDBHistoryAPI.h"
 #include "history/CHistoryFactory.h"
+#include "threading/exceptions/CException.h"
 
 namespace
 {
@@ -148,6 +151,36 @@ protected:
         return CHistoryFactory::getDatabase();
     }
 };
+// Its store fails: by an exception of the system, or by the cancellation of
+// the thread that asks.
+class CFailingFactory : public CHistoryFactory
+{
+public:
+    bool m_Cancel = false;
+
+protected:
+    CDBHistoryAPI* getDatabase() override
+    {
+        if (m_Cancel) {
+            pthread_cancel(pthread_self());
+            pthread_testcancel();
+        }
+        KL_THROW(CException, "no database");
+    }
+};
+
+void* storeCancelled(void* ended)
+{
+    CFailingFactory factory;
+    factory.m_Cancel = true;
+    factory.addActiveSpace(1);
+    AEvent* event = makeEvent(2, QString(), true);
+    CHistoryItem item;
+    factory.eventToDatabase(event, item);
+    // Not reached: the cancellation ends the thread.
+    *static_cast<bool*>(ended) = false;
+    return nullptr;
+}
 } // namespace
 
 // History items made from events.
@@ -472,6 +505,30 @@ private slots:
         QCOMPARE(factory.eventToDatabase(event, item), 1);
         ASerializeFactory::disposeObject(event);
         QCOMPARE(item.data(CHistoryItem::eUserName, s_Raw).toString(), QString());
+    }
+
+    // A store that throws is logged and counts as nothing written; a
+    // cancelled thread still ends.
+    void failedStoreIsLoggedAndWritesNothing()
+    {
+        CFailingFactory factory;
+        factory.addActiveSpace(1);
+        AEvent* event = makeEvent(2, QString(), true);
+        CHistoryItem item;
+        CMessageCapture capture;
+        QCOMPARE(factory.eventToDatabase(event, item), 0);
+        ASerializeFactory::disposeObject(event);
+        QVERIFY(capture.contains(QStringLiteral("eventToDatabase")));
+        QVERIFY(capture.contains(QStringLiteral("no database")));
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_history")), QStringLiteral("0"));
+
+        bool ended = true;
+        pthread_t thread;
+        QCOMPARE(pthread_create(&thread, nullptr, storeCancelled, &ended), 0);
+        void* result = nullptr;
+        QCOMPARE(pthread_join(thread, &result), 0);
+        QCOMPARE(result, PTHREAD_CANCELED);
+        QVERIFY(ended);
     }
 
     void failedLookUpWritesNothing()
