@@ -498,6 +498,23 @@ bool CIniFileSettings::hasDepotFilesPaths() const
     return !getDepotFilesPath().isEmpty() && !getNQVFilesPath().isEmpty();
 }
 
+QString CIniFileSettings::getRecoveryFileKey() const
+{
+    KL_NO_STORE_RETURN(CGlobalData::getSettingsFileKey());
+    const QString key = value(QStringLiteral("general/recoveryFileKey")).toString();
+    return key.isEmpty() ? CGlobalData::getSettingsFileKey() : key;
+}
+
+void CIniFileSettings::setRecoveryFileKey(const QString& key)
+{
+    KL_NO_STORE;
+    if (key.isEmpty()) {
+        m_Settings->remove(QStringLiteral("general/recoveryFileKey"));
+        return;
+    }
+    setValue(QStringLiteral("general/recoveryFileKey"), key);
+}
+
 QString CIniFileSettings::getDefaultSpacesFolder()
 {
     KL_NO_STORE_RETURN(QString());

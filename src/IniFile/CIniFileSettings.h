@@ -93,6 +93,12 @@ public:
     QString getNQVFilesPath() const;
     void setNQVFilesPath(const QString& path);
     bool hasDepotFilesPaths() const;
+    // The passphrase of the recovery files. Its default is the built-in
+    // settings-file key, so that another installation (after a lost disk, on
+    // another computer) reads the files and their copies; a deployment may
+    // choose its own. An empty value means the default.
+    QString getRecoveryFileKey() const;
+    void setRecoveryFileKey(const QString& key);
     QString getDefaultSpacesFolder();
     void setDefaultSpacesFolder(const QString& folder);
     void setInstallDir(const QString& folder);

@@ -10,7 +10,9 @@
 #include "KL2Interfaces/CModuleTypes.h"
 #include "archiveManager/CArchiveCacheWorker.h"
 #include "archiveManager/CArchiveCacheWorkerThread.h"
+#include "archiveManager/CArchiveMover.h"
 #include "dbapi/CDBFileSystemAPI.h"
+#include "fsapi/CFSOperations.h"
 #include "threading/assertions/assertion.h"
 #include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
@@ -35,6 +37,12 @@ CArchiveManager::CArchiveManager()
     }
     m_ArchiveCacheWorker.reset(new CArchiveCacheWorker(this));
     m_ArchiveCacheWorkerThread = new CArchiveCacheWorkerThread(this);
+    // Before the layout is made: a move cut short would otherwise find the
+    // old location's folders made anew, empty.
+    {
+        CFSOperations fs;
+        CArchiveMover::completeInterruptedMove(fs);
+    }
     createArchiveFolders();
     bool connres = connect(m_ArchiveCacheWorkerThread, &CBasicThread::threadStarted, this,
                            &CArchiveManager::onWorkerThreadStarted);

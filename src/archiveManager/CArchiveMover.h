@@ -15,6 +15,13 @@ class IFSOperations;
 // the source, and a stopped or failed move puts back what it had renamed and
 // removes what it had copied, so that the stored archive location (which the
 // caller switches only on success) and the files keep agreeing.
+//
+// A move to a new location also survives the end of the process at any
+// moment: before the first file moves, a journal names both folders and what
+// the target held already; the new location is saved to disk, after every
+// file there is, before anything is deleted at the source. At the next start
+// completeInterruptedMove finishes a move whose location was switched and
+// puts back one whose location was not.
 class CArchiveMover : public QObject
 {
     Q_OBJECT
@@ -45,6 +52,11 @@ public:
     // and makes the layout there.
     bool moveArchiveTo(const QString& targetBase);
 
+    // Run before the archive is used at start-up. True when no move was cut
+    // short, or the one that was is now finished or undone.
+    static bool completeInterruptedMove(IFSOperations& fs);
+    static QString journalPath();
+
     // Safe from any thread; the running move winds back at its next file.
     void requestStop() { m_StopRequested = true; }
     bool isStopRequested() const { return m_StopRequested; }
@@ -72,6 +84,8 @@ private:
         bool targetExisted;
     };
 
+    // Moves every folder; on failure winds back. Sources stay in place.
+    bool transferAll(const QString& source, const QString& target);
     bool movePath(const TFolder& folder);
     bool transferFile(const QString& source, const QString& target, qint64 size, bool& renamed);
     // True when every file is back at its source.
@@ -83,4 +97,8 @@ private:
     std::atomic<bool> m_StopRequested{false};
     QVector<TFolder> m_Folders;
     QVector<TDoneFile> m_Done;
+    // Folders at the target that received entries, written to disk before
+    // the move counts as done.
+    QStringList m_TargetFolders;
+    bool m_LeftAtTarget = false;
 };

@@ -213,6 +213,40 @@ bool isAsciiText(const QString& text)
     return true;
 }
 
+// The compiled engine ignores case through whole sets of case partners (the
+// long s is one with "s" and "S", the Kelvin sign with "k" and "K"); the
+// RegExp engine compares a character's own lower and upper case. The two
+// agree only for characters whose case maps lead back to them. Characters
+// beyond 16 bits are compared as two halves by the RegExp engine: one with
+// a case of its own differs there too.
+bool hasCaseOfItsOwn(uint c)
+{
+    const uint lower = QChar::toLower(c);
+    const uint upper = QChar::toUpper(c);
+    return (lower != c && QChar::toUpper(lower) != c) || (upper != c && QChar::toLower(upper) != c) ||
+           QChar::toTitleCase(c) != upper;
+}
+
+bool needsTheRegExpEngine(const QString& text)
+{
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 128)
+            continue;
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+            const uint code = QChar::surrogateToUcs4(c, text.at(i + 1));
+            ++i;
+            if (QChar::toLower(code) != code || QChar::toUpper(code) != code)
+                return true;
+            continue;
+        }
+        if (hasCaseOfItsOwn(c.unicode()))
+            return true;
+    }
+    return false;
+}
+
 // Both lower-case ASCII texts of the runs; text may be any ASCII case.
 bool containsAsciiRun(const QString& text, const QString& run)
 {
@@ -466,6 +500,8 @@ CFilterPattern::CFilterPattern(const QString& pattern)
     m_Valid = m_Fallback.isValid();
     if (!m_Valid)
         return;
+    if (needsTheRegExpEngine(pattern))
+        return;
     bool unicodeClasses = false;
     const QString compiled = compiledForm(pattern, unicodeClasses);
     if (compiled.isEmpty())
@@ -487,7 +523,7 @@ bool CFilterPattern::exactMatch(const QString& text) const
 {
     if (!m_Valid)
         return false;
-    if (m_UseCompiled) {
+    if (m_UseCompiled && !needsTheRegExpEngine(text)) {
         // Most names lack a character the pattern needs: a scan over the
         // text is far cheaper than running the expression.
         for (const QChar c : m_Required) {

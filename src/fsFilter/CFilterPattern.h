@@ -10,8 +10,9 @@
 // A folder walk tests every entry against every pattern, and the RegExp
 // engine backtracks slowly over the built-in path patterns. A pattern built
 // only of constructs both engines read alike is therefore run on the compiled
-// (JIT) engine; any other pattern keeps the RegExp engine, so that no
-// decision depends on which engine ran.
+// (JIT) engine; any other pattern keeps the RegExp engine, and so does any
+// pattern or text holding a letter the two engines fold to different case
+// partners, so that no decision depends on which engine ran.
 class CFilterPattern
 {
 public:

@@ -27,6 +27,7 @@
 #include "dbapi/CDBHistoryAPI.h"
 #include "dbapi/CDBSpaceMetaEntry.h"
 #include "dbapi/CDBVersionEntry.h"
+#include "threading/assertions/assertion.h"
 #include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
@@ -61,14 +62,24 @@ QString filePathOf(AEvent* event)
     return event->getFileInfo() ? event->getFileInfo()->getFilePath() : QString();
 }
 
-// Fills the template only when the event carries file information.
+// Fills the template only when the event carries file information. All values
+// go in with one call: a name holding "%3" must stay as it is, not be read as
+// the place of the next value.
 QString fileText(AEvent* event, const char* text, const QStringList& values)
 {
-    QString result = tr(text);
+    const QString result = tr(text);
     if (!event->getFileInfo())
         return result;
-    for (const QString& value : values)
-        result = result.arg(value);
+    switch (values.size()) {
+    case 1:
+        return result.arg(values.at(0));
+    case 2:
+        return result.arg(values.at(0), values.at(1));
+    case 3:
+        return result.arg(values.at(0), values.at(1), values.at(2));
+    default:
+        KL_THROW_ASSERT_MSG(false, "history template with an unexpected number of values");
+    }
     return result;
 }
 
@@ -162,30 +173,8 @@ int CHistoryFactory::eventToDatabase(AEvent* event, CHistoryItem& item)
         return -1;
     if (!passesSpaceFilter(event))
         return 0;
-    int result = 0;
-    try {
-        result = store(event, item);
-    } catch (abi::__forced_unwind&) {
-        KL_DEBUG << "forced unwind";
-        throw;
-    } catch (CException* exception) {
-        KL_CRITICAL << "Failed to " << "eventToDatabase";
-        KL_CRITICAL << exception->what();
-        delete exception;
-        result = 0;
-    } catch (std::exception& exception) {
-        KL_CRITICAL << "Failed to " << "eventToDatabase";
-        KL_CRITICAL << exception.what();
-        result = 0;
-    } catch (int value) {
-        KL_CRITICAL << "Failed to " << "eventToDatabase";
-        KL_CRITICAL << "catched int:" << value;
-        result = 0;
-    } catch (...) {
-        KL_CRITICAL << "Failed to " << "eventToDatabase" << "Unkown exception.";
-        result = 0;
-    }
-    return result;
+    return catchAndLog(CFailureLog("eventToDatabase").describedBelow().withUnmarkedUnknown(), 0,
+                       [&] { return store(event, item); });
 }
 
 int CHistoryFactory::store(AEvent* event, CHistoryItem& item)

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -16,6 +18,23 @@
 
 namespace
 {
+std::atomic<int> s_StartedObjects{0};
+
+// Lives in the thread that owns the objects of started programs. The thread
+// runs for the rest of the process: a program may outlive every caller.
+QObject* processKeeper()
+{
+    static QObject* const keeper = [] {
+        auto* thread = new QThread();
+        thread->setObjectName(QStringLiteral("processKeeper"));
+        auto* object = new QObject();
+        object->moveToThread(thread);
+        thread->start();
+        return object;
+    }();
+    return keeper;
+}
+
 QString errorText(int error)
 {
     return QString::fromLocal8Bit(::strerror(error));
@@ -35,22 +54,39 @@ bool CProcessUnix::start(const QString& program, const QStringList& arguments, c
 {
     if (program.isEmpty())
         return false;
-    QProcess* process = new QProcess();
-    if (!workingFolder.isEmpty())
-        process->setWorkingDirectory(workingFolder);
-    // Deleting a QProcess kills its program: the object goes once the program
-    // has ended (or could not start).
-    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
-                     &QObject::deleteLater);
-    QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            process->deleteLater();
-    });
-    process->start(program, arguments, QIODevice::ReadWrite);
-    if (!process->waitForStarted(30000))
-        return false;
-    pid = process->processId();
-    return true;
+    bool started = false;
+    qint64 startedPid = 0;
+    // Deleting a QProcess kills its program, so the object has to live until
+    // the program ends, and only an event loop sees that end. The caller's
+    // thread may run none: one thread of its own keeps every such object.
+    QMetaObject::invokeMethod(
+        processKeeper(),
+        [&] {
+            auto* process = new QProcess();
+            ++s_StartedObjects;
+            QObject::connect(process, &QObject::destroyed, [] { --s_StartedObjects; });
+            if (!workingFolder.isEmpty())
+                process->setWorkingDirectory(workingFolder);
+            process->start(program, arguments, QIODevice::ReadWrite);
+            if (!process->waitForStarted(30000)) {
+                // Deleting ends a program still on its way up: nobody waits for it.
+                delete process;
+                return;
+            }
+            QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+                             &QObject::deleteLater);
+            startedPid = process->processId();
+            started = true;
+        },
+        Qt::BlockingQueuedConnection);
+    if (started)
+        pid = startedPid;
+    return started;
+}
+
+int CProcessUnix::startedObjects()
+{
+    return s_StartedObjects;
 }
 
 void CProcessUnix::runThroughProc(QList<QPair<int, QString>>& processes, int pidFilter, const QString& nameFilter)
@@ -96,13 +132,11 @@ void CProcessUnix::runThroughProc(QList<QPair<int, QString>>& processes, int pid
             KL_CRITICAL << "unable to readlink (trunkated)" << link << errorText(errno);
             continue;
         }
-        QString target = QString::fromLocal8Bit(buffer, int(length));
-        if (!nameFilter.isEmpty() && !target.contains(nameFilter, Qt::CaseInsensitive)) {
-            const QString command = commandName(entryPath);
-            if (!command.contains(nameFilter, Qt::CaseInsensitive))
-                continue;
-            target = command;
-        }
+        // Only the exe link counts: the command line is the process's own to
+        // write, so any program of the user could claim any name there.
+        const QString target = QString::fromLocal8Bit(buffer, int(length));
+        if (!nameFilter.isEmpty() && !target.contains(nameFilter, Qt::CaseInsensitive))
+            continue;
         bool ok = false;
         const int pid = entry.toInt(&ok);
         KL_CRITICAL_ASSERT(ok);
@@ -110,16 +144,6 @@ void CProcessUnix::runThroughProc(QList<QPair<int, QString>>& processes, int pid
         found << QStringLiteral("QPair(%1 , \"%2\")").arg(pid).arg(target);
     }
     KL_DEBUG << QStringLiteral("(%1)").arg(found.join(QStringLiteral(", ")));
-}
-
-QString CProcessUnix::commandName(const QString& procEntry)
-{
-    QFile file(procEntry + QStringLiteral("/cmdline"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray line = file.read(PATH_MAX + 1);
-    const int end = line.indexOf('\0');
-    return QString::fromLocal8Bit(end < 0 ? line : line.left(end));
 }
 
 bool CProcessUnix::getProcessIDs(const QString& programName, QList<qint64>& pids, const QString&,

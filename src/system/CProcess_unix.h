@@ -22,13 +22,12 @@ public:
     static bool killProcess(qint64 pid);
 
     // The processes under /proc with their program: the target of the
-    // process's exe link. A program started through a symbolic link shows the
-    // link's target there, and the name it was started under only as the first
-    // element of its command line, so that a process counts for the name
-    // filter (compared without regard to case) when either holds it; the pair
-    // then carries the one that matched. pidFilter 0 looks at every process.
+    // process's exe link, so that a program started through a symbolic link
+    // is found by the link's target. The name filter is compared without
+    // regard to case; pidFilter 0 looks at every process.
     static void runThroughProc(QList<QPair<int, QString>>& processes, int pidFilter, const QString& nameFilter);
 
-    // The first element of a process's command line, empty when unreadable.
-    static QString commandName(const QString& procEntry);
+    // How many process objects made by start are alive: each goes once its
+    // program has ended or could not start.
+    static int startedObjects();
 };

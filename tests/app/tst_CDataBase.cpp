@@ -165,10 +165,14 @@ private slots:
         QVERIFY(dataBase()->startUp());
         QCOMPARE(m_Installation.serverPid(), server);
         QCOMPARE(m_Installation.startScriptPid(), script);
+        // The program folder links the server's program: the walk knows a
+        // process by its exe link alone, so it finds the server by the file
+        // the link names (other servers of that program are found too).
+        const QFileInfo program(
+            QFileInfo(m_Installation.programPath() + QStringLiteral("mysql/bin/Korvalune2Database")).canonicalFilePath());
         QList<qint64> pids;
-        QVERIFY(CProcess::getProcessIDs(QStringLiteral("Korvalune2Database"), pids, QString(),
-                                        m_Installation.programPath() + QStringLiteral("mysql/bin/")));
-        QCOMPARE(pids, QList<qint64>{server});
+        QVERIFY(CProcess::getProcessIDs(program.fileName(), pids, QString(), program.absolutePath() + QLatin1Char('/')));
+        QVERIFY(pids.contains(server));
     }
 
     void serverFoundWithoutPidFile()

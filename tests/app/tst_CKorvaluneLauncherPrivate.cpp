@@ -79,6 +79,46 @@ private slots:
         QVERIFY(!launcher.isAnotherKorvaluneProcess(pidFile, QDir(QStringLiteral("/proc/self")), fsOperations));
     }
 
+    void processIdOfAPidFileName_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("pid");
+        QTest::newRow("pid") << "kl2_4711.pid" << "4711";
+        QTest::newRow("alias of the reading process") << "kl2_self.pid" << "";
+        QTest::newRow("alias of the reading thread") << "kl2_thread-self.pid" << "";
+        QTest::newRow("no number") << "kl2_.pid" << "";
+        QTest::newRow("zero") << "kl2_0.pid" << "";
+        QTest::newRow("negative") << "kl2_-12.pid" << "";
+        QTest::newRow("sign") << "kl2_+12.pid" << "";
+        QTest::newRow("leading zero") << "kl2_012.pid" << "";
+        QTest::newRow("folder climb") << "kl2_../12.pid" << "";
+        QTest::newRow("number and more") << "kl2_12x.pid" << "";
+        QTest::newRow("prefix twice") << "kl2_kl2_12.pid" << "";
+        QTest::newRow("suffix inside") << "kl2_1.pid2.pid" << "";
+    }
+
+    void processIdOfAPidFileName()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, pid);
+        QCOMPARE(CKorvaluneLauncherPrivate::processIdText(fileName), pid);
+    }
+
+    // "/proc/self" is whoever reads it: a file named after it must never
+    // make the starting program its own running instance.
+    void pidFileNamedAfterAnAliasIsNoInstance()
+    {
+        const QString path = m_Folder.filePath(QStringLiteral("kl2_self.pid"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("1\ntst_CKorvalune\n");
+        file.close();
+        CMessageCapture capture;
+        CFSOperations fsOperations;
+        const CKorvaluneLauncherPrivate launcher;
+        QVERIFY(!launcher.isAnotherKorvaluneProcess(QFileInfo(path), QDir(QStringLiteral("/proc/self")), fsOperations));
+    }
+
     void endedProcessIsNoInstance()
     {
         QProcess process;

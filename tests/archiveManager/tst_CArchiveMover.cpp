@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "CWatchDogFixture.h"
 #include "IniFile/CIniFileSettings.h"
@@ -34,6 +36,42 @@ public:
         if (++renames == failRenameAt)
             return false;
         return CFSOperations::moveFile(source, target, createParents, overwrite);
+    }
+};
+
+// The file system of a process that dies (without any clean-up) at the N-th
+// rename, copy or folder deletion, before carrying it out.
+class TDyingFS : public CFSOperations
+{
+public:
+    int dieAtRename = 0;
+    int dieAtCopy = 0;
+    int dieAtFolderDeletion = 0;
+    bool refuseRenames = false;
+    int renames = 0;
+    int copies = 0;
+    int folderDeletions = 0;
+
+    bool moveFile(const QString& source, const QString& target, bool createParents, bool overwrite) override
+    {
+        if (++renames == dieAtRename)
+            ::_exit(3);
+        if (refuseRenames)
+            return false;
+        return CFSOperations::moveFile(source, target, createParents, overwrite);
+    }
+    bool copyFile(const QString& source, const QString& target, bool createParents, bool reserved,
+                  bool overwrite) override
+    {
+        if (++copies == dieAtCopy)
+            ::_exit(3);
+        return CFSOperations::copyFile(source, target, createParents, reserved, overwrite);
+    }
+    bool deleteDirectory(const QString& path, bool recursive) override
+    {
+        if (++folderDeletions == dieAtFolderDeletion)
+            ::_exit(3);
+        return CFSOperations::deleteDirectory(path, recursive);
     }
 };
 
@@ -240,6 +278,99 @@ private slots:
         QCOMPARE(CIniFileSettings::instance()->getDefaultArchivGroup(), base);
         QCOMPARE(CArchiveManager::getArchivPath(true, false), base + "archiv/");
         QCOMPARE(snapshot(base + "archiv").size(), 5);
+    }
+
+    // The process ends in the middle of a move, by a kill or a power cut:
+    // the next start finds the archive whole in the one place the settings
+    // name, and no file of it elsewhere.
+    void interruptedMoveIsCompletedAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("copies");
+        QTest::addColumn<int>("dieAtRename");
+        QTest::addColumn<int>("dieAtCopy");
+        QTest::addColumn<int>("dieAtFolderDeletion");
+        QTest::addColumn<bool>("atTarget");
+        QTest::newRow("half of the files renamed") << false << 20 << 0 << 0 << false;
+        QTest::newRow("all but the last file renamed") << false << 42 << 0 << 0 << false;
+        QTest::newRow("half of the files copied") << true << 0 << 20 << 0 << false;
+        QTest::newRow("old folders being deleted after renames") << false << 0 << 0 << 2 << true;
+        QTest::newRow("old folders being deleted after copies") << true << 0 << 0 << 1 << true;
+        QTest::newRow("staging folder left after copies") << true << 0 << 0 << 2 << true;
+    }
+
+    void interruptedMoveIsCompletedAtTheNextStart()
+    {
+        QFETCH(bool, copies);
+        QFETCH(int, dieAtRename);
+        QFETCH(int, dieAtCopy);
+        QFETCH(int, dieAtFolderDeletion);
+        QFETCH(bool, atTarget);
+        QTemporaryDir root;
+        const QString source = root.path() + "/base/";
+        const QString target = root.path() + "/new/";
+        makeArchive(source, 40);
+        writeFile(target + "publish/unrelated", "the user's own file");
+        CWatchDogFixture::setPreference(QStringLiteral("paths/defaultArchivGroup"), source);
+        CArchiveManager::createArchiveFolders();
+        const auto before = snapshot(source);
+
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            TDyingFS fs;
+            fs.refuseRenames = copies;
+            fs.dieAtRename = copies ? 0 : dieAtRename;
+            fs.dieAtCopy = dieAtCopy;
+            fs.dieAtFolderDeletion = dieAtFolderDeletion;
+            CArchiveMover mover(fs);
+            ::_exit(mover.moveArchiveTo(target) ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 3);
+        QVERIFY(QFileInfo::exists(CArchiveMover::journalPath()));
+
+        // The next start.
+        CIniFileSettings::instance()->sync();
+        CFSOperations fs;
+        QVERIFY(CArchiveMover::completeInterruptedMove(fs));
+        QVERIFY(!QFileInfo::exists(CArchiveMover::journalPath()));
+        const QString base = atTarget ? target : source;
+        QCOMPARE(CIniFileSettings::instance()->getDefaultArchivGroup(), base);
+        auto there = snapshot(base);
+        if (atTarget)
+            QCOMPARE(there.take("publish/unrelated"), snapshot(target).value("publish/unrelated"));
+        QCOMPARE(there, before);
+        QVERIFY(QFileInfo::exists(base + "preArchiv/3/17"));
+        if (atTarget) {
+            QVERIFY(!QFileInfo::exists(source + "archiv"));
+            QVERIFY(!QFileInfo::exists(source + "preArchiv"));
+        } else {
+            QCOMPARE(snapshot(target).keys(), QStringList{"publish/unrelated"});
+            QVERIFY(!QFileInfo::exists(target + "archiv"));
+        }
+        // Nothing is left to do at the start after.
+        QVERIFY(CArchiveMover::completeInterruptedMove(fs));
+    }
+
+    // A move that ends normally, whole or wound back, leaves no journal.
+    void completedMoveLeavesNoJournal()
+    {
+        QTemporaryDir root;
+        const QString source = root.path() + "/base/";
+        makeArchive(source, 5);
+        CWatchDogFixture::setPreference(QStringLiteral("paths/defaultArchivGroup"), source);
+        TFaultyFS fs;
+        fs.failRenameAt = 3;
+        fs.failCopyAt = 1;
+        CArchiveMover failing(fs);
+        QVERIFY(!failing.moveArchiveTo(root.path() + "/new"));
+        QVERIFY(!QFileInfo::exists(CArchiveMover::journalPath()));
+        TFaultyFS sound;
+        CArchiveMover mover(sound);
+        QVERIFY(mover.moveArchiveTo(root.path() + "/new"));
+        QVERIFY(!QFileInfo::exists(CArchiveMover::journalPath()));
     }
 
     // A file of that name at the target is not the source's copy: the move

@@ -1,6 +1,9 @@
 #include <QtTest>
 
 #include <QRegExp>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <functional>
 
 #include "fsFilter/CFilterPattern.h"
 
@@ -76,6 +79,9 @@ private slots:
         QTest::newRow("piece shared by alternatives") << "x(abc|zabcd)y" << "XZABCDY" << true;
         QTest::newRow("piece missing") << "x(abc|zabcd)y" << "xabdy" << true;
         QTest::newRow("pieces, text beyond ASCII") << "ab+c.*" << "ABBCé" << true;
+        QTest::newRow("short name with a Kelvin sign") << shortName << QString::fromUtf8("/a/\u212abcdef~1.txt") << true;
+        QTest::newRow("long s outside a negated class") << "[^s]" << QString::fromUtf8("\u017f") << true;
+        QTest::newRow("long s in the pattern") << QString::fromUtf8("\u017f.*") << "s.txt" << false;
         QTest::newRow("empty pattern, empty text") << "" << "" << true;
         QTest::newRow("empty pattern, some text") << "" << "a" << true;
     }
@@ -144,6 +150,79 @@ private slots:
         QFETCH(QString, pattern);
         QFETCH(QStringList, pieces);
         QCOMPARE(CFilterPattern::requiredPieces(pattern), pieces);
+    }
+
+    // Random patterns of the constructs the compiled engine takes, against
+    // random texts of letters whose case partners are many (the long s and
+    // "s", the Kelvin sign and "k", the micro sign and mu, the final sigma,
+    // letters beyond the 16-bit range). Also the table's rows, and the
+    // built-in patterns against random paths.
+    void randomPatternsAgreeWithRegExp()
+    {
+        QRandomGenerator random(20121207);
+        const QString letters = QString::fromUtf8("aksyzKSY0_./~ \u017f\u212a\u00b5\u039c\u03bc\u03c2\u03c3\u03a3"
+                                                  "\u00e9\u00c9\u00df\u212b\u00e5\u01c5\u01c4\u0130\u0131i");
+        QStringList characters;
+        for (const QChar c : letters)
+            characters << QString(c);
+        characters << QString::fromUcs4(U"\U00010400") << QString::fromUcs4(U"\U00010428");
+        const auto pick = [&](const QStringList& from) { return from.at(int(random.bounded(from.size()))); };
+        const QStringList atoms{".", "\\w", "\\W", "\\s", "\\d", "\\.", "[a-z]", "[^s]", "[k-s]", "[^K]",
+                                "[A-Z_0-9]", "[\u017f]", "[^\u212a]", "[\u00b5-\u03c3]", "[sk]"};
+        const QStringList quantifiers{"", "", "", "*", "+", "?", "{0,2}", "{1}", "{2}"};
+        std::function<QString(int)> pattern = [&](int depth) {
+            QString out;
+            const int pieces = 1 + int(random.bounded(4));
+            for (int i = 0; i < pieces; ++i) {
+                const quint32 kind = random.bounded(depth > 0 ? 10u : 8u);
+                if (kind < 5)
+                    out += QRegularExpression::escape(pick(characters));
+                else if (kind < 8)
+                    out += pick(atoms);
+                else if (kind == 8)
+                    out += QLatin1Char('(') + pattern(depth - 1) + QLatin1Char('|') + pattern(depth - 1) + QLatin1Char(')');
+                else
+                    out += QStringLiteral("(?!") + pattern(depth - 1) + QLatin1Char(')');
+                out += pick(quantifiers);
+            }
+            return out;
+        };
+        const auto text = [&](int length) {
+            QString out;
+            for (int i = 0; i < length; ++i)
+                out += pick(characters);
+            return out;
+        };
+        const auto compare = [&](const QString& p, const QString& t) {
+            QRegExp reference(p, Qt::CaseInsensitive, QRegExp::RegExp);
+            const bool expected = reference.isValid() && reference.exactMatch(t);
+            const CFilterPattern filterPattern(p);
+            if (filterPattern.exactMatch(t) == expected)
+                return true;
+            qWarning("pattern \"%s\" text \"%s\": RegExp %d", qPrintable(p), qPrintable(t), int(expected));
+            return false;
+        };
+        int differences = 0;
+        int compiled = 0;
+        for (int round = 0; round < 4000; ++round) {
+            const QString p = pattern(2);
+            compiled += CFilterPattern(p).isCompiled() ? 1 : 0;
+            for (int i = 0; i < 20 && differences < 10; ++i)
+                differences += compare(p, text(int(random.bounded(6u)))) ? 0 : 1;
+        }
+        for (const char* builtIn : {kShortName, kNamedFork}) {
+            for (int i = 0; i < 2000 && differences < 10; ++i) {
+                const QString path = QLatin1Char('/') + text(int(random.bounded(3u))) + QLatin1Char('/') +
+                                     text(int(random.bounded(7u))) + QStringLiteral("~1") +
+                                     (random.bounded(2u) ? QStringLiteral(".") + text(2) : QString());
+                differences += compare(QLatin1String(builtIn), path) ? 0 : 1;
+                differences += compare(QLatin1String(builtIn), path.toUpper()) ? 0 : 1;
+            }
+        }
+        QCOMPARE(differences, 0);
+        // Not a comparison of the RegExp engine with itself: the compiled one
+        // decides for the patterns without such letters (about a fifth here).
+        QVERIFY2(compiled > 500, qPrintable(QString::number(compiled)));
     }
 
     void neverMatchesWhenUnset()

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <pthread.h>
+
 #include "CDBTestHelpers.h"
 #include "CMessageCapture.h"
 #include "CTestDatabase.h"
@@ -26,6 +28,7 @@
 #include "dbapi/CDBConnection.h"
 #include "dbapi/CDBHistoryAPI.h"
 #include "history/CHistoryFactory.h"
+#include "threading/exceptions/CException.h"
 
 namespace
 {
@@ -148,6 +151,36 @@ protected:
         return CHistoryFactory::getDatabase();
     }
 };
+// Its store fails: by an exception of the system, or by the cancellation of
+// the thread that asks.
+class CFailingFactory : public CHistoryFactory
+{
+public:
+    bool m_Cancel = false;
+
+protected:
+    CDBHistoryAPI* getDatabase() override
+    {
+        if (m_Cancel) {
+            pthread_cancel(pthread_self());
+            pthread_testcancel();
+        }
+        KL_THROW(CException, "no database");
+    }
+};
+
+void* storeCancelled(void* ended)
+{
+    CFailingFactory factory;
+    factory.m_Cancel = true;
+    factory.addActiveSpace(1);
+    AEvent* event = makeEvent(2, QString(), true);
+    CHistoryItem item;
+    factory.eventToDatabase(event, item);
+    // Not reached: the cancellation ends the thread.
+    *static_cast<bool*>(ended) = false;
+    return nullptr;
+}
 } // namespace
 
 // History items made from events.
@@ -316,6 +349,47 @@ private slots:
                  QString::number(text.isEmpty() ? 0 : 1 + pairs.size()));
     }
 
+    // Names come from every member; a name that looks like a placeholder must
+    // not pull the next value into itself.
+    void placeholdersInNamesAreShownAsTheyAre_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("renamed from %1") << 4 << "Report %1.txt" << "b.txt" << "Report %1.txt renamed to b.txt.";
+        QTest::newRow("renamed from %3") << 4 << "x%3" << "b.txt" << "x%3 renamed to b.txt.";
+        QTest::newRow("renamed to %2") << 4 << "a.txt" << "b%2%3" << "a.txt renamed to b%2%3.";
+        QTest::newRow("undeleted from %3") << 5 << "a%3" << "n" << "a%3 undeleted to /new/n.";
+        QTest::newRow("undeleted to %4") << 5 << "a" << "n%4%9" << "a undeleted to /new/n%4%9.";
+        QTest::newRow("moved from %3") << 6 << "m%3" << "" << "m%3 moved to /new/.";
+        QTest::newRow("moved and renamed") << 7 << "m%2%4" << "c%1" << "m%2%4 moved to /new/ and renamed to c%1.";
+        QTest::newRow("folder renamed") << 10 << "f%3" << "g%2" << "f%3 renamed to g%2.";
+        QTest::newRow("blob error") << 68 << "e%2" << "" << "File Error: e%2 broken";
+        QTest::newRow("recovered") << 69 << "r%3%4" << "" << "r%3%4 recovered to /docs/r%3%4.";
+    }
+    void placeholdersInNamesAreShownAsTheyAre()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, fileName);
+        QFETCH(QString, newName);
+        QFETCH(QString, text);
+        CHistoryFactory factory;
+        factory.addActiveSpace(1);
+        AEvent* event = makeEvent(code, code == 68 ? QStringLiteral("V2") : newName, true);
+        event->getFileInfo()->setFileName(fileName);
+        if (auto* e = dynamic_cast<CEventFileRenamed*>(event))
+            e->setNewFileName(newName);
+        if (auto* e = dynamic_cast<CEventFolderRenamed*>(event))
+            e->setNewFileName(newName);
+        if (auto* e = dynamic_cast<CEventFileMovedAndRenamed*>(event))
+            e->setNewName(newName);
+        CHistoryItem item;
+        QCOMPARE(factory.eventToDatabase(event, item), 1);
+        ASerializeFactory::disposeObject(event);
+        QCOMPARE(item.data(1, 0).toString(), text);
+    }
+
     void eventsThatAreNotRecorded()
     {
         CCountingFactory factory;
@@ -431,6 +505,30 @@ private slots:
         QCOMPARE(factory.eventToDatabase(event, item), 1);
         ASerializeFactory::disposeObject(event);
         QCOMPARE(item.data(CHistoryItem::eUserName, s_Raw).toString(), QString());
+    }
+
+    // A store that throws is logged and counts as nothing written; a
+    // cancelled thread still ends.
+    void failedStoreIsLoggedAndWritesNothing()
+    {
+        CFailingFactory factory;
+        factory.addActiveSpace(1);
+        AEvent* event = makeEvent(2, QString(), true);
+        CHistoryItem item;
+        CMessageCapture capture;
+        QCOMPARE(factory.eventToDatabase(event, item), 0);
+        ASerializeFactory::disposeObject(event);
+        QVERIFY(capture.contains(QStringLiteral("eventToDatabase")));
+        QVERIFY(capture.contains(QStringLiteral("no database")));
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_history")), QStringLiteral("0"));
+
+        bool ended = true;
+        pthread_t thread;
+        QCOMPARE(pthread_create(&thread, nullptr, storeCancelled, &ended), 0);
+        void* result = nullptr;
+        QCOMPARE(pthread_join(thread, &result), 0);
+        QCOMPARE(result, PTHREAD_CANCELED);
+        QVERIFY(ended);
     }
 
     void failedLookUpWritesNothing()

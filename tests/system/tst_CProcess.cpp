@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <csignal>
+#include <thread>
 #include <unistd.h>
 
 #include "CMessageCapture.h"
@@ -106,32 +107,79 @@ private slots:
     }
 
     // The exe link names the program itself when it was started from a copy,
-    // and the link's target when started through a symbolic link; the name it
-    // was started under then stands first on its command line.
+    // and the link's target when started through a symbolic link. The name a
+    // process was started under (its command line) is its own to choose and
+    // never makes it the program.
     void programsFoundByFolderAndName_data()
     {
-        QTest::addColumn<bool>("copy");
-        QTest::newRow("copy") << true;
-        QTest::newRow("symbolic link") << false;
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("copy") << "copy" << true;
+        QTest::newRow("symbolic link") << "link" << false;
+        QTest::newRow("command line claims the name") << "claim" << false;
     }
 
     void programsFoundByFolderAndName()
     {
-        QFETCH(bool, copy);
-        const QString name = copy ? QStringLiteral("klCopiedSleep") : QStringLiteral("klLinkedSleep");
+        QFETCH(QString, kind);
+        QFETCH(bool, found);
+        const QString name = QStringLiteral("klSleep_") + kind;
         const QString sleepPath = QStandardPaths::findExecutable(QStringLiteral("sleep"));
         QVERIFY(!sleepPath.isEmpty());
-        QVERIFY(copy ? QFile::copy(sleepPath, folder() + name) : QFile::link(sleepPath, folder() + name));
-        QFile::setPermissions(folder() + name, QFileDevice::ExeOwner | QFileDevice::ReadOwner);
-        const qint64 pid = startSleep(folder() + name);
+        qint64 pid = 0;
+        if (kind == QLatin1String("claim")) {
+            QVERIFY(CProcess::startDetached(QStringLiteral("bash"),
+                                            {QStringLiteral("-c"), QStringLiteral("exec -a '%1' sleep 30").arg(folder() + name)},
+                                            QString(), pid));
+            m_Started << pid;
+            QTRY_VERIFY(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).endsWith(QStringLiteral("/sleep")));
+        } else {
+            QVERIFY(kind == QLatin1String("copy") ? QFile::copy(sleepPath, folder() + name)
+                                                  : QFile::link(sleepPath, folder() + name));
+            QFile::setPermissions(folder() + name, QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+            pid = startSleep(folder() + name);
+        }
         QVERIFY(pid > 0);
         QList<qint64> pids{42};
-        QTRY_VERIFY(CProcess::getProcessIDs(name, pids, QString(), folder()));
-        QCOMPARE(pids, QList<qint64>{pid});
-        QVERIFY(CProcess::isProcessRunning(pid, name, QString()));
+        if (found) {
+            QTRY_VERIFY(CProcess::getProcessIDs(name, pids, QString(), folder()));
+            QCOMPARE(pids, QList<qint64>{pid});
+        } else {
+            // The real program is what the walk sees.
+            const QFileInfo real(QFileInfo(sleepPath).canonicalFilePath());
+            QTRY_VERIFY(CProcess::getProcessIDs(real.fileName(), pids, QString(), real.absolutePath() + "/"));
+            QVERIFY(pids.contains(pid));
+            QVERIFY(!CProcess::getProcessIDs(name, pids, QString(), folder()));
+            QVERIFY(pids.isEmpty());
+        }
+        QCOMPARE(CProcess::isProcessRunning(pid, name, QString()), found);
         QVERIFY(!CProcess::getProcessIDs(name, pids, QString(), QStringLiteral("/elsewhere/")));
         QVERIFY(pids.isEmpty());
         QVERIFY(!CProcess::getProcessIDs(QString(), pids, QString(), folder()));
+    }
+
+    // The object behind start goes also when the calling thread runs no event
+    // loop of its own.
+    void startFreesItsObject_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("program ends") << "true" << true;
+        QTest::newRow("program cannot start") << "/nonexistent/program" << false;
+    }
+
+    void startFreesItsObject()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, started);
+        // An earlier test's program may still be on its way out.
+        QTRY_COMPARE(CProcessUnix::startedObjects(), 0);
+        bool result = !started;
+        qint64 pid = 0;
+        std::thread caller([&] { result = CProcess::start(program, {}, QString(), pid); });
+        caller.join();
+        QCOMPARE(result, started);
+        QTRY_COMPARE(CProcessUnix::startedObjects(), 0);
     }
 
     void nameMatchIsNotLimitedToTheId()
@@ -139,7 +187,8 @@ private slots:
         const qint64 other = startSleep();
         QVERIFY(other > 0);
         const QString name = QStringLiteral("klNamedSleep");
-        QVERIFY(QFile::link(QStandardPaths::findExecutable(QStringLiteral("sleep")), folder() + name));
+        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), folder() + name));
+        QFile::setPermissions(folder() + name, QFileDevice::ExeOwner | QFileDevice::ReadOwner);
         QVERIFY(startSleep(folder() + name) > 0);
         QTRY_VERIFY(CProcess::isProcessRunning(other, name.toUpper(), QStringLiteral("user")));
         QVERIFY(!CProcess::isProcessRunning(other, QStringLiteral("klNoSuchProgram"), QString()));

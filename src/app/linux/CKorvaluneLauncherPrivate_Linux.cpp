@@ -73,11 +73,19 @@ QFileInfoList CKorvaluneLauncherPrivate::listPidFiles()
     return QDir(getPidFolder()).entryInfoList(QStringList() << getPidFileFilter(), QDir::NoFilter, QDir::NoSort);
 }
 
-QString CKorvaluneLauncherPrivate::processIdText(const QFileInfo& pidFile)
+QString CKorvaluneLauncherPrivate::processIdText(const QString& pidFileName)
 {
-    QString text = pidFile.fileName();
-    text.remove(QStringLiteral(".pid"), Qt::CaseSensitive);
-    text.remove(QStringLiteral("kl2_"), Qt::CaseSensitive);
+    const QString prefix = QStringLiteral("kl2_");
+    const QString suffix = QStringLiteral(".pid");
+    if (!pidFileName.startsWith(prefix) || !pidFileName.endsWith(suffix))
+        return QString();
+    const QString text = pidFileName.mid(prefix.size(), pidFileName.size() - prefix.size() - suffix.size());
+    bool ok = false;
+    const qint64 pid = text.toLongLong(&ok);
+    // Only the number's own spelling: "/proc/self", "+12" or "012" would
+    // name another process than the one that wrote the file, or none.
+    if (!ok || pid <= 0 || QString::number(pid) != text)
+        return QString();
     return text;
 }
 
@@ -96,8 +104,13 @@ bool CKorvaluneLauncherPrivate::isInstanceRunning(const QString& objectName)
     CFSOperations fsOperations;
     const QFileInfoList pidFiles = listPidFiles();
     for (const QFileInfo& pidFile : pidFiles) {
-        const QDir procFolder(QStringLiteral("/proc/") + processIdText(pidFile));
-        const bool alive = !processIdText(pidFile).isEmpty() && procFolder.exists();
+        const QString pidText = processIdText(pidFile.fileName());
+        if (pidText.isEmpty()) {
+            KL_WARNING << "pid file without a process id ignored:" << quoted(pidFile.fileName());
+            continue;
+        }
+        const QDir procFolder(QStringLiteral("/proc/") + pidText);
+        const bool alive = procFolder.exists();
         KL_DEBUG << quoted(pidFile.fileName()) << "lebt noch: " << boolText(alive);
         if (alive && isAnotherKorvaluneProcess(pidFile, procFolder, fsOperations))
             return true;
@@ -114,14 +127,16 @@ bool CKorvaluneLauncherPrivate::searchAndQuitInstance()
         KL_DEBUG << "Anzahl pids im Home-Verzeichnis: " << pidFiles.size();
         for (const QFileInfo& pidFile : pidFiles) {
             KL_DEBUG << quoted(pidFile.fileName());
-            const QString pidText = processIdText(pidFile);
+            const QString pidText = processIdText(pidFile.fileName());
+            if (pidText.isEmpty()) {
+                KL_WARNING << "pid file without a process id ignored:" << quoted(pidFile.fileName());
+                continue;
+            }
             const QDir procFolder(QStringLiteral("/proc/") + pidText);
-            const bool alive = !pidText.isEmpty() && procFolder.exists();
+            const bool alive = procFolder.exists();
             KL_DEBUG << "Prozess lebt noch: " << boolText(alive);
             if (alive && isAnotherKorvaluneProcess(pidFile, procFolder, fsOperations)) {
-                const uint pid = pidText.toUInt();
-                if (pid != 0)
-                    ::kill(pid_t(pid), SIGTERM);
+                ::kill(pid_t(pidText.toLongLong()), SIGTERM);
                 return true;
             }
             deleteStalePidFile(pidFile);
@@ -151,8 +166,10 @@ QString CKorvaluneLauncherPrivate::readPidName(const QFileInfo& pidFile) const
 bool CKorvaluneLauncherPrivate::isAnotherKorvaluneProcess(const QFileInfo& pidFile, const QDir& procFolder,
                                                           CFSOperations& fsOperations) const
 {
-    // The running process itself is never "another" instance.
-    if (processIdText(pidFile) == QString::number(::getpid()))
+    // A file that names no process id names no instance; the running process
+    // itself is never "another" one.
+    const QString pidText = processIdText(pidFile.fileName());
+    if (pidText.isEmpty() || pidText == QString::number(::getpid()))
         return false;
     const QString expectedName = readPidName(pidFile);
     const QString statusPath = procFolder.absolutePath() + QStringLiteral("/status");

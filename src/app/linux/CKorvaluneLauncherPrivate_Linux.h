@@ -33,12 +33,15 @@ public:
     QString readPidName(const QFileInfo& pidFile) const;
     bool isAnotherKorvaluneProcess(const QFileInfo& pidFile, const QDir& procFolder, CFSOperations& fsOperations) const;
 
+    // The process id a pid file's name "kl2_<pid>.pid" carries, empty when the
+    // name holds anything but a positive decimal number.
+    static QString processIdText(const QString& pidFileName);
+
     static QString getPidFileFilter() { return QStringLiteral("kl2_*.pid"); }
     static QString getDefaultProgramName() { return QStringLiteral("Korvalune"); }
 
 private:
     static QString getPidFolder();
     static QFileInfoList listPidFiles();
-    static QString processIdText(const QFileInfo& pidFile);
     static void deleteStalePidFile(const QFileInfo& pidFile);
 };

@@ -5,6 +5,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 #include <memory>
 
 #include "IniFile/CEncryptedXMLReader.h"
@@ -113,24 +114,65 @@ QString CNQVManager::buildFileNameForSpace(const QString& userName, const QStrin
     return QString();
 }
 
-bool CNQVManager::readDocument(const QString& path, QDomDocument& document)
+bool CNQVManager::readDocument(const QString& path, QDomDocument& document, bool* underFormerKey)
 {
     const QString userName = CGlobalData::instance()->getUserName();
-    const QString passPhrases[] = {CNQVPassPhrase::current(false), CNQVPassPhrase::previous()};
-    for (const QString& passPhrase : passPhrases) {
-        if (passPhrase.isEmpty())
-            continue;
-        CUserSpecificDataCrypter crypter(userName, passPhrase);
+    const QStringList passPhrases = QStringList{CNQVPassPhrase::current()} + CNQVPassPhrase::former();
+    for (int i = 0; i < passPhrases.size(); ++i) {
+        CUserSpecificDataCrypter crypter(userName, passPhrases.at(i));
         CEncryptedXMLReader reader(&crypter);
         if (!reader.readFileEncrypted(path, &crypter))
             continue;
         QDomDocument loaded;
         if (reader.getDocument(loaded)) {
             document = loaded;
+            if (underFormerKey)
+                *underFormerKey = i > 0;
             return true;
         }
     }
     return false;
+}
+
+bool CNQVManager::rewriteUnderCurrentKey(const QString& path, const QDomDocument& document)
+{
+    CUserSpecificDataCrypter crypter(CGlobalData::instance()->getUserName(), CNQVPassPhrase::current());
+    CEncryptedXMLWriter writer(&crypter);
+    // Token by token, so that the file keeps every element it had, also those
+    // this version does not read back.
+    QXmlStreamReader reader(document.toByteArray());
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isWhitespace())
+            writer.writeCurrentToken(reader);
+    }
+    if (reader.hasError() || !CPrivateFiles::writeEncryptedXML(path, writer, &crypter, true)) {
+        KL_CRITICAL << "failed to write the recovery file under the current key" << quoted(path);
+        return false;
+    }
+    KL_DEBUG << "recovery file written under the current key" << quoted(path);
+    return true;
+}
+
+bool CNQVManager::rewriteFormerFiles()
+{
+    QStringList folders{CGlobalData::instance()->getNQVPath(true)};
+    CIniFileSettings* settings = CIniFileSettings::instance();
+    if (settings->hasDepotFilesPaths())
+        folders << settings->getNQVFilesPath();
+    bool allRewritten = true;
+    for (const QString& folder : qAsConst(folders)) {
+        QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+        while (files.hasNext()) {
+            const QString path = QFileInfo(files.next()).absoluteFilePath();
+            QDomDocument document;
+            bool former = false;
+            if (readDocument(path, document, &former) && former && !rewriteUnderCurrentKey(path, document))
+                allRewritten = false;
+        }
+    }
+    // The installation's own key goes only when no file needs it any more.
+    return allRewritten && CNQVPassPhrase::removeInstallationKey();
 }
 
 bool CNQVManager::readFromFile()
@@ -138,11 +180,17 @@ bool CNQVManager::readFromFile()
     if (!QFileInfo::exists(m_FilePath))
         return true;
     QDomDocument document;
-    if (!readDocument(m_FilePath, document)) {
+    bool former = false;
+    if (!readDocument(m_FilePath, document, &former)) {
         KL_CRITICAL << "failed to read nqv-file" << quoted(m_FilePath);
         return false;
     }
-    return fillFrom(document);
+    if (!fillFrom(document))
+        return false;
+    // A file under a former key is written again as soon as it is read.
+    if (former)
+        rewriteUnderCurrentKey(m_FilePath, document);
+    return true;
 }
 
 bool CNQVManager::fillFrom(const QDomDocument& document)
@@ -272,7 +320,7 @@ void CNQVManager::writeDocument(QXmlStreamWriter& writer) const
 
 bool CNQVManager::saveToFile()
 {
-    const QString passPhrase = CNQVPassPhrase::current(true);
+    const QString passPhrase = CNQVPassPhrase::current();
     bool saved = false;
     if (!passPhrase.isEmpty() && !m_FilePath.isEmpty()) {
         CUserSpecificDataCrypter crypter(CGlobalData::instance()->getUserName(), passPhrase);
@@ -307,6 +355,7 @@ CNQVManager* CNQVManager::createFromFile(const QString& path)
 
 bool CNQVManager::loadInNQVFiles(QList<CNQVManager*>& records)
 {
+    rewriteFormerFiles();
     QDirIterator files(CGlobalData::instance()->getNQVPath(true),
                        QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     while (files.hasNext()) {

@@ -65,8 +65,14 @@ public:
     quint32 m_LogPageSize = 0;
 
 private:
-    // Decrypts with this installation's key, else with the former one.
-    static bool readDocument(const QString& path, QDomDocument& document);
+    // Decrypts with the current key, else with a former one (then
+    // underFormerKey is set).
+    static bool readDocument(const QString& path, QDomDocument& document, bool* underFormerKey = nullptr);
+    static bool rewriteUnderCurrentKey(const QString& path, const QDomDocument& document);
+    // Writes every file of the recovery folder and of the user's copy folder
+    // that is under a former key again under the current one; then the
+    // installation's own key goes. False when a file could not be rewritten.
+    static bool rewriteFormerFiles();
     static CNQVManager* findRecord(const QList<CNQVManager*>& records, const QString& globalSpaceID);
     bool fillFrom(const QDomDocument& document);
     void writeDocument(QXmlStreamWriter& writer) const;

@@ -3,11 +3,10 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <cctype>
 
 #include "IniFile/CGlobalData.h"
-#include "IniFile/CPrivateFiles.h"
+#include "IniFile/CIniFileSettings.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
 
@@ -23,6 +22,21 @@ bool isKeyText(const QByteArray& key)
     }
     return true;
 }
+
+QString installationKey()
+{
+    const QString path = CNQVPassPhrase::keyFilePath();
+    if (!QFileInfo::exists(path))
+        return QString();
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray key = file.readAll().trimmed();
+        if (isKeyText(key))
+            return QString::fromLatin1(key);
+    }
+    KL_CRITICAL << "recovery file key is damaged:" << quoted(path);
+    return QString();
+}
 } // namespace
 
 QString CNQVPassPhrase::keyFilePath()
@@ -30,35 +44,31 @@ QString CNQVPassPhrase::keyFilePath()
     return CGlobalData::instance()->getUserDataPath() + QStringLiteral("nqv.key");
 }
 
-QString CNQVPassPhrase::previous()
+QString CNQVPassPhrase::current()
 {
-    return CGlobalData::getSettingsFileKey();
+    return CIniFileSettings::instance()->getRecoveryFileKey();
 }
 
-QString CNQVPassPhrase::current(bool create)
+QStringList CNQVPassPhrase::former()
+{
+    const QString now = current();
+    QStringList keys;
+    for (const QString& key : {installationKey(), CGlobalData::getSettingsFileKey()}) {
+        if (!key.isEmpty() && key != now && !keys.contains(key))
+            keys << key;
+    }
+    return keys;
+}
+
+bool CNQVPassPhrase::removeInstallationKey()
 {
     const QString path = keyFilePath();
-    if (QFileInfo::exists(path)) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray key = file.readAll().trimmed();
-            if (isKeyText(key))
-                return QString::fromLatin1(key);
-        }
-        // A damaged key is never replaced: the files written under it could
-        // no longer be read once another key took its place.
-        KL_CRITICAL << "recovery file key is damaged:" << quoted(path);
-        return QString();
+    if (!QFileInfo::exists(path))
+        return true;
+    if (!QFile::remove(path)) {
+        KL_CRITICAL << "could not delete the former recovery file key" << quoted(path);
+        return false;
     }
-    if (!create)
-        return QString();
-    QByteArray random(32, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
-    const QByteArray key = random.toHex();
-    QString errorText;
-    if (!CPrivateFiles::writeFile(path, key, &errorText)) {
-        KL_CRITICAL << "failed to create the recovery file key:" << quoted(path) << errorText;
-        return QString();
-    }
-    return QString::fromLatin1(key);
+    KL_DEBUG << "former recovery file key deleted" << quoted(path);
+    return true;
 }

@@ -1,19 +1,22 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-// The passphrase of this installation's recovery files: a random key made
-// on first use and kept in a file of the user's alone in the user data
-// folder, so that the space keys and passwords in recovery files (and in
-// their copies in a folder the user chose) are not protected by a key that
-// every copy of the program carries. Files written under the built-in
-// settings-file key, its former value, stay readable.
+// The passphrases of the recovery files. They are written under the key of
+// the preferences (by default the built-in settings-file key), so that the
+// files and their copies stay readable after the installation is gone.
+// Earlier versions wrote them under a random key of this installation, kept
+// in "nqv.key": such files still read, and are then written again.
 class CNQVPassPhrase
 {
 public:
-    // Empty when there is no key and none can be made (create) or read.
-    static QString current(bool create);
-    // The passphrase recovery files had before this installation made its own.
-    static QString previous();
+    static QString current();
+    // The keys older files may be under, to be tried after the current one:
+    // this installation's random key (while its file is there) and the
+    // built-in key. Never the current key itself.
+    static QStringList former();
     static QString keyFilePath();
+    // Deletes the installation's random key. Only once no file needs it.
+    static bool removeInstallationKey();
 };

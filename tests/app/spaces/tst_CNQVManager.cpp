@@ -1,10 +1,11 @@
-// Recovery files: every field reads back, each space keeps its own file, the
-// secrets are not under a key every copy of the program carries, and files
-// of older forms and of the former key still read.
+// Recovery files: every field reads back, each space keeps its own file,
+// another installation reads them, and files of older forms and of a former
+// key still read and are written again under the current key.
 
 #include <QtTest>
 
 #include <memory>
+#include <unistd.h>
 
 #include "CMessageCapture.h"
 #include "IniFile/CEncryptedXMLWriter.h"
@@ -14,6 +15,7 @@
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "app/spaces/CNQVManager.h"
 #include "app/spaces/CNQVPassPhrase.h"
+#include "IniFile/CEncryptedXMLReader.h"
 #include "cryptography/CUserSpecificDataCrypter.h"
 
 namespace
@@ -47,10 +49,30 @@ CNQVManager fullRecord(const QString& path, const QString& globalID)
     return record;
 }
 
-// A file as an earlier installation wrote it: under the built-in key.
-void writeFormerFile(const QString& path, const QString& xml)
+// The document of a file as a reader with only the key sees it; empty when
+// the key does not open it.
+QString openedWith(const QString& path, const QString& key)
 {
-    CUserSpecificDataCrypter crypter(CGlobalData::instance()->getUserName(), CNQVPassPhrase::previous());
+    CUserSpecificDataCrypter crypter(CGlobalData::instance()->getUserName(), key);
+    CEncryptedXMLReader reader(&crypter);
+    QDomDocument document;
+    if (!reader.readFileEncrypted(path, &crypter) || !reader.getDocument(document))
+        return QString();
+    return document.toString(-1);
+}
+
+const char* const kOldXml = "<?xml version=\"1.0\"?><document distributor=\"KvL\" version=\"2.0\">"
+                            "<SpaceName>Old</SpaceName><OriginalName>Old</OriginalName><SpaceURL>http://h/</SpaceURL>"
+                            "<GlobalSpaceID>GOLD</GlobalSpaceID><GlobalOwnerID>DEV</GlobalOwnerID>"
+                            "<GlobalOwnerName>o::r</GlobalOwnerName><SpaceKey>k</SpaceKey>"
+                            "<SpacePassword>pw</SpacePassword><SpaceVersion>1000</SpaceVersion>"
+                            "<SpaceType>STD</SpaceType><SpaceRights>7</SpaceRights></document>";
+
+// A file as an earlier installation wrote it, by default under the built-in key.
+void writeFormerFile(const QString& path, const QString& xml,
+                     const QString& key = CGlobalData::getSettingsFileKey())
+{
+    CUserSpecificDataCrypter crypter(CGlobalData::instance()->getUserName(), key);
     CEncryptedXMLWriter writer(&crypter);
     QXmlStreamReader reader(xml);
     while (!reader.atEnd()) {
@@ -86,6 +108,7 @@ private slots:
     {
         for (const QString& name : QDir(m_Folder).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(m_Folder + name);
+        QFile::remove(CNQVPassPhrase::keyFilePath());
         CIniFileSettings::instance()->setDepotFilesPath(QString());
         CIniFileSettings::instance()->setNQVFilesPath(QString());
     }
@@ -146,8 +169,9 @@ private slots:
         QCOMPARE(read->m_LogPageSize, 500u);
     }
 
-    // The secrets are neither readable in the file nor under the built-in key.
-    void secretsUnderTheInstallationKey()
+    // The secrets are not readable in the file, yet another installation
+    // opens it with the built-in key alone, and no key of this one is made.
+    void secretsReadableByAnotherInstallation()
     {
         const QString file = path(QStringLiteral("Anna_Projects_07.03.2012.nqv"));
         CNQVManager record = fullRecord(file, QStringLiteral("GLOBALSPACEA"));
@@ -158,9 +182,83 @@ private slots:
         QVERIFY(!bytes.contains("space-key"));
         QVERIFY(!bytes.contains("p<a>ss"));
         QCOMPARE(QFile::permissions(file) & 0x0777, QFile::ReadUser | QFile::WriteUser);
-        QCOMPARE(QFile::permissions(CNQVPassPhrase::keyFilePath()) & 0x0777, QFile::ReadUser | QFile::WriteUser);
-        QVERIFY(!CNQVPassPhrase::current(false).isEmpty());
-        QVERIFY(CNQVPassPhrase::current(false) != CNQVPassPhrase::previous());
+        QVERIFY(!QFileInfo::exists(CNQVPassPhrase::keyFilePath()));
+        QCOMPARE(CIniFileSettings::instance()->getRecoveryFileKey(), CGlobalData::getSettingsFileKey());
+        QVERIFY(openedWith(file, CGlobalData::getSettingsFileKey()).contains(QStringLiteral("p&lt;a>ss&amp;word")));
+    }
+
+    // A deployment's own key writes the files; those under the built-in key
+    // still read and are written again under the new one.
+    void keyOfThePreferences()
+    {
+        const QString key = QStringLiteral("deployment key \u00e4");
+        CIniFileSettings::instance()->setRecoveryFileKey(key);
+        const QString file = path(QStringLiteral("Anna_Projects_07.03.2012.nqv"));
+        CNQVManager record = fullRecord(file, QStringLiteral("GLOBALSPACEA"));
+        QVERIFY(record.saveToFile());
+        QVERIFY(!openedWith(file, key).isEmpty());
+        QVERIFY(openedWith(file, CGlobalData::getSettingsFileKey()).isEmpty());
+        const QString old = path(QStringLiteral("old.nqv"));
+        writeFormerFile(old, QString::fromLatin1(kOldXml));
+        std::unique_ptr<CNQVManager> read(CNQVManager::createFromFile(old));
+        CIniFileSettings::instance()->setRecoveryFileKey(QString());
+        QVERIFY(read);
+        QCOMPARE(read->m_SpacePassword, QStringLiteral("pw"));
+        QVERIFY(!openedWith(old, key).isEmpty());
+        QVERIFY(openedWith(old, CGlobalData::getSettingsFileKey()).isEmpty());
+    }
+
+    // Files an earlier version wrote under this installation's own random key
+    // read once and are written again under the current key, in the recovery
+    // folder and in the user's copy folder, with every element they had; then
+    // the random key goes.
+    void filesOfTheInstallationKeyAreRewritten()
+    {
+        QTemporaryDir copies;
+        CIniFileSettings::instance()->setDepotFilesPath(copies.path() + QLatin1Char('/'));
+        CIniFileSettings::instance()->setNQVFilesPath(copies.path() + QLatin1Char('/'));
+        const QByteArray installationKey(64, 'a');
+        QVERIFY(CPrivateFiles::writeFile(CNQVPassPhrase::keyFilePath(), installationKey));
+        const QStringList files{path(QStringLiteral("old.nqv")), copies.path() + QStringLiteral("/old.nqv")};
+        for (const QString& file : files)
+            writeFormerFile(file, QString::fromLatin1(kOldXml), QString::fromLatin1(installationKey));
+
+        QList<CNQVManager*> records;
+        QVERIFY(CNQVManager::loadInNQVFiles(records));
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first()->m_SpaceKey, QByteArray("k"));
+        qDeleteAll(records);
+        for (const QString& file : files) {
+            const QString opened = openedWith(file, CGlobalData::getSettingsFileKey());
+            QVERIFY2(opened.contains(QStringLiteral("<GlobalOwnerID>DEV</GlobalOwnerID>")), qPrintable(file));
+            QCOMPARE(QFile::permissions(file) & 0x0777, QFile::ReadUser | QFile::WriteUser);
+        }
+        QVERIFY(!QFileInfo::exists(CNQVPassPhrase::keyFilePath()));
+        CIniFileSettings::instance()->setDepotFilesPath(QString());
+        CIniFileSettings::instance()->setNQVFilesPath(QString());
+    }
+
+    // A file that cannot be written again keeps the installation's key, so
+    // that the file stays readable.
+    void installationKeyStaysWhileAFileNeedsIt()
+    {
+        if (::getuid() == 0)
+            QSKIP("a folder's permissions do not stop root from writing");
+        const QByteArray installationKey(64, 'b');
+        QVERIFY(CPrivateFiles::writeFile(CNQVPassPhrase::keyFilePath(), installationKey));
+        const QString file = path(QStringLiteral("old.nqv"));
+        writeFormerFile(file, QString::fromLatin1(kOldXml), QString::fromLatin1(installationKey));
+        // The folder refuses the replacement file.
+        QVERIFY(QFile::setPermissions(m_Folder, QFile::ReadUser | QFile::ExeUser));
+        QList<CNQVManager*> records;
+        CMessageCapture capture;
+        QVERIFY(CNQVManager::loadInNQVFiles(records));
+        QVERIFY(QFile::setPermissions(m_Folder, QFile::ReadUser | QFile::WriteUser | QFile::ExeUser));
+        QCOMPARE(records.size(), 1);
+        qDeleteAll(records);
+        QVERIFY(capture.contains(QStringLiteral("failed to write the recovery file under the current key")));
+        QVERIFY(QFileInfo::exists(CNQVPassPhrase::keyFilePath()));
+        QVERIFY(!openedWith(file, QString::fromLatin1(installationKey)).isEmpty());
     }
 
     // Two spaces of one name made on one day: the second gets its own file,
