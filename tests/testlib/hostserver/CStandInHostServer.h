@@ -60,7 +60,10 @@ public:
             // Served (what it changes is changed), but never answered.
             eHangAfterServing,
             // The connection is closed without an answer.
-            eClose
+            eClose,
+            // Served (what it changes is changed), then the connection is
+            // closed without an answer.
+            eCloseAfterServing
         };
         // Empty matches any.
         QByteArray method;

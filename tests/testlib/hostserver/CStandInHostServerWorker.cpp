@@ -242,6 +242,14 @@ void CStandInHostServerWorker::handle(QTcpSocket* socket)
         emit m_Server->requestHandled();
         return;
     }
+    if (ruleFired && rule.action == CStandInHostServer::TRule::eCloseAfterServing) {
+        bool closeAfter = close;
+        record(serve(request, closeAfter).status);
+        m_Connections.remove(socket);
+        socket->abort();
+        emit m_Server->requestHandled();
+        return;
+    }
     if (ruleFired && rule.action == CStandInHostServer::TRule::eClose) {
         record(-1);
         m_Connections.remove(socket);
