@@ -520,7 +520,7 @@ bool CTransferManager::prepareBlobDownload(const QSharedPointer<ATransferCommand
                                             download->getJobID());
     else
         operation = new CDownload(object.release(), protocol.release(), url, blockSize, download->getJobID(),
-                                  quint64(resume), true);
+                                  quint64(resume), false);
     wireOperation(operation, eDownloadKind);
     download->setDownload(operation);
     return true;

@@ -226,6 +226,40 @@ private slots:
         QCOMPARE(count("tbl_transferout"), QStringLiteral("1"));
     }
 
+    // A blob is asked of its host server by position and length, resumed
+    // where the local copy ends, with the space's restore ID; never by an
+    // HTTP range, which a host server does not answer.
+    void aBlobDownloadAsksByPositionWithTheRestoreID_data()
+    {
+        QTest::addColumn<int>("present");
+        QTest::newRow("fresh") << 0;
+        QTest::newRow("resumed") << 6;
+    }
+
+    void aBlobDownloadAsksByPositionWithTheRestoreID()
+    {
+        QFETCH(int, present);
+        const QByteArray content("the blob the host server keeps");
+        m_Server->setFile(kRoot + QStringLiteral("data/pos_1D"), content);
+        if (present > 0)
+            QVERIFY(writeFile(CArchiveManager::getTempPath(true, true) + QStringLiteral("pos_1"), content.left(present)));
+        m_DB->insertTransferLoad(kSpace, QStringLiteral("pos_1"), 0, QStringLiteral("pos_1"), content.size(), false);
+        connect(m_Manager, &CTransferManager::doNewEvent, this, [](AEvent* e) { IGuardedEmit::releaseConnection(e); });
+        m_JobManager->onJobManagerStarted();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), kWait);
+        QFile archived(CArchiveManager::getBlobPath(kSpaceGlobalID, "pos", true, false) + "pos_1");
+        QVERIFY(archived.open(QIODevice::ReadOnly));
+        QCOMPARE(archived.readAll(), content);
+        const QList<CStandInHostServer::TRequest> gets = m_Server->requests("GET", QStringLiteral("pos_1D"));
+        QCOMPARE(gets.size(), 1);
+        const CStandInHostServer::TRequest& get = gets.first();
+        QVERIFY(!get.hasHeader("Range"));
+        QCOMPARE(get.header("Seek-Pos"), QByteArray::number(present));
+        QCOMPARE(get.queryItem(QStringLiteral("SeekPos")), QString::number(present));
+        QCOMPARE(get.header("Maximum-Length"), QByteArray::number(CNetworkSettings::instance()->getBlocksize()));
+        QCOMPARE(get.queryItem(QStringLiteral("Y3RID")), QStringLiteral("3"));
+    }
+
     void downloadCutShortIsNeverRecordedDone()
     {
         m_Server->setFile(kRoot + QStringLiteral("data/short_1D"), "12345");
