@@ -534,6 +534,40 @@ private slots:
         delete http;
     }
 
+    // A reply longer than its request asked for is cut off while it arrives
+    // and ends the request with an error: nothing of it is handed on, and
+    // no hostile server can make the client hold more than it asked for.
+    void aReplyLongerThanAskedIsCutOff_data()
+    {
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<int>("length");
+        QTest::newRow("a block") << true << 200000;
+        QTest::newRow("a log-in answer") << false << int(2 * CHttp::kDocumentCap);
+    }
+
+    void aReplyLongerThanAskedIsCutOff()
+    {
+        QFETCH(bool, download);
+        QFETCH(int, length);
+        TRule rule;
+        rule.method = download ? "GET" : "POST";
+        rule.headers = {{"Y3Length", QByteArray::number(length)}, {"Y3Session", "0011"}, {"Y3NextCode", "AABB"}};
+        rule.body = QByteArray(length, 'x');
+        m_Server->addRule(rule);
+        CMessageCapture capture;
+        CHttp* http = newHttp();
+        CProtocolRecorder recorder(http);
+        if (download)
+            http->download(0, 1000, url(QStringLiteral("/kl2/S2/data/D")), false);
+        else
+            http->login(url(QStringLiteral("/kl2/S2/")));
+        QVERIFY(waitFor(recorder, 1));
+        QTest::qWait(50);
+        QCOMPARE(recorder.names(), QStringList {QStringLiteral("error")});
+        QVERIFY(capture.contains(QStringLiteral("Reply longer than asked:")));
+        delete http;
+    }
+
     void redirectedDownloads_data()
     {
         QTest::addColumn<bool>("internal");
