@@ -131,7 +131,10 @@ bool AHostServerLog::settleInternalError(AProtocol::TInternalErrorType error)
         appendAfterCheck();
         return true;
     }
-    // A server that answers has not stored what it refuses.
+    // A server that refuses the append has not stored it; any other end may
+    // have left it stored, and it is looked for before it is sent again.
+    if (m_AppendSent && CLogAppendCheck::outcomeUnknown(error))
+        m_AppendUnknown = true;
     m_AppendSent = false;
     if (error == AProtocol::eNotFound)
         return false;

@@ -61,9 +61,9 @@ void CBlob::getBuffer(qint64 blockSize, QByteArray& out)
     if (m_SeekPosInArray + blockSize >= length && m_Position < m_Size) {
         QFile file(m_Path);
         if (!file.open(QIODevice::ReadOnly)) {
-            emit doErrorReadingSource();
-            KL_CRITICAL << "Could not open " << quoted(m_Path);
             out.clear();
+            KL_CRITICAL << "Could not open " << quoted(m_Path);
+            emit doErrorReadingSource();
             return;
         }
         if (m_SeekPosInArray != 0) {
@@ -71,10 +71,26 @@ void CBlob::getBuffer(qint64 blockSize, QByteArray& out)
             out.append(tail);
             m_Position += tail.size();
         }
+        // Never past the size the upload announced: a file that grew since
+        // would otherwise carry the position beyond the end, which is never
+        // reached again.
+        const qint64 wanted = qMin(kReadAhead, m_Size - m_Position);
         file.seek(m_Position);
-        m_Buffer = file.read(kReadAhead);
+        m_Buffer = file.read(wanted);
         m_SeekPosInArray = 0;
         file.close();
+        if (m_Buffer.size() < wanted) {
+            // The file is shorter than it was: what would follow is not the
+            // content the upload began with, so nothing more is handed out.
+            KL_CRITICAL << "Source ended early: " << quoted(m_Path) << "at" << m_Position + m_Buffer.size()
+                        << "of" << m_Size;
+            m_Position = m_SavedPosition;
+            m_SeekPosInArray = m_SavedSeekPosInArray;
+            m_Buffer = m_SavedBuffer;
+            out.clear();
+            emit doErrorReadingSource();
+            return;
+        }
         length = m_Buffer.size();
     }
     qint64 block = blockSize;

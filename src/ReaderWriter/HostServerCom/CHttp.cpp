@@ -253,6 +253,8 @@ void CHttp::send(QNetworkReply*& field, const QByteArray& verb, const QNetworkRe
                               : bool(connect(reply, &QNetworkReply::errorOccurred, this, &CHttp::onError));
     if (connRes && withProgress)
         connRes = connect(reply, &QNetworkReply::uploadProgress, this, &CHttp::onTransferProgress);
+    if (connRes)
+        connRes = connect(reply, &QNetworkReply::downloadProgress, this, &CHttp::onReplyProgress);
     if (!connRes)
         klThrowAssert("connRes", __FILE__, __LINE__);
     field = reply;
@@ -307,6 +309,8 @@ void CHttp::download(quint64 seekPos, quint64 maximumLength, const CTransferUrl2
     request.setRawHeader("Connection", "keep-alive");
     setUserAgent(request);
     send(m_DownloadReply, "GET", request, QByteArray(), nullptr, true, false);
+    if (m_DownloadReply)
+        m_DownloadReply->setProperty(kAskedLengthProperty, maximumLength);
 }
 
 void CHttp::upload(quint64 seekPos, quint64 length, const CTransferUrl2& url, ITransferData* transferData,

@@ -27,6 +27,13 @@ class CHttp : public CPrototype<CHttp, 0, AProtocol, AProtocol>
 
 public:
     static constexpr int kMaxRedirects = 5;
+    // The most a reply that is no block of data may carry: log-in answers,
+    // refusal documents, answers to uploads and posts.
+    static constexpr qint64 kDocumentCap = 1048576;
+    // The length a download asked for, kept with its reply; 0 is the whole object.
+    static constexpr const char* kAskedLengthProperty = "klAskedLength";
+    // Set on a reply found longer than allowed; nothing of it is handed on.
+    static constexpr const char* kOversizedProperty = "klOversized";
 
     CHttp();
     CHttp(const CHttp& other);
@@ -81,6 +88,8 @@ protected slots:
     void onError(QNetworkReply::NetworkError error);
     void onPingError(QNetworkReply::NetworkError error);
     void onTransferProgress(qint64 bytesSent, qint64 bytesTotal);
+    // Ends a reply that grows beyond what its request asked for, before it is buffered.
+    void onReplyProgress(qint64 bytesReceived, qint64 bytesTotal);
     void onFinish(QNetworkReply* reply);
 
 private:

@@ -94,6 +94,12 @@ void CHttp::onFinish(QNetworkReply* reply)
         return;
     }
     QNetworkReply*& field = const_cast<QNetworkReply*&>(*found);
+    if (reply->property(kOversizedProperty).toBool() && !m_RequestAborted && !m_ErrorOccurred) {
+        stopTimer();
+        dropReply(field);
+        emit doInternalError(eUnknownError);
+        return;
+    }
 
     const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     if (target.isEmpty()) {
@@ -490,6 +496,32 @@ void CHttp::onPingError(QNetworkReply::NetworkError error)
         emit doProxyAuthenticationFailed();
     else if (error != QNetworkReply::OperationCanceledError || !m_RequestAborted)
         emit doProxyError(error);
+}
+
+void CHttp::onReplyProgress(qint64 bytesReceived, qint64 bytesTotal)
+{
+    auto* reply = qobject_cast<QNetworkReply*>(sender());
+    if (!reply || !fieldOf(reply))
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant asked = reply->property(kAskedLengthProperty);
+    const bool block = asked.isValid() && status >= 200 && status < 300;
+    // A block may be as long as asked (a whole object has no bound); anything
+    // else is a short document.
+    const qint64 limit = block ? asked.toLongLong() : kDocumentCap;
+    if (limit <= 0)
+        return;
+    const qint64 announced = bytesTotal > 0 ? bytesTotal : 0;
+    if (bytesReceived <= limit && announced <= limit)
+        return;
+    if (reply->property(kOversizedProperty).toBool())
+        return;
+    KL_CRITICAL << "Reply longer than asked:" << qMax(bytesReceived, announced) << "of at most" << limit
+                << "bytes, from" << reply->url().host();
+    // A reply still arriving ends with its error; one already complete is
+    // refused when it is taken.
+    reply->setProperty(kOversizedProperty, true);
+    reply->abort();
 }
 
 void CHttp::onTransferProgress(qint64 bytesSent, qint64 bytesTotal)

@@ -39,9 +39,11 @@ CUpload::CUpload(ATransferObject* transferObject, AProtocol* protocol, const CTr
         KL_CRITICAL << "No Protocol!";
     }
     if (m_TransferObject) {
+        // Direct: a read that failed is known before its block could be sent,
+        // and no late report reaches a later attempt.
         connRes = connRes
                   && connect(transferObject, &ATransferObject::doErrorReadingSource, this,
-                             &CUpload::onErrorReadingSource, Qt::QueuedConnection);
+                             &CUpload::onErrorReadingSource, Qt::DirectConnection);
     } else {
         KL_CRITICAL << "No Transfer-Object!";
     }
@@ -69,6 +71,7 @@ void CUpload::processObject()
 {
     m_Aborted = false;
     m_Verifying = false;
+    m_SourceFailed = false;
     if (!m_Protocol) {
         KL_CRITICAL << "No Protocol!";
         return;
@@ -112,8 +115,18 @@ void CUpload::sendNextBlock(const QByteArray& nextCode)
 {
     const QByteArray keyCode = calculateKeyCode(nextCode, m_TransferURL.getPassword());
     const qint64 position = m_TransferObject->getPosition();
+    const qint64 expected = qMin(qint64(m_BlockSize), m_TransferObject->getSize() - position);
     m_Block.clear();
     m_TransferObject->getBuffer(qint64(m_BlockSize), m_Block);
+    if (m_SourceFailed || m_Aborted)
+        return;
+    if (m_Block.size() < expected) {
+        // A block short of the announced size would be stored at the same
+        // position again and again: the source no longer is what we upload.
+        KL_CRITICAL << "Source gave" << m_Block.size() << "of" << expected << "bytes at" << position;
+        failReadingSource();
+        return;
+    }
     QByteArray md5Check;
     if (m_TransferObject->isAtEnd())
         md5Check = m_TransferObject->getHash();
@@ -168,8 +181,12 @@ void CUpload::onLoginSuccessful(ITransferData* data)
     }
     IGuardedEmit::releaseConnection(data);
     if (type == ITransferData::eWebDAV) {
-        m_Protocol->upload(quint64(m_TransferObject->getPosition()), m_BlockSize, m_TransferURL, nullptr,
-                           m_TransferObject->getSource());
+        const QSharedPointer<QIODevice> source = m_TransferObject->getSource();
+        if (!source || m_SourceFailed) {
+            failReadingSource();
+            return;
+        }
+        m_Protocol->upload(quint64(m_TransferObject->getPosition()), m_BlockSize, m_TransferURL, nullptr, source);
         return;
     }
     KL_CRITICAL << "Unknown Transferdata-Type!";
@@ -279,7 +296,9 @@ void CUpload::onUploadFailedInternal(AProtocol::TInternalErrorType error)
         return;
     if (!m_Verifying) {
         m_TransferObject->rollback();
-        emit doTransferFailedInternal(m_JobID, error);
+        // A source that went missing meanwhile has been reported instead.
+        if (!m_SourceFailed)
+            emit doTransferFailedInternal(m_JobID, error);
         return;
     }
     if (error == AProtocol::eNotFound) {
@@ -299,6 +318,15 @@ void CUpload::onUploadFailedInternal(AProtocol::TInternalErrorType error)
 
 void CUpload::onErrorReadingSource()
 {
+    failReadingSource();
+}
+
+void CUpload::failReadingSource()
+{
+    // One report per attempt; an aborted upload reports nothing.
+    if (m_SourceFailed || m_Aborted)
+        return;
+    m_SourceFailed = true;
     emit doTransferFailedInternal(m_JobID, AProtocol::eReadingSource);
 }
 
@@ -309,7 +337,8 @@ void CUpload::onTimeOut()
     if (!m_Verifying) {
         // The block may or may not have been stored: it is sent again.
         m_TransferObject->rollback();
-        emit doTimeOut(m_JobID);
+        if (!m_SourceFailed)
+            emit doTimeOut(m_JobID);
         return;
     }
     if (m_VerifyRetries >= kVerifyRetries) {

@@ -46,6 +46,8 @@ public slots:
 private:
     void sendNextBlock(const QByteArray& nextCode);
     void verify(bool retry);
+    // Stops the attempt: nothing more is sent from a source that cannot be read.
+    void failReadingSource();
     qint64 localFileSize() const;
 
     ATransferObject* m_TransferObject;
@@ -59,5 +61,6 @@ private:
     quint64 m_TransferID;
     CDBSpaceModelAPI* m_DBAPI;
     bool m_Verifying = false;
+    bool m_SourceFailed = false;
     quint32 m_VerifyRetries = 0;
 };

@@ -192,6 +192,30 @@ void CJobContainer::resetAll()
         it->resetAll();
 }
 
+void CJobContainer::endPauses()
+{
+    QMutexLocker lock(&m_Mutex);
+    m_DownloadList.endPauses();
+    m_DeleteList.endPauses();
+    for (auto it = m_UploadLists.begin(); it != m_UploadLists.end(); ++it)
+        it->endPauses();
+}
+
+qint64 CJobContainer::nextRetryAt() const
+{
+    QMutexLocker lock(&m_Mutex);
+    qint64 next = 0;
+    auto earlier = [&next](qint64 at) {
+        if (at != 0 && (next == 0 || at < next))
+            next = at;
+    };
+    earlier(m_DownloadList.nextRetryAt());
+    earlier(m_DeleteList.nextRetryAt());
+    for (const CTransferCommandsList& list : m_UploadLists)
+        earlier(list.nextRetryAt());
+    return next;
+}
+
 void CJobContainer::clearAll()
 {
     QMutexLocker lock(&m_Mutex);

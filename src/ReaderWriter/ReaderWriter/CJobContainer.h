@@ -42,6 +42,9 @@ public:
     void resumeSpace(quint32 spaceID);
     void setOnHoldForSpace(quint32 spaceID, bool hold, const QStringList& keepActive);
     void resetAll();
+    void endPauses();
+    // The earliest retry time of a command resting after a failure, 0 when none rests.
+    qint64 nextRetryAt() const;
     void clearAll();
 
     quint64 getDownloadCount() const;

@@ -118,3 +118,13 @@ P::TDecision CTransferFailurePolicy::forDownload(AProtocol::TInternalErrorType t
         return decision;
     }
 }
+
+qint64 CTransferFailurePolicy::retryPauseMs(int step, qint64 firstMs, qint64 limitMs)
+{
+    if (step <= 0 || firstMs <= 0)
+        return 0;
+    qint64 pause = firstMs;
+    for (int i = 1; i < step && pause < limitMs; ++i)
+        pause *= 2;
+    return qMin(pause, limitMs);
+}

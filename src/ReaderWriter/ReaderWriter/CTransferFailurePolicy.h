@@ -33,4 +33,8 @@ public:
     // their rows here give the message and hold.
     static TDecision forUpload(AProtocol::TInternalErrorType type);
     static TDecision forDownload(AProtocol::TInternalErrorType type);
+
+    // The rest before the attempt that follows the step-th failure in a row:
+    // the first rest, doubled with every further failure up to the limit.
+    static qint64 retryPauseMs(int step, qint64 firstMs, qint64 limitMs);
 };

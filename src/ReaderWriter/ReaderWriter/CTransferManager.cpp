@@ -4,6 +4,8 @@
 #include <QMutexLocker>
 #include <QTimerEvent>
 
+#include <climits>
+
 #include "IniFile/CGlobalData.h"
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
@@ -22,6 +24,7 @@
 #include "ReaderWriter/HostServerCom/CSpecialDAVDownload.h"
 #include "ReaderWriter/HostServerCom/CUpload.h"
 #include "ReaderWriter/ReaderWriter/CJobContainer.h"
+#include "ReaderWriter/ReaderWriter/CTransferFailurePolicy.h"
 #include "ReaderWriter/ReaderWriter/CLogPoller.h"
 #include "ReaderWriter/ReaderWriter/CLogPollerThread.h"
 #include "ReaderWriter/ReaderWriter/transferNames.h"
@@ -93,7 +96,9 @@ CTransferManager::~CTransferManager()
         killTimer(m_RetryTimerID);
     if (m_ReleaseTimerID)
         killTimer(m_ReleaseTimerID);
-    m_RetryTimerID = m_ReleaseTimerID = 0;
+    if (m_PauseTimerID)
+        killTimer(m_PauseTimerID);
+    m_RetryTimerID = m_ReleaseTimerID = m_PauseTimerID = 0;
     delete m_ConnectionSettings;
 }
 
@@ -101,6 +106,13 @@ void CTransferManager::setConnectionSettings(const CDBConnectionSettings& settin
 {
     delete m_ConnectionSettings;
     m_ConnectionSettings = new CDBConnectionSettings(settings);
+}
+
+void CTransferManager::setRetryPauses(int firstMs, int limitMs)
+{
+    QMutexLocker lock(&m_Mutex);
+    m_FirstRetryPauseMs = firstMs;
+    m_RetryPauseLimitMs = limitMs;
 }
 
 void CTransferManager::setTimerIntervals(int releaseMs, int retryMs, int longRetryMs)
@@ -508,7 +520,7 @@ bool CTransferManager::prepareBlobDownload(const QSharedPointer<ATransferCommand
                                             download->getJobID());
     else
         operation = new CDownload(object.release(), protocol.release(), url, blockSize, download->getJobID(),
-                                  quint64(resume), true);
+                                  quint64(resume), false);
     wireOperation(operation, eDownloadKind);
     download->setDownload(operation);
     return true;
@@ -655,9 +667,30 @@ void CTransferManager::armRetryTimer()
     m_RetryTimerID = startTimer(davPackages ? m_RetryIntervalMs : m_LongRetryIntervalMs);
 }
 
+void CTransferManager::armPauseTimer(qint64 retryAt)
+{
+    if (retryAt <= 0 || (m_PauseTimerID && m_PauseDueAt <= retryAt))
+        return;
+    if (m_PauseTimerID)
+        killTimer(m_PauseTimerID);
+    const qint64 wait = qMax<qint64>(0, retryAt - ATransferCommand::monotonicMs());
+    // A coarse timer may fire a little early; one more millisecond and the
+    // transfer is surely past its rest when the pass runs.
+    m_PauseTimerID = startTimer(int(qMin<qint64>(wait + 1, INT_MAX)), Qt::PreciseTimer);
+    m_PauseDueAt = retryAt;
+}
+
 void CTransferManager::timerEvent(QTimerEvent* event)
 {
     QMutexLocker lock(&m_Mutex);
+    if (event->timerId() == m_PauseTimerID) {
+        killTimer(m_PauseTimerID);
+        m_PauseTimerID = 0;
+        m_PauseDueAt = 0;
+        start();
+        armPauseTimer(CJobContainer::instance()->nextRetryAt());
+        return;
+    }
     if (event->timerId() == m_ReleaseTimerID) {
         releaseAndReportHeldSpaces();
         start();
@@ -708,8 +741,11 @@ void CTransferManager::onSyncNow(bool userRequest)
         killTimer(m_RetryTimerID);
         m_RetryTimerID = 0;
     }
-    if (userRequest)
+    if (userRequest) {
+        // Whoever presses Synchronize wants the transfers now, not after their rest.
+        CJobContainer::instance()->endPauses();
         releaseAndReportHeldSpaces();
+    }
     start();
 }
 
@@ -996,8 +1032,7 @@ void CTransferManager::onUploadProgress(quint64 jobID, qint64 done, qint64 total
     const QSharedPointer<ATransferCommand> command = CJobContainer::instance()->getUploadByJobID(jobID);
     if (!command)
         return;
-    if (command->isResetRetriesOnProgress())
-        command->setRetries(kMaxRetries);
+    renewRetriesOnNewGround(command.data(), done);
     emit doSetTransferProgress(command->getGlobalID(), 0, total, done);
 }
 
@@ -1007,9 +1042,20 @@ void CTransferManager::onDownloadProgress(quint64 jobID, qint64 done, qint64 tot
     const QSharedPointer<ATransferCommand> command = CJobContainer::instance()->getDownloadByJobID(jobID);
     if (!command)
         return;
-    if (command->isResetRetriesOnProgress())
-        command->setRetries(kMaxRetries);
+    renewRetriesOnNewGround(command.data(), done);
     emit doSetTransferProgress(command->getGlobalID(), 0, total, done);
+}
+
+void CTransferManager::renewRetriesOnNewGround(ATransferCommand* command, qint64 done)
+{
+    // Only bytes no attempt had reached before renew the attempts: an upload
+    // sent again from its start after a failed check, or a block sent again
+    // after a time-out, would otherwise keep a transfer that never succeeds
+    // going for ever.
+    if (!command->noteProgress(done) || !command->isResetRetriesOnProgress())
+        return;
+    command->setRetries(kMaxRetries);
+    command->setPauseStep(0);
 }
 
 quint32 CTransferManager::retryNumber(const ATransferCommand& command)
@@ -1023,6 +1069,12 @@ void CTransferManager::markFailed(ATransferCommand* command)
     command->setInTransfer(false);
     if (command->getRetries() < 0)
         command->setRetries(kMaxRetries);
+    const int step = command->getPauseStep() + 1;
+    command->setPauseStep(step);
+    const qint64 pause = CTransferFailurePolicy::retryPauseMs(step, m_FirstRetryPauseMs, m_RetryPauseLimitMs);
+    command->setRetryAt(pause > 0 ? ATransferCommand::monotonicMs() + pause : 0);
+    KL_DEBUG << "next attempt of" << quoted(command->getGlobalID()) << "in" << pause << "ms";
+    armPauseTimer(command->getRetryAt());
 }
 
 void CTransferManager::finishAttempt(quint64 jobID)

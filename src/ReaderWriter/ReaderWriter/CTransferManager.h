@@ -78,6 +78,11 @@ public:
     static constexpr int kReleaseIntervalMs = 300000;
     static constexpr int kRetryIntervalMs = 60000;
     static constexpr int kLongRetryIntervalMs = 900000;
+    // The rest of a transfer after a failed attempt, doubled with each
+    // failure in a row up to the limit: a depot that refuses at once is then
+    // asked a few times a minute, not a thousand times a second.
+    static constexpr int kFirstRetryPauseMs = 1000;
+    static constexpr int kRetryPauseLimitMs = 60000;
 
     explicit CTransferManager(QObject* parent = nullptr);
     ~CTransferManager() override;
@@ -87,6 +92,7 @@ public:
     // the long timers; both before the manager runs.
     void setConnectionSettings(const CDBConnectionSettings& settings);
     void setTimerIntervals(int releaseMs, int retryMs, int longRetryMs);
+    void setRetryPauses(int firstMs, int limitMs);
 
     static void setBlobPath(CTransferUrl2& transferURL, const QString& globalID);
     bool prepareBlobUpload(const QSharedPointer<ATransferCommand>& command);
@@ -197,13 +203,17 @@ private:
     void terminate();
     void wireOperation(ITransfer* operation, int kind);
     bool startCommand(const QSharedPointer<ATransferCommand>& command, bool upload);
+    // The attempt failed: the command rests before it may be tried again.
     void markFailed(ATransferCommand* command);
+    void renewRetriesOnNewGround(ATransferCommand* command, qint64 done);
     // The attempt a failure reports, out of kMaxRetries.
     static quint32 retryNumber(const ATransferCommand& command);
     void retryUnfinished(const QSharedPointer<ATransferCommand>& command);
     // Ends a failed attempt: the slot goes back and the pass runs again.
     void finishAttempt(quint64 jobID);
     void armRetryTimer();
+    // Wakes the pass when the earliest resting transfer may start again.
+    void armPauseTimer(qint64 retryAt);
 
     // ---- depot layouts ----
     bool davLogPageSize(quint32 spaceID, quint64& pageSize);
@@ -248,6 +258,10 @@ private:
     int m_ReleaseIntervalMs = kReleaseIntervalMs;
     int m_RetryIntervalMs = kRetryIntervalMs;
     int m_LongRetryIntervalMs = kLongRetryIntervalMs;
+    int m_FirstRetryPauseMs = kFirstRetryPauseMs;
+    int m_RetryPauseLimitMs = kRetryPauseLimitMs;
+    int m_PauseTimerID = 0;
+    qint64 m_PauseDueAt = 0;
 };
 
 Q_DECLARE_METATYPE(CTransferManager::TTransferMessage)

@@ -1,5 +1,6 @@
 #include "ReaderWriter/TransferCommands/ATransferCommand.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QThread>
 
@@ -24,8 +25,18 @@ ATransferCommand::ATransferCommand(const ATransferCommand& other)
       m_Position(other.m_Position),
       m_LocalPath(other.m_LocalPath),
       m_Public(other.m_Public),
-      m_Size(other.m_Size)
+      m_Size(other.m_Size),
+      m_RetryAt(other.m_RetryAt),
+      m_PauseStep(other.m_PauseStep),
+      m_Furthest(other.m_Furthest)
 {
+}
+
+qint64 ATransferCommand::monotonicMs()
+{
+    QElapsedTimer clock;
+    clock.start();
+    return clock.msecsSinceReference();
 }
 
 ATransferCommand::~ATransferCommand()

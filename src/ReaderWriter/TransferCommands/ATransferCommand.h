@@ -81,7 +81,30 @@ public:
     void setSize(qint64 size) { m_Size = size; }
 
     // Startable: may be handed out by a selection of the queues.
-    bool isStartable() const { return !m_Canceled && !m_InTransfer && !m_OnHold && m_Retries != 0; }
+    bool isStartable() const
+    {
+        return !m_Canceled && !m_InTransfer && !m_OnHold && m_Retries != 0 && !isPausing();
+    }
+    // After a failed attempt the command rests until its retry time (on the
+    // monotonic clock of monotonicMs), so that a depot that refuses at once
+    // is not asked again at once. The step counts the failures in a row and
+    // decides how long the next rest is.
+    static qint64 monotonicMs();
+    bool isPausing() const { return m_RetryAt > 0 && m_RetryAt > monotonicMs(); }
+    qint64 getRetryAt() const { return m_RetryAt; }
+    void setRetryAt(qint64 at) { m_RetryAt = at; }
+    int getPauseStep() const { return m_PauseStep; }
+    void setPauseStep(int step) { m_PauseStep = step; }
+    // True when the progress goes beyond the furthest any attempt reported:
+    // only new ground counts as an attempt that got somewhere, never bytes
+    // sent again after a restart.
+    bool noteProgress(qint64 done)
+    {
+        if (done <= m_Furthest)
+            return false;
+        m_Furthest = done;
+        return true;
+    }
     // A selection hands the command out: one attempt used up.
     void useRetry()
     {
@@ -121,6 +144,9 @@ private:
     QString m_LocalPath = QStringLiteral("");
     bool m_Public = false;
     qint64 m_Size = 0;
+    qint64 m_RetryAt = 0;
+    int m_PauseStep = 0;
+    qint64 m_Furthest = -1;
     QPointer<ITransfer> m_Operation;
 };
 

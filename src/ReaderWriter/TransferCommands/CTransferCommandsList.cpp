@@ -137,6 +137,21 @@ void CTransferCommandsList::resetAll()
     }
 }
 
+void CTransferCommandsList::endPauses()
+{
+    for (const TTransferCommandPtr& command : m_Commands)
+        command->setRetryAt(0);
+}
+
+qint64 CTransferCommandsList::nextRetryAt() const
+{
+    qint64 next = 0;
+    for (const TTransferCommandPtr& command : m_Commands)
+        if (command->isPausing() && (next == 0 || command->getRetryAt() < next))
+            next = command->getRetryAt();
+    return next;
+}
+
 void CTransferCommandsList::clear()
 {
     for (const TTransferCommandPtr& command : m_Commands)

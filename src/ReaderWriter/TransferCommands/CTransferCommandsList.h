@@ -46,6 +46,10 @@ public:
     void setOnHoldForSpace(quint32 spaceID, bool hold, const QStringList& keepActive);
     void getGlobalIDsForSpace(quint32 spaceID, QStringList& out) const;
     void resetAll();
+    // Ends every rest after a failure: the user asked for the transfers now.
+    void endPauses();
+    // The earliest retry time of a resting command, 0 when none rests.
+    qint64 nextRetryAt() const;
     void clear();
 
 private:

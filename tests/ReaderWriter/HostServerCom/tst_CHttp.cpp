@@ -290,7 +290,9 @@ private slots:
         QCOMPARE(get.header("Redirect"), QByteArray("T"));
         QCOMPARE(get.header("Cache-Control"), QByteArray("no-cache"));
 
-        http->download(100, 50, url(QStringLiteral("/kl2/S2/data/D"), true, 0), true);
+        // The range form is for other web servers: a host server refuses it.
+        m_Server->setFile(QStringLiteral("/elsewhere/D"), content);
+        http->download(100, 50, url(QStringLiteral("/elsewhere/D"), true, 0), true);
         QVERIFY(waitFor(recorder, 2));
         QCOMPARE(recorder.last().data.m_Data, content.mid(100, 50));
         QCOMPARE(recorder.last().data.m_Length, QByteArray("5000"));
@@ -532,23 +534,61 @@ private slots:
         delete http;
     }
 
+    // A reply longer than its request asked for is cut off while it arrives
+    // and ends the request with an error: nothing of it is handed on, and
+    // no hostile server can make the client hold more than it asked for.
+    void aReplyLongerThanAskedIsCutOff_data()
+    {
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<int>("length");
+        QTest::newRow("a block") << true << 200000;
+        QTest::newRow("a log-in answer") << false << int(2 * CHttp::kDocumentCap);
+    }
+
+    void aReplyLongerThanAskedIsCutOff()
+    {
+        QFETCH(bool, download);
+        QFETCH(int, length);
+        TRule rule;
+        rule.method = download ? "GET" : "POST";
+        rule.headers = {{"Y3Length", QByteArray::number(length)}, {"Y3Session", "0011"}, {"Y3NextCode", "AABB"}};
+        rule.body = QByteArray(length, 'x');
+        m_Server->addRule(rule);
+        CMessageCapture capture;
+        CHttp* http = newHttp();
+        CProtocolRecorder recorder(http);
+        if (download)
+            http->download(0, 1000, url(QStringLiteral("/kl2/S2/data/D")), false);
+        else
+            http->login(url(QStringLiteral("/kl2/S2/")));
+        QVERIFY(waitFor(recorder, 1));
+        QTest::qWait(50);
+        QCOMPARE(recorder.names(), QStringList {QStringLiteral("error")});
+        QVERIFY(capture.contains(QStringLiteral("Reply longer than asked:")));
+        delete http;
+    }
+
     void redirectedDownloads_data()
     {
         QTest::addColumn<bool>("internal");
-        QTest::newRow("inside the host server") << true;
-        QTest::newRow("to another place") << false;
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("target");
+        // Relative, and carrying the restore ID the host server needs.
+        QTest::newRow("inside the host server") << true << "../store/D?Y3RID=5" << "/kl2/S2/store/D";
+        QTest::newRow("to another place") << false << "/elsewhere/store/D" << "/elsewhere/store/D";
     }
 
     void redirectedDownloads()
     {
         QFETCH(bool, internal);
-        m_Server->setFile(QStringLiteral("/kl2/S2/store/D"), "0123456789");
+        QFETCH(QString, location);
+        QFETCH(QString, target);
+        m_Server->setFile(target, "0123456789");
         TRule rule;
         rule.action = TRule::eRedirect;
         rule.pathContains = QStringLiteral("/data/D");
         rule.internalRedirect = internal;
-        // Relative, and carrying the restore ID the host server needs.
-        rule.location = QStringLiteral("../store/D?Y3RID=5");
+        rule.location = location;
         m_Server->addRule(rule);
         CHttp* http = newHttp();
         CProtocolRecorder recorder(http);
@@ -557,7 +597,7 @@ private slots:
         QCOMPARE(recorder.names(), QStringList {QStringLiteral("download")});
         QCOMPARE(recorder.last().data.m_Data, QByteArray("2345"));
         const CStandInHostServer::TRequest second = m_Server->requests("GET").last();
-        QCOMPARE(second.path, QStringLiteral("/kl2/S2/store/D"));
+        QCOMPARE(second.path, target);
         QCOMPARE(second.header("Seek-Pos"), QByteArray("2"));
         QCOMPARE(second.header("Maximum-Length"), QByteArray("4"));
         QCOMPARE(second.query.hasQueryItem(QStringLiteral("SeekPos")), internal);

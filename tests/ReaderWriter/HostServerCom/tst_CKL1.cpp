@@ -254,6 +254,39 @@ private slots:
         finish(recorder, job);
     }
 
+    // A connection that breaks after the line went out leaves open whether
+    // the server stored it: the next start looks before it appends, and the
+    // line is in the shared log once.
+    void aLineCutByABrokenConnectionIsNotDoubled_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::newRow("stored, then cut") << int(TRule::eCloseAfterServing);
+        QTest::newRow("cut before it was stored") << int(TRule::eClose);
+    }
+
+    void aLineCutByABrokenConnectionIsNotDoubled()
+    {
+        QFETCH(int, action);
+        m_Server->setFile(part(QStringLiteral("last")), messageName('A') + '\n');
+        TRule rule;
+        rule.method = "PUT";
+        rule.pathContains = QStringLiteral("last.log");
+        rule.action = TRule::TAction(action);
+        m_Server->addRule(rule);
+        CLogJobRecorder* recorder = nullptr;
+        ITransfer* job = upload(QString(31, QLatin1Char('2')), "package", 256, recorder);
+        job->processObject();
+        QVERIFY(QTest::qWaitFor([&] { return !recorder->m_Events.isEmpty(); }, kWait));
+        for (int run = 0; run < 2 && recorder->count(QStringLiteral("finished")) == 0; ++run) {
+            const int events = recorder->m_Events.size();
+            job->processObject();
+            QVERIFY(QTest::qWaitFor([&] { return recorder->m_Events.size() > events; }, kWait));
+        }
+        QCOMPARE(recorder->m_Events.last(), QStringLiteral("finished"));
+        QCOMPARE(m_Server->file(part(QStringLiteral("last"))), messageName('A') + '\n' + QByteArray(31, '2') + "M\n");
+        finish(recorder, job);
+    }
+
     void anUnansweredLineIsLookedForFirst_data()
     {
         QTest::addColumn<int>("action");

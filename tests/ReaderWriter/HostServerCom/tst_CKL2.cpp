@@ -320,6 +320,42 @@ private slots:
         finish(recorder, job);
     }
 
+    // A connection that breaks after the append went out leaves open whether
+    // the server stored it; the network layer's own resend is refused for the
+    // key code the first copy used up. The next start looks before it
+    // appends, and the frame is in the shared log once.
+    void anAppendCutByABrokenConnectionIsNotDoubled_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::newRow("stored, then cut") << int(TRule::eCloseAfterServing);
+        QTest::newRow("cut before it was stored") << int(TRule::eClose);
+    }
+
+    void anAppendCutByABrokenConnectionIsNotDoubled()
+    {
+        QFETCH(int, action);
+        const QString globalID = QString(31, QLatin1Char('3'));
+        const QByteArray older = CKL2MessageFrame::build(messageName('O'), "older");
+        m_Server->setFile(page(QStringLiteral("last")), older);
+        TRule rule;
+        rule.method = "PUT";
+        rule.action = TRule::TAction(action);
+        m_Server->addRule(rule);
+        CLogJobRecorder* recorder = nullptr;
+        ITransfer* job = append(globalID, "appended once", 4096, 14, 14, recorder);
+        job->processObject();
+        QVERIFY(QTest::qWaitFor([&] { return !recorder->m_Events.isEmpty(); }, kWait));
+        for (int run = 0; run < 2 && recorder->count(QStringLiteral("finished")) == 0; ++run) {
+            const int events = recorder->m_Events.size();
+            job->processObject();
+            QVERIFY(QTest::qWaitFor([&] { return recorder->m_Events.size() > events; }, kWait));
+        }
+        QCOMPARE(recorder->m_Events.last(), QStringLiteral("finished"));
+        const QByteArray frame = CKL2MessageFrame::build(globalID.toLatin1() + 'M', "appended once");
+        QCOMPARE(m_Server->file(page(QStringLiteral("last"))), older + frame);
+        finish(recorder, job);
+    }
+
     void aGlobalIDThatFillsNoFrameIsNotAppended()
     {
         const QString globalID = QStringLiteral("SHORTID");

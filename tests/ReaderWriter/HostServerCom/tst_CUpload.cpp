@@ -250,6 +250,71 @@ private slots:
         delete job;
     }
 
+    // A source cut or removed while it is uploaded: what it now holds is not
+    // what the upload began with. The attempt reports that once and sends
+    // nothing more; no empty or short block is ever stored.
+    void aSourceThatShrinksOrVanishesEndsTheAttempt_data()
+    {
+        QTest::addColumn<int>("startBlock");
+        QTest::addColumn<int>("cutTo");
+        QTest::addColumn<bool>("afterFirstBlock");
+        // The read-ahead is 32 blocks: the file is read again only at block 32.
+        QTest::newRow("cut below the resume position") << 32 << int(kBlock) * 16 << false;
+        QTest::newRow("cut within the first read") << 0 << int(kBlock) * 16 + 5 << false;
+        QTest::newRow("cut while the first block travels") << 0 << int(kBlock) * 16 << true;
+        QTest::newRow("removed before the start") << 0 << -1 << false;
+        QTest::newRow("removed while the first block travels") << 0 << -1 << true;
+    }
+
+    void aSourceThatShrinksOrVanishesEndsTheAttempt()
+    {
+        QFETCH(int, startBlock);
+        QFETCH(int, cutTo);
+        QFETCH(bool, afterFirstBlock);
+        const QByteArray content = randomBytes(35 * int(kBlock));
+        const QString local = writeLocal(QStringLiteral("shrinking"), content);
+        const QString serverPath = QStringLiteral("/kl2/S5/data/U6D");
+        if (startBlock > 0)
+            m_Server->setFile(serverPath, content.left(startBlock * int(kBlock)));
+        const quint32 row = transferRow();
+        QVERIFY(row);
+        auto change = [&] {
+            if (cutTo < 0)
+                QFile::remove(local);
+            else
+                QFile(local).resize(cutTo);
+        };
+        auto* blob = CPrototypeFactory<ATransferObject, false>::instance()->newInstance(0);
+        blob->init(qint64(startBlock) * qint64(kBlock), local, content.size());
+        blob->initHash();
+        CUpload job(blob, AProtocol::getProtocol(blobUrl(serverPath)), blobUrl(serverPath), kBlock, kJob, row, m_DB);
+        CLogJobRecorder recorder(&job);
+        if (afterFirstBlock) {
+            // Changed by the server's thread as soon as the first block is stored,
+            // long before the client reads the file again.
+            connect(m_Server, &CStandInHostServer::requestHandled, m_Server, [&] {
+                if (m_Server->requests("PUT").size() == 1)
+                    change();
+            }, Qt::DirectConnection);
+        } else {
+            change();
+        }
+        job.processObject();
+        QVERIFY(QTest::qWaitFor([&] { return !recorder.m_Events.isEmpty(); }, 5000));
+        const int sent = m_Server->requests("PUT").size();
+        QTest::qWait(300);
+        disconnect(m_Server, &CStandInHostServer::requestHandled, m_Server, nullptr);
+        QCOMPARE(recorder.m_Events, QStringList {QStringLiteral("failedInternal")});
+        QCOMPARE(recorder.m_Errors, QList<AProtocol::TInternalErrorType> {AProtocol::eReadingSource});
+        QCOMPARE(m_Server->requests("PUT").size(), sent);
+        QVERIFY(sent <= 32 - startBlock);
+        for (const CStandInHostServer::TRequest& put : m_Server->requests("PUT"))
+            QCOMPARE(put.bodyLength, qint64(kBlock));
+        // What the depot holds is a prefix of what the upload began with.
+        const QByteArray stored = m_Server->file(serverPath);
+        QCOMPARE(stored, content.left(stored.size()));
+    }
+
     void aWhiteListedHostIsCheckedByExistence()
     {
         auto* protocol = new CScriptedProtocol(true);

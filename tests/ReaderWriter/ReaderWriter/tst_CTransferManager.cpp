@@ -8,6 +8,7 @@
 #include "CTestDatabase.h"
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
+#include "ReaderWriter/HostServerCom/CNetworkSettings.h"
 #include "ReaderWriter/HostServerCom/CSlotManager.h"
 #include "ReaderWriter/ReaderWriter/CJobContainer.h"
 #include "ReaderWriter/ReaderWriter/CJobManager.h"
@@ -177,6 +178,86 @@ private slots:
         QVERIFY(messages.count() >= 1);
         QCOMPARE(messages.at(0).at(1).toString(), QStringLiteral("retry_1"));
         QCOMPARE(count("tbl_transferout"), QStringLiteral("0"));
+    }
+
+    // A depot that never confirms what it holds: every attempt sends the
+    // whole blob again and reports progress on bytes sent before, which
+    // renews nothing. The upload ends after its attempts, each after a rest
+    // longer than the one before, and the last message says it gave up.
+    void anUploadWhoseCheckNeverAgreesEndsAfterItsAttempts()
+    {
+        m_Manager->setTimerIntervals(60000, 600000, 600000);
+        const qint64 pauses[] = {40, 80, 160};
+        m_Manager->setRetryPauses(int(pauses[0]), int(pauses[2]));
+        const qint64 block = qint64(CNetworkSettings::instance()->getBlocksize());
+        queueUpload("never_1", QByteArray(int(3 * block + 10), 'n'));
+        CStandInHostServer::TRule disagree;
+        disagree.method = "GET";
+        disagree.pathContains = QStringLiteral("never_1D");
+        disagree.headers = {{"Y3Length", "1"}};
+        disagree.body = "n";
+        disagree.times = -1;
+        m_Server->addRule(disagree);
+        QList<quint32> attempts;
+        QList<qint64> at;
+        QElapsedTimer clock;
+        clock.start();
+        connect(m_Manager, &CTransferManager::doTransferMessage, this,
+                [&](CTransferManager::TTransferMessage message, const QString& text, quint32, quint32 retry, quint32) {
+                    if (message == CTransferManager::eUploadError && text == QLatin1String("never_1")) {
+                        attempts << retry;
+                        at << clock.elapsed();
+                    }
+                });
+        m_JobManager->onJobManagerStarted();
+        QTRY_VERIFY_WITH_TIMEOUT(attempts.contains(quint32(CTransferManager::kMaxRetries)), kWait);
+        const int checks = m_Server->requests("GET", QStringLiteral("never_1D")).size();
+        QTest::qWait(600);
+        QCOMPARE(m_Server->requests("GET", QStringLiteral("never_1D")).size(), checks);
+        QCOMPARE(checks, CTransferManager::kMaxRetries + 1);
+        QList<quint32> expected;
+        for (quint32 i = 0; i <= quint32(CTransferManager::kMaxRetries); ++i)
+            expected << i;
+        QCOMPARE(attempts, expected);
+        for (int i = 1; i < at.size(); ++i)
+            QVERIFY2(at.at(i) - at.at(i - 1) >= pauses[qMin(i - 1, 2)] - 5,
+                     qPrintable(QStringLiteral("attempt %1 after %2 ms").arg(i).arg(at.at(i) - at.at(i - 1))));
+        QCOMPARE(m_Server->requests("PUT", QStringLiteral("never_1D")).size(), 4 * checks);
+        QCOMPARE(count("tbl_transferout"), QStringLiteral("1"));
+    }
+
+    // A blob is asked of its host server by position and length, resumed
+    // where the local copy ends, with the space's restore ID; never by an
+    // HTTP range, which a host server does not answer.
+    void aBlobDownloadAsksByPositionWithTheRestoreID_data()
+    {
+        QTest::addColumn<int>("present");
+        QTest::newRow("fresh") << 0;
+        QTest::newRow("resumed") << 6;
+    }
+
+    void aBlobDownloadAsksByPositionWithTheRestoreID()
+    {
+        QFETCH(int, present);
+        const QByteArray content("the blob the host server keeps");
+        m_Server->setFile(kRoot + QStringLiteral("data/pos_1D"), content);
+        if (present > 0)
+            QVERIFY(writeFile(CArchiveManager::getTempPath(true, true) + QStringLiteral("pos_1"), content.left(present)));
+        m_DB->insertTransferLoad(kSpace, QStringLiteral("pos_1"), 0, QStringLiteral("pos_1"), content.size(), false);
+        connect(m_Manager, &CTransferManager::doNewEvent, this, [](AEvent* e) { IGuardedEmit::releaseConnection(e); });
+        m_JobManager->onJobManagerStarted();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), kWait);
+        QFile archived(CArchiveManager::getBlobPath(kSpaceGlobalID, "pos", true, false) + "pos_1");
+        QVERIFY(archived.open(QIODevice::ReadOnly));
+        QCOMPARE(archived.readAll(), content);
+        const QList<CStandInHostServer::TRequest> gets = m_Server->requests("GET", QStringLiteral("pos_1D"));
+        QCOMPARE(gets.size(), 1);
+        const CStandInHostServer::TRequest& get = gets.first();
+        QVERIFY(!get.hasHeader("Range"));
+        QCOMPARE(get.header("Seek-Pos"), QByteArray::number(present));
+        QCOMPARE(get.queryItem(QStringLiteral("SeekPos")), QString::number(present));
+        QCOMPARE(get.header("Maximum-Length"), QByteArray::number(CNetworkSettings::instance()->getBlocksize()));
+        QCOMPARE(get.queryItem(QStringLiteral("Y3RID")), QStringLiteral("3"));
     }
 
     void downloadCutShortIsNeverRecordedDone()

@@ -100,6 +100,48 @@ private slots:
         CJobContainer::instance()->clearAll();
     }
 
+    // The rest before the next attempt doubles with each failure in a row,
+    // never beyond its limit, and a first failure already rests.
+    void aFailureInARowRestsLongerUpToTheLimit_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<qint64>("first");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<qint64>("pause");
+        QTest::newRow("no failure yet") << 0 << qint64(1000) << qint64(60000) << qint64(0);
+        QTest::newRow("first failure") << 1 << qint64(1000) << qint64(60000) << qint64(1000);
+        QTest::newRow("second") << 2 << qint64(1000) << qint64(60000) << qint64(2000);
+        QTest::newRow("sixth") << 6 << qint64(1000) << qint64(60000) << qint64(32000);
+        QTest::newRow("seventh meets the limit") << 7 << qint64(1000) << qint64(60000) << qint64(60000);
+        QTest::newRow("far beyond stays at the limit") << 400 << qint64(1000) << qint64(60000) << qint64(60000);
+        QTest::newRow("a first rest above the limit") << 1 << qint64(5000) << qint64(3000) << qint64(3000);
+        QTest::newRow("no rests") << 3 << qint64(0) << qint64(60000) << qint64(0);
+    }
+
+    void aFailureInARowRestsLongerUpToTheLimit()
+    {
+        QFETCH(int, step);
+        QFETCH(qint64, first);
+        QFETCH(qint64, limit);
+        QFETCH(qint64, pause);
+        QCOMPARE(P::retryPauseMs(step, first, limit), pause);
+    }
+
+    // A failed attempt is not followed by the next one at once: the command
+    // is not handed out before its rest is over, then it is.
+    void aFailedTransferRestsBeforeItIsHandedOutAgain()
+    {
+        m_Manager->setRetryPauses(300, 300);
+        const TCommand first = upload(QStringLiteral("rest_1"), 61);
+        first->setInTransfer(true);
+        m_Manager->onUploadFailedInternal(61, AProtocol::eHostNotReachable);
+        QVERIFY(first->isPausing());
+        QVERIFY(!CJobContainer::instance()->getUpload());
+        QVERIFY(CJobContainer::instance()->nextRetryAt() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!first->isPausing(), 2000);
+        QCOMPARE(CJobContainer::instance()->getUpload(), first);
+    }
+
     void anUploadFailureDecidesAttemptsMessageAndHold_data()
     {
         QTest::addColumn<AProtocol::TInternalErrorType>("type");

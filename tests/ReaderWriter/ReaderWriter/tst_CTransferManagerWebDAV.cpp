@@ -1,11 +1,16 @@
 #include <QtTest>
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include "CApacheDavServer.h"
 #include "CDBTestHelpers.h"
 #include "CFaultProxy.h"
 #include "CHostServerTestEnvironment.h"
+#include "CMessageCapture.h"
 #include "CTestDatabase.h"
 #include "IniFile/CGlobalData.h"
 #include "IniFile/CServerAccessKeyFile.h"
@@ -30,6 +35,59 @@ const QString kDown = QStringLiteral("0123456789ABCDEFdwn_1");
 const QString kGone = QStringLiteral("0123456789ABCDEFdel_1");
 const QString kPackage = QStringLiteral("PKG00000000000000000000000000001");
 const QString kMessage = QStringLiteral("MSG0000000000000000000000000001M");
+
+// Processor time this process has used, user and system, in milliseconds.
+qint64 cpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+// A port in front of the depot that can be shut and opened again: while it
+// is shut every connection is refused, as by a depot that is down.
+class CDepotGate : public QObject
+{
+public:
+    explicit CDepotGate(quint16 upstream)
+        : m_Upstream(upstream)
+    {
+        connect(&m_Server, &QTcpServer::newConnection, this, &CDepotGate::onNewConnection);
+    }
+
+    bool open(quint16 port = 0) { return m_Server.listen(QHostAddress::LocalHost, port); }
+    quint16 port() const { return m_Server.serverPort(); }
+    void shut()
+    {
+        m_Server.close();
+        for (QTcpSocket* socket : findChildren<QTcpSocket*>())
+            socket->abort();
+    }
+
+private:
+    void onNewConnection()
+    {
+        while (QTcpSocket* client = m_Server.nextPendingConnection()) {
+            client->setParent(this);
+            auto* depot = new QTcpSocket(this);
+            auto pipe = [](QTcpSocket* from, QTcpSocket* to) {
+                connect(from, &QTcpSocket::readyRead, to, [from, to] {
+                    if (to->state() == QAbstractSocket::ConnectedState)
+                        to->write(from->readAll());
+                });
+                connect(from, &QTcpSocket::disconnected, to, [to] { to->disconnectFromHost(); });
+            };
+            pipe(client, depot);
+            pipe(depot, client);
+            connect(depot, &QTcpSocket::connected, client, [client, depot] { depot->write(client->readAll()); });
+            depot->connectToHost(QHostAddress::LocalHost, m_Upstream);
+        }
+    }
+
+    QTcpServer m_Server;
+    quint16 m_Upstream;
+};
 
 bool writeFile(const QString& path, const QByteArray& content)
 {
@@ -226,6 +284,66 @@ private slots:
                  CTransferManager::eInternalServerError);
         QCOMPARE(messages.at(0).at(1).toString(), kUp);
         QCOMPARE(messages.at(0).at(2).toUInt(), kSpace);
+    }
+
+    // A depot that is down for a while: its transfers rest between attempts,
+    // longer after each failure, so that the wait costs next to no processor
+    // time and a bounded number of log lines; once the depot is back every
+    // change travels.
+    void aDepotThatIsDownIsWaitedForAtLittleCost()
+    {
+        constexpr int kOutageMs = 4000;
+        constexpr int kSettleMs = 1000;
+        constexpr int kFirstPauseMs = 50;
+        constexpr int kPauseLimitMs = 400;
+        QVERIFY(m_Dav.makeFolder(QStringLiteral("space10")));
+        CDepotGate gate(m_Dav.port());
+        QVERIFY(gate.open());
+        const quint16 port = gate.port();
+        gate.shut();
+        QString url = m_Dav.depotUrl(QStringLiteral("space10/"));
+        url.replace(QStringLiteral(":%1/").arg(m_Dav.port()), QStringLiteral(":%1/").arg(port));
+        useSpace(url);
+        quint32 row = 0;
+        QVERIFY(writeFile(blobPath(kUp), QByteArray(70000, 'o')));
+        QVERIFY(m_DB->insertTransferOut(QStringLiteral("PARENT"), kSpace, 42, 42, kUp, 0, false, 0, row));
+        QVERIFY(writeFile(CGlobalData::instance()->getTransferOutFolder(kSpace, true) + kPackage, "sent after all"));
+        QVERIFY(m_DB->insertTransferOut(QString(), kSpace, 42, 42, kPackage, 0, false, 1, row));
+
+        startJobs();
+        m_Manager->setRetryPauses(kFirstPauseMs, kPauseLimitMs);
+        // The restart of transfers whose attempts are used up, far shorter
+        // than in the program, and still longer than the longest rest.
+        m_Manager->setTimerIntervals(60000, 1000, 1000);
+        QSignalSpy messages(m_Manager, &CTransferManager::doTransferMessage);
+        QStringList lines;
+        qint64 cpu = 0;
+        {
+            CMessageCapture capture;
+            m_JobManager->onJobManagerStarted();
+            // Past loading the queue, the wait itself is measured.
+            QTest::qWait(kSettleMs);
+            const qint64 cpuBefore = cpuMs();
+            QTest::qWait(kOutageMs - kSettleMs);
+            cpu = cpuMs() - cpuBefore;
+            lines = capture.messages();
+        }
+        // Rests of 50, 100, 200 and then 400 ms leave room for about a dozen
+        // attempts of each transfer in the outage.
+        int attempts = 0;
+        for (const QList<QVariant>& message : messages)
+            attempts += message.at(1).toString() == kUp ? 1 : 0;
+        QVERIFY2(attempts >= 2 && attempts <= 14, qPrintable(QString::number(attempts)));
+        QVERIFY2(lines.size() <= 300, qPrintable(QString::number(lines.size())));
+        QVERIFY2(cpu * 100 <= (kOutageMs - kSettleMs) * 5,
+                 qPrintable(QStringLiteral("%1 ms of processor time").arg(cpu)));
+
+        QVERIFY(gate.open(port));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), kWait);
+        QCOMPARE(m_Dav.readFile(QStringLiteral("space10/data/upl/") + kUp), QByteArray(70000, 'o'));
+        QVERIFY(m_Dav.readFile(QStringLiteral("space10/log/0L/0M")).endsWith("sent after all"));
+        QCOMPARE(single(m_Database, QStringLiteral("SELECT GROUP_CONCAT(Status) FROM kl2.tbl_transferout")),
+                 QStringLiteral("777"));
     }
 
     void aDepotWithoutPageSizeRefusesItsMessages()

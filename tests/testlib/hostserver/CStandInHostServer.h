@@ -14,7 +14,8 @@ class CStandInHostServerWorker;
 
 // A host server for tests, on 127.0.0.1 and a free port, in a thread of its
 // own. It speaks the host-server protocol as the client expects it: log-in
-// with a rolling key code, ranged GET, PUT at a position or appended with
+// with a rolling key code, GET by position and length (a range only for
+// plain files outside the accounts), PUT at a position or appended with
 // the MD5 check, REMOVE/DELETE/RENAME, refusal documents. It stores what is
 // uploaded and serves it back, checks the session, key code, restore ID and
 // request ID of every request it must, and records every request. Rules make
@@ -60,7 +61,10 @@ public:
             // Served (what it changes is changed), but never answered.
             eHangAfterServing,
             // The connection is closed without an answer.
-            eClose
+            eClose,
+            // Served (what it changes is changed), then the connection is
+            // closed without an answer.
+            eCloseAfterServing
         };
         // Empty matches any.
         QByteArray method;

@@ -242,6 +242,14 @@ void CStandInHostServerWorker::handle(QTcpSocket* socket)
         emit m_Server->requestHandled();
         return;
     }
+    if (ruleFired && rule.action == CStandInHostServer::TRule::eCloseAfterServing) {
+        bool closeAfter = close;
+        record(serve(request, closeAfter).status);
+        m_Connections.remove(socket);
+        socket->abort();
+        emit m_Server->requestHandled();
+        return;
+    }
     if (ruleFired && rule.action == CStandInHostServer::TRule::eClose) {
         record(-1);
         m_Connections.remove(socket);
@@ -347,8 +355,11 @@ CStandInHostServerWorker::TResponse CStandInHostServerWorker::serveLocked(const 
     TResponse response;
     const CStandInHostServer::TAccount* account = accountFor(request.path);
     if (!account) {
-        // Plain files outside every account (web pages, documents) are served as they are.
+        // Plain files outside every account (web pages, documents, the targets
+        // of redirects to other places) are served as a web server serves them.
         if (request.method == "GET" && m_Server->m_Files.contains(request.path)) {
+            if (request.hasHeader("range"))
+                return serveRange(request, m_Server->m_Files.value(request.path));
             response.body = m_Server->m_Files.value(request.path);
             return response;
         }
@@ -361,13 +372,12 @@ CStandInHostServerWorker::TResponse CStandInHostServerWorker::serveLocked(const 
         response.body = "missing request ID";
         return response;
     }
-    const bool ranged = request.hasHeader("range");
     const bool withRestoreID = request.query.hasQueryItem(QStringLiteral("Y3RID"));
     const qint64 restoreID = request.queryItem(QStringLiteral("Y3RID")).toLongLong();
     const bool folderDeletion = request.method == "POST" && request.body == "DELETE";
     // Where the client sends a restore ID, a KL2 space needs one; pings,
     // space creation and folder deletion go without.
-    const bool logRequest = (request.method == "GET" && !ranged) || request.method == "PUT"
+    const bool logRequest = request.method == "GET" || request.method == "PUT"
                             || (request.method == "POST"
                                 && (request.body == "LOGIN" || request.body == "REMOVE"
                                     || request.body.startsWith("RENAME\r\n")));
@@ -444,21 +454,10 @@ CStandInHostServerWorker::TResponse CStandInHostServerWorker::serveDownload(cons
     }
     const QByteArray content = m_Server->m_Files.value(request.path);
     const qint64 total = content.size();
+    // A host server is asked by position; a range is for other web servers.
     if (request.hasHeader("range")) {
-        const QByteArray range = request.header("range");
-        const QList<QByteArray> bounds = range.mid(range.indexOf('=') + 1).split('-');
-        const qint64 first = bounds.value(0).toLongLong();
-        qint64 last = bounds.value(1).isEmpty() ? total - 1 : bounds.value(1).toLongLong();
-        if (!range.startsWith("bytes=") || first >= total || last < first) {
-            response.status = 416;
-            response.headers.append(headerPair("Content-Range", "bytes */" + QByteArray::number(total)));
-            return response;
-        }
-        last = qMin(last, total - 1);
-        response.status = 206;
-        response.headers.append(headerPair("Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last)
-                                                      + '/' + QByteArray::number(total)));
-        response.body = content.mid(int(first), int(last - first + 1));
+        response.status = 400;
+        response.body = "Range in place of Seek-Pos";
         return response;
     }
     if (!request.hasHeader("seek-pos") || !request.hasHeader("maximum-length")) {
@@ -480,6 +479,28 @@ CStandInHostServerWorker::TResponse CStandInHostServerWorker::serveDownload(cons
     if (seek > total)
         return response;
     response.body = content.mid(int(seek), maximum == 0 ? -1 : int(qMin<qint64>(maximum, total - seek)));
+    return response;
+}
+
+CStandInHostServerWorker::TResponse CStandInHostServerWorker::serveRange(const CStandInHostServer::TRequest& request,
+                                                                         const QByteArray& content)
+{
+    TResponse response;
+    const qint64 total = content.size();
+    const QByteArray range = request.header("range");
+    const QList<QByteArray> bounds = range.mid(range.indexOf('=') + 1).split('-');
+    const qint64 first = bounds.value(0).toLongLong();
+    qint64 last = bounds.value(1).isEmpty() ? total - 1 : bounds.value(1).toLongLong();
+    if (!range.startsWith("bytes=") || first >= total || last < first) {
+        response.status = 416;
+        response.headers.append(headerPair("Content-Range", "bytes */" + QByteArray::number(total)));
+        return response;
+    }
+    last = qMin(last, total - 1);
+    response.status = 206;
+    response.headers.append(headerPair("Content-Range", "bytes " + QByteArray::number(first) + '-'
+                                                            + QByteArray::number(last) + '/' + QByteArray::number(total)));
+    response.body = content.mid(int(first), int(last - first + 1));
     return response;
 }
 

@@ -54,6 +54,8 @@ private:
     TResponse serveLocked(const CStandInHostServer::TRequest& request);
     TResponse serveDownload(const CStandInHostServer::TRequest& request, const QString& root);
     TResponse serveUpload(const CStandInHostServer::TRequest& request, const QString& root);
+    // A plain file asked for by an HTTP range, as another web server answers.
+    static TResponse serveRange(const CStandInHostServer::TRequest& request, const QByteArray& content);
     // Checks session and key code; the reply then carries the next code.
     bool checkSession(const CStandInHostServer::TRequest& request, const QString& root, TResponse& response);
     const CStandInHostServer::TAccount* accountFor(const QString& path) const;
