@@ -136,4 +136,7 @@ private:
     int m_TimerId;
     bool m_IsDelayed;
     CArchiveJob* m_CurrentJob;
+    // The entry a create job of a replaced file trashes when it records the
+    // new file (0: none); set by the existing-path check of that job only.
+    quint32 m_ReplacedEntryID = 0;
 };

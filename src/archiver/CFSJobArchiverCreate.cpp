@@ -54,7 +54,8 @@ bool CFSJobArchiver::processCreateJob()
     const bool scanned = job->getIsScanAfterFailure();
     const bool movedIn = job->getType() == CArchiveJob::eCreateMovedDirectory;
     bool result = false;
-    catchAndLog("processCreateJob", [&]() {
+    m_ReplacedEntryID = 0;
+    const bool normal = catchAndLog("processCreateJob", [&]() {
         KL_DEBUG << job->toString();
         // A job for a space whose root cannot be found must not read the
         // missing root as a missing file.
@@ -129,6 +130,14 @@ bool CFSJobArchiver::processCreateJob()
                             CFileSystemScanJob::eArchiver);
         }
     });
+    m_ReplacedEntryID = 0;
+    if (!normal) {
+        // The change on disk is not recorded; only a comparison finds it again.
+        catchAndLog("processCreateJob", [&]() {
+            generateScanJob(spaceID, scanned, true, QString(), 1, CFileSystemScanJob::eEqualize,
+                            CFileSystemScanJob::eArchiver);
+        });
+    }
     KL_DEBUG << "finished CreateJob ...";
     return result;
 }
@@ -204,10 +213,13 @@ bool CFSJobArchiver::recordAndStage(bool& conflicted, quint32& previousVersionID
     CArchiveJob* job = m_CurrentJob;
     const quint32 spaceID = job->getSpaceID();
     const QByteArray deviceID = CGlobalData::instance()->getGlobalDeviceID().toLatin1();
-    const bool create = job->getType() == CArchiveJob::eCreateFile;
+    const bool replacing = m_ReplacedEntryID != 0;
+    const bool create = job->getType() == CArchiveJob::eCreateFile || replacing;
     CDBFileSystemAPI* db = getDBFileSystemAPI();
+    QList<AEvent*> trashEvents;
     QList<AEvent*> events;
     QList<AEvent*> ready;
+    bool stagingFailed = false;
     QString stagedBlob;
     bool recordedOut = false;
     bool result = false;
@@ -217,6 +229,12 @@ bool CFSJobArchiver::recordAndStage(bool& conflicted, quint32& previousVersionID
         // whose content could not be staged is rolled back, and the retry
         // records it again instead of finding it "already there".
         result = runInTransaction(db->getConnection(), eRollBackOnFalse, [&]() -> bool {
+            if (replacing && !db->trashFile(spaceID, job->getTargetPath(), job->getTargetName(),
+                                            QDateTime::currentDateTimeUtc(), deviceID, trashEvents)) {
+                KL_CRITICAL << "failed to trash the replaced entry" << quoted(job->getTargetPath())
+                            << quoted(job->getTargetName());
+                return false;
+            }
             bool recorded = create ? db->createFile(spaceID, job->getTargetPath(), job->getTargetName(),
                                                     job->getTargetFSID(), deviceID, job->getCreated(),
                                                     job->getLastModified(), job->getSize(), events, true)
@@ -248,6 +266,7 @@ bool CFSJobArchiver::recordAndStage(bool& conflicted, quint32& previousVersionID
                     QFile::remove(stagedBlob);
                     stagedBlob.clear();
                     IGuardedEmit::releaseConnection(event);
+                    stagingFailed = true;
                     return false;
                 }
                 db->setFingerprints(spaceID, versionID, hash, blobHash);
@@ -273,6 +292,7 @@ bool CFSJobArchiver::recordAndStage(bool& conflicted, quint32& previousVersionID
             return true;
         });
     } catch (...) {
+        clearEventList(trashEvents);
         clearEventList(events);
         clearEventList(ready);
         if (!stagedBlob.isEmpty())
@@ -281,13 +301,25 @@ bool CFSJobArchiver::recordAndStage(bool& conflicted, quint32& previousVersionID
     }
     clearEventList(events);
     if (!result) {
-        // Nothing of the change is left in the database; the job comes back.
+        clearEventList(trashEvents);
         clearEventList(ready);
+        if (replacing && !stagingFailed) {
+            // The replaced entry stays as it was; a comparison of the space
+            // settles what the disk holds.
+            generateScanJob(spaceID, job->getIsScanAfterFailure(), true, QString(), 1, CFileSystemScanJob::eEqualize,
+                            CFileSystemScanJob::eArchiver);
+            return false;
+        }
+        // Nothing of the change is left in the database; the job comes back.
         if (m_CurrentJob && m_Archiver) {
             m_Archiver->delayArchiveJob(m_CurrentJob);
             m_CurrentJob = nullptr;
         }
         return false;
+    }
+    if (replacing) {
+        publishEvents(trashEvents);
+        signalRefreshTrash(spaceID);
     }
     bool transferEnabled = false;
     const bool known = CExternalSpaceController::instance()->getTransferEnabledForSpace(spaceID, transferEnabled);
@@ -322,10 +354,12 @@ bool CFSJobArchiver::processInternalCreateFileOrVersion()
     const QString targetPath = job->getTargetPath();
     const QString targetName = job->getTargetName();
     const bool modify = job->getType() == CArchiveJob::eModifyFile;
+    // A replaced file recorded as a new one has no earlier content to match.
+    const bool replacing = m_ReplacedEntryID != 0;
     bool result = false;
     bool conflicted = false;
     quint32 previousVersionID = 0;
-    catchAndLog("processInternalCreateFileOrVersion", [&]() {
+    const bool normal = catchAndLog("processInternalCreateFileOrVersion", [&]() {
         if (job->getDelayCount() == 0) {
             KL_DEBUG << "new Job. delay!";
             delayCurrentJob();
@@ -349,7 +383,7 @@ bool CFSJobArchiver::processInternalCreateFileOrVersion()
                 return;
             }
         }
-        if (modify) {
+        if (modify && !replacing) {
             qint64 size = 0;
             QDateTime stored;
             QByteArray creator;
@@ -381,7 +415,15 @@ bool CFSJobArchiver::processInternalCreateFileOrVersion()
         }
         result = recordAndStage(conflicted, previousVersionID, rootPath, dirPath);
     });
-    if (m_CurrentJob == job && modify && conflicted) {
+    if (!normal && m_CurrentJob == job) {
+        // Whatever the database took is rolled back; only a comparison of
+        // the space brings the file in now.
+        catchAndLog("processInternalCreateFileOrVersion", [&]() {
+            generateScanJob(spaceID, job->getIsScanAfterFailure(), true, QString(), 1, CFileSystemScanJob::eEqualize,
+                            CFileSystemScanJob::eArchiver);
+        });
+    }
+    if (m_CurrentJob == job && modify && !replacing && conflicted) {
         KL_DEBUG << "Versions are conflicted!!" << quoted(fullPath);
         emit conflictDetected(spaceID, targetPath, targetName);
         emitConflictHistoryEvent(spaceID, previousVersionID, targetPath, targetName, deviceID,

@@ -225,9 +225,12 @@ bool CFSJobArchiver::checkExistingPath(bool* collision, bool allowScan)
         const bool fileContent = job->getType() == CArchiveJob::eCreateFile || job->getType() == CArchiveJob::eModifyFile;
         CIniFileSettings* settings = CIniFileSettings::instance();
         if (fileContent && settings && settings->getAlwaysCreateVersionForReplacedFiles() == 0) {
+            // The user wants a replaced file to start a history of its own:
+            // the old entry goes to the trash in the same change that records
+            // the new file, never alone (the others would only see a deletion).
             KL_DEBUG << "deleting db entry ...";
-            job->toJob(CArchiveJob::eDeleteFile, CModuleTypes::eArchiver);
-            return processDeleteJob();
+            m_ReplacedEntryID = job->getFileID();
+            return true;
         }
         if (!getDBFileSystemAPI()->setFSID(spaceID, job->getFileID(), job->getTargetFSID())) {
             KL_CRITICAL << "failed to update fsID ...";

@@ -19,6 +19,8 @@
 #include "archiver/CArchiverClock.h"
 #include "archiver/CFSJobArchiver.h"
 #include "archiver/CFileSystemScanJob.h"
+#include "dbapi/CDBConnection.h"
+#include "dbapi/CDBFileSystemAPI.h"
 #include "fsapi/CFSOperations.h"
 #include "support/CArchiverSpace.h"
 
@@ -100,6 +102,7 @@ private slots:
         m_Clock = QDateTime::currentDateTimeUtc();
         CArchiverClock::setSource([this]() { return m_Clock; });
         CWatchDogFixture::setPreference(QStringLiteral("general/hashCompareBlobs"), 2);
+        CWatchDogFixture::setPreference(QStringLiteral("general/alwaysCreateVersionForReplacedFiles"), 2);
         m_Space.reset(new CArchiverSpace());
         QVERIFY(m_Space->prepare(m_Database));
         m_Archiver.reset(new CQueuesOnly());
@@ -308,6 +311,103 @@ private slots:
         QCOMPARE(sql("SELECT CONCAT(Name, '|', FSID) FROM kl2.tbl_file WHERE Flags = 0 AND TrashTime IS NULL"),
                  QStringLiteral("o.txt|%1").arg(id));
         QCOMPARE(m_Recorder.m_Events, (QList<int>{CEventFileDeleted::kClassType, CEventFileRenamed::kClassType}));
+    }
+
+    // A file replaced under its own name (an editor's save through a new
+    // file): by default the new content is the entry's next version; with
+    // the preference off it is a new file and the old entry goes to the
+    // trash, both in one change, never the deletion alone.
+    void replacedFileIsRecorded_data()
+    {
+        QTest::addColumn<int>("alwaysVersion");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QList<int>>("events");
+        QTest::newRow("next version") << 2 << QStringLiteral("live:new") << QList<int>{CEventVersionCreated::kClassType};
+        QTest::newRow("new file") << 0 << QStringLiteral("live:new,trashed:old")
+                                  << QList<int>{CEventFileDeleted::kClassType, CEventFirstFileCreated::kClassType};
+    }
+
+    void replacedFileIsRecorded()
+    {
+        QFETCH(int, alwaysVersion);
+        QFETCH(QString, rows);
+        QFETCH(QList<int>, events);
+        CWatchDogFixture::setPreference(QStringLiteral("general/alwaysCreateVersionForReplacedFiles"), alwaysVersion);
+        QVERIFY(saved(QStringLiteral("/"), QStringLiteral("r.txt"), content(5, 'r')) != 0);
+        const quint64 oldID = fsID(QStringLiteral("r.txt"));
+        QVERIFY(m_Space->write(QStringLiteral("r.new"), content(8, 'R')));
+        QVERIFY(::rename(QFile::encodeName(m_Space->absolute(QStringLiteral("r.new"))).constData(),
+                         QFile::encodeName(m_Space->absolute(QStringLiteral("r.txt"))).constData()) == 0);
+        const quint64 newID = fsID(QStringLiteral("r.txt"));
+        m_Recorder.m_Events.clear();
+        QVERIFY(run(fileJob(QStringLiteral("/"), QStringLiteral("r.txt"))));
+
+        const QString found = sql(QStringLiteral(
+            "SELECT GROUP_CONCAT(IF(TrashTime IS NULL, 'live', 'trashed'), ':', IF(FSID = %1, 'new', IF(FSID = %2, "
+            "'old', FSID)) ORDER BY TrashTime IS NOT NULL SEPARATOR ',') FROM kl2.tbl_file WHERE Name = 'r.txt'")
+                                      .arg(newID)
+                                      .arg(oldID));
+        QCOMPARE(found, rows);
+        const quint32 current =
+            sql("SELECT CurrentVersionID FROM kl2.tbl_file WHERE Name = 'r.txt' AND TrashTime IS NULL").toUInt();
+        QCOMPARE(CArchiverSpace::decodeStaged(current, true), content(8, 'R'));
+        QCOMPARE(m_Recorder.m_Events, events);
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_eventout").toInt(), 1 + events.size());
+        QCOMPARE(m_ScanJobs, 0);
+    }
+
+    // Whichever statement of the replacement fails, the old entry is left as
+    // it was, nothing is announced, and the change comes back: as the job
+    // delayed or as a comparison of the space.
+    void failedReplacementLeavesTheEntryAsItWas()
+    {
+        CWatchDogFixture::setPreference(QStringLiteral("general/alwaysCreateVersionForReplacedFiles"), 0);
+        bool injected = true;
+        for (int n = 1; injected && n < 60; ++n) {
+            const QString name = QStringLiteral("s%1.txt").arg(n);
+            QVERIFY(saved(QStringLiteral("/"), name, content(5, 's')) != 0);
+            const quint64 oldID = fsID(name);
+            QVERIFY(m_Space->write(QStringLiteral("s.new"), content(9, 'S')));
+            QVERIFY(::rename(QFile::encodeName(m_Space->absolute(QStringLiteral("s.new"))).constData(),
+                             QFile::encodeName(m_Space->absolute(name)).constData()) == 0);
+            QVERIFY(!m_Processor->processJob(fileJob(QStringLiteral("/"), name)));
+            CArchiveJob* delayed = nullptr;
+            m_Clock = m_Clock.addSecs(2);
+            QVERIFY(m_Archiver->getNextDelayedArchiveJob(&delayed));
+            const QString before = sql("SELECT COUNT(*) FROM kl2.tbl_eventout");
+            m_Recorder.m_Events.clear();
+            m_ScanJobs = 0;
+            CDBConnection& connection = m_Processor->getDBFileSystemAPI()->getConnection();
+            connection.failStatement(n);
+            m_Processor->processJob(delayed);
+            injected = connection.failedByInjection();
+            connection.failStatement(0);
+            const QString rows = sql(QStringLiteral("SELECT GROUP_CONCAT(IF(TrashTime IS NULL, 'live', 'trashed'), ':', "
+                                                    "FSID = %1 ORDER BY TrashTime IS NOT NULL) FROM kl2.tbl_file WHERE Name = '%2'")
+                                         .arg(oldID)
+                                         .arg(name));
+            // A statement after the commit (the trash summary for the view)
+            // finds the change complete and announced.
+            if (!injected || rows == QStringLiteral("live:0,trashed:1")) {
+                QCOMPARE(rows, QStringLiteral("live:0,trashed:1"));
+                QCOMPARE(m_Recorder.m_Events,
+                         (QList<int>{CEventFileDeleted::kClassType, CEventFirstFileCreated::kClassType}));
+                continue;
+            }
+            QVERIFY2(rows == QStringLiteral("live:1"), qPrintable(QStringLiteral("statement %1: %2").arg(n).arg(rows)));
+            QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_eventout"), before);
+            QVERIFY2(m_Recorder.m_Events.isEmpty(), qPrintable(QStringLiteral("statement %1").arg(n)));
+            const int delayedNow = m_Archiver->getDelayedJobCount();
+            QVERIFY2(m_ScanJobs == 1 || delayedNow == 1,
+                     qPrintable(QStringLiteral("statement %1: scans %2, delayed %3").arg(n).arg(m_ScanJobs).arg(delayedNow)));
+            while (m_Archiver->getDelayedJobCount() > 0) {
+                m_Clock = m_Clock.addSecs(3600);
+                CArchiveJob* left = nullptr;
+                if (m_Archiver->getNextDelayedArchiveJob(&left))
+                    IGuardedEmit::releaseConnection(left);
+            }
+        }
+        QVERIFY(!injected);
     }
 
     // Another object under a recorded name gets a name of its own on disk.
