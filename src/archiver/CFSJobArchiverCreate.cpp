@@ -55,6 +55,7 @@ bool CFSJobArchiver::processCreateJob()
     const bool movedIn = job->getType() == CArchiveJob::eCreateMovedDirectory;
     bool result = false;
     m_ReplacedEntryID = 0;
+    m_TrashReplacedEntry = false;
     const bool normal = catchAndLog("processCreateJob", [&]() {
         KL_DEBUG << job->toString();
         // A job for a space whose root cannot be found must not read the
@@ -131,6 +132,7 @@ bool CFSJobArchiver::processCreateJob()
         }
     });
     m_ReplacedEntryID = 0;
+    m_TrashReplacedEntry = false;
     if (!normal) {
         // The change on disk is not recorded; only a comparison finds it again.
         catchAndLog("processCreateJob", [&]() {
@@ -213,7 +215,7 @@ bool CFSJobArchiver::recordAndStage(bool& conflicted, quint32& previousVersionID
     CArchiveJob* job = m_CurrentJob;
     const quint32 spaceID = job->getSpaceID();
     const QByteArray deviceID = CGlobalData::instance()->getGlobalDeviceID().toLatin1();
-    const bool replacing = m_ReplacedEntryID != 0;
+    const bool replacing = m_TrashReplacedEntry;
     const bool create = job->getType() == CArchiveJob::eCreateFile || replacing;
     CDBFileSystemAPI* db = getDBFileSystemAPI();
     QList<AEvent*> trashEvents;
@@ -354,8 +356,11 @@ bool CFSJobArchiver::processInternalCreateFileOrVersion()
     const QString targetPath = job->getTargetPath();
     const QString targetName = job->getTargetName();
     const bool modify = job->getType() == CArchiveJob::eModifyFile;
-    // A replaced file recorded as a new one has no earlier content to match.
-    const bool replacing = m_ReplacedEntryID != 0;
+    // A replaced file recorded as a new one has no earlier content to match;
+    // one recorded as the next version matches only by its bytes, since
+    // another file's times tell nothing about this one's content.
+    bool replacing = m_TrashReplacedEntry;
+    const bool otherFile = m_ReplacedEntryID != 0;
     bool result = false;
     bool conflicted = false;
     quint32 previousVersionID = 0;
@@ -392,24 +397,38 @@ bool CFSJobArchiver::processInternalCreateFileOrVersion()
             if (getDBFileSystemAPI()->getCurrentVersionInFSEntryInfo(spaceID, job->getFileID(), previousVersionID,
                                                                      size, stored, creator, globalID, fingerprint) &&
                 size == job->getSize()) {
-                if (m_HashCompareBlobs && !fingerprint.isEmpty()) {
+                // The entry keeps its content; it takes the file's id.
+                auto unchanged = [&]() {
+                    KL_DEBUG << "version already exists, skipping ...";
+                    if (otherFile && !getDBFileSystemAPI()->setFSID(spaceID, job->getFileID(), job->getTargetFSID()))
+                        KL_CRITICAL << "failed to update fsID ...";
+                    result = true;
+                };
+                if ((m_HashCompareBlobs || otherFile) && !fingerprint.isEmpty()) {
                     QByteArray hash;
                     if (!hashFile(dirPath, job->getTargetName(), hash)) {
                         KL_CRITICAL << "failed to hash blob ...";
                     } else if (hash == fingerprint) {
-                        KL_DEBUG << "version already exists, skipping ...";
-                        result = true;
+                        unchanged();
                         return;
                     }
-                } else {
+                } else if (!otherFile) {
                     const QDateTime onDisk = wholeSeconds(job->getLastModified());
                     const QDateTime recorded = wholeSeconds(stored);
                     const qint64 apart = qAbs(onDisk.secsTo(recorded));
                     if (isFat ? apart <= 2 : onDisk == recorded) {
-                        KL_DEBUG << "version already exists, skipping ...";
-                        result = true;
+                        unchanged();
                         return;
                     }
+                }
+                if (otherFile && stored.toMSecsSinceEpoch() == job->getLastModified().toMSecsSinceEpoch()) {
+                    // Another file of the same size and time: the database
+                    // holds it for the recorded version and takes no version
+                    // for it, so the name gets a new entry with this content.
+                    KL_WARNING << "replaced by a file of the same size and time, recording it as a new file"
+                               << quoted(fullPath);
+                    m_TrashReplacedEntry = true;
+                    replacing = true;
                 }
             }
         }

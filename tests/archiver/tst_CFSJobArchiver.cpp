@@ -60,14 +60,20 @@ private:
     // the delayed pass (two seconds later on the test's clock) records it.
     bool run(CArchiveJob* job)
     {
-        const bool result = m_Processor->processJob(job);
-        if (job->isDir() || m_Archiver->getDelayedJobCount() == 0)
-            return result;
-        m_Clock = m_Clock.addSecs(2);
-        CArchiveJob* delayed = nullptr;
-        if (!m_Archiver->getNextDelayedArchiveJob(&delayed))
-            return false;
-        return m_Processor->processJob(delayed);
+        const bool isDir = job->isDir();
+        bool result = m_Processor->processJob(job);
+        if (!isDir && m_Archiver->getDelayedJobCount() > 0) {
+            m_Clock = m_Clock.addSecs(2);
+            CArchiveJob* delayed = nullptr;
+            if (!m_Archiver->getNextDelayedArchiveJob(&delayed))
+                return false;
+            result = m_Processor->processJob(delayed);
+        }
+        // The jobs the processor handed to the queue itself.
+        CArchiveJob* queued = nullptr;
+        while (m_Archiver->getNextArchiveJob(&queued))
+            run(queued);
+        return result;
     }
 
     CArchiveJob* fileJob(const QString& path, const QString& name)
@@ -408,6 +414,69 @@ private slots:
             }
         }
         QVERIFY(!injected);
+    }
+
+    // Two files of one size swapped through a temporary name (x to t, y to
+    // x, t to y) before the archiver sees any of it, reported as the rule
+    // engine and the watcher may: both names stay live rows, each with the
+    // other's content, without a comparison of the space.
+    void swappedFilesKeepEachOthersContent_data()
+    {
+        QTest::addColumn<QStringList>("jobs");
+        QTest::addColumn<int>("hashCompare");
+        for (int hashCompare : {2, 0}) {
+            const char* by = hashCompare ? "by hash" : "by time";
+            QTest::addRow("three renames, %s", by) << QStringList{"rename x t", "rename y x", "rename t y"} << hashCompare;
+            QTest::addRow("deletions, then creations, %s", by)
+                << QStringList{"delete x", "delete y", "create y", "create x"} << hashCompare;
+            QTest::addRow("rename aside, the other replaced, %s", by)
+                << QStringList{"rename x t", "delete y", "create x", "rename t y"} << hashCompare;
+            QTest::addRow("creations only, %s", by) << QStringList{"create x", "create y"} << hashCompare;
+        }
+    }
+
+    void swappedFilesKeepEachOthersContent()
+    {
+        QFETCH(QStringList, jobs);
+        QFETCH(int, hashCompare);
+        CWatchDogFixture::setPreference(QStringLiteral("general/hashCompareBlobs"), hashCompare);
+        const QByteArray first = content(7, 'x');
+        const QByteArray second = content(7, 'y');
+        // One size and one modification time: only the bytes tell them apart.
+        const QDateTime time = QDateTime::currentDateTimeUtc().addSecs(-60);
+        for (const auto& file : {QPair<QString, QByteArray>{"x", first}, {"y", second}}) {
+            QVERIFY(m_Space->write(file.first, file.second));
+            QFile handle(m_Space->absolute(file.first));
+            QVERIFY(handle.open(QIODevice::ReadWrite));
+            QVERIFY(handle.setFileTime(time, QFileDevice::FileModificationTime));
+            handle.close();
+            run(fileJob(QStringLiteral("/"), file.first));
+        }
+        const QHash<QString, quint64> before{{"x", fsID("x")}, {"y", fsID("y")}, {"t", fsID("x")}};
+        for (const auto& step : {QPair<const char*, const char*>{"x", "t"}, {"y", "x"}, {"t", "y"}})
+            QVERIFY(QFile::rename(m_Space->absolute(QLatin1String(step.first)),
+                                  m_Space->absolute(QLatin1String(step.second))));
+        for (const QString& job : jobs) {
+            const QStringList words = job.split(QLatin1Char(' '));
+            const QString& name = words.at(1);
+            if (words.at(0) == QLatin1String("rename"))
+                run(CArchiveJob::createRenameFileJob(kSpace, before.value(name), 32, QStringLiteral("/"), name,
+                                                     words.at(2)));
+            else if (words.at(0) == QLatin1String("delete"))
+                run(CArchiveJob::createDeleteFileJob(kSpace, before.value(name), 32, QStringLiteral("/"), name,
+                                                     m_Clock));
+            else
+                run(CArchiveJob::createFileJob(kSpace, fsID(name), 32, QStringLiteral("/"), name, m_Clock, -1));
+        }
+        const auto md5 = [](const QByteArray& bytes) {
+            return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+        };
+        QCOMPARE(sql("SELECT GROUP_CONCAT(f.Name, ':', HEX(v.Fingerprint) ORDER BY f.Name) FROM kl2.tbl_file f JOIN "
+                     "kl2.tbl_version v ON v.ID = f.CurrentVersionID WHERE f.Flags = 0 AND f.TrashTime IS NULL"),
+                 QStringLiteral("x:%1,y:%2").arg(md5(second), md5(first)));
+        QCOMPARE(sql("SELECT GROUP_CONCAT(Name, ':', FSID ORDER BY Name) FROM kl2.tbl_file WHERE Flags = 0 AND "
+                     "TrashTime IS NULL"),
+                 QStringLiteral("x:%1,y:%2").arg(fsID("x")).arg(fsID("y")));
     }
 
     // Another object under a recorded name gets a name of its own on disk.
