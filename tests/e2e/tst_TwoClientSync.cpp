@@ -245,6 +245,46 @@ private slots:
         }
     }
 
+    // Two files of one size swapped through a temporary name, as editors
+    // and scripts do: on both members both names stay live rows, each with
+    // the other's content. Needs nothing of the steps above.
+    void swappedFilesKeepEachOthersContentOnBoth()
+    {
+        const QString root = m_Fixture->a().spaceRoot();
+        const QByteArray first("the first file, of one size\n");
+        const QByteArray second("the other file, of one size\n");
+        QCOMPARE(first.size(), second.size());
+        QVERIFY(CE2EFiles::write(root + QStringLiteral("swap/x.txt"), first));
+        QVERIFY(CE2EFiles::write(root + QStringLiteral("swap/y.txt"), second));
+        {
+            const QString failed = treesDiffer(QStringLiteral("the files to swap did not reach B"), QStringLiteral("x.txt"));
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        }
+        QVERIFY(CE2EFiles::move(root + QStringLiteral("swap/x.txt"), root + QStringLiteral("swap/t.txt")));
+        QVERIFY(CE2EFiles::move(root + QStringLiteral("swap/y.txt"), root + QStringLiteral("swap/x.txt")));
+        QVERIFY(CE2EFiles::move(root + QStringLiteral("swap/t.txt"), root + QStringLiteral("swap/y.txt")));
+        QVERIFY2(arrivesOnB(QStringLiteral("swap/x.txt"), second) && arrivesOnB(QStringLiteral("swap/y.txt"), first),
+                 failure(QStringLiteral("the swap did not reach B"), QStringLiteral("x.txt")).constData());
+        {
+            const QString failed = treesDiffer(QStringLiteral("the trees differ after the swap"), QStringLiteral("y.txt"));
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        }
+        const QString live = QStringLiteral("GROUP_CONCAT(Name ORDER BY Name) FROM tbl_file WHERE Path = '/swap/' AND "
+                                            "TrashTime IS NULL");
+        for (CE2EClient* client : {&m_Fixture->a(), &m_Fixture->b()})
+            QVERIFY2(CTwoClientFixture::waitFor([&] { return client->query(live) == QLatin1String("x.txt,y.txt"); },
+                                                kPropagationMs),
+                     qPrintable(client->name() + QStringLiteral(" keeps the live rows ") + client->query(live)));
+        // A's records name the content each name holds now.
+        const auto md5 = [](const QByteArray& bytes) {
+            return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+        };
+        QCOMPARE(m_Fixture->a().query(QStringLiteral(
+                     "GROUP_CONCAT(f.Name, ':', HEX(v.Fingerprint) ORDER BY f.Name) FROM tbl_file f JOIN tbl_version v ON "
+                     "v.ID = f.CurrentVersionID WHERE f.Path = '/swap/' AND f.TrashTime IS NULL")),
+                 QStringLiteral("x.txt:%1,y.txt:%2").arg(md5(second), md5(first)));
+    }
+
     void aNewFileOfBAppearsOnA()
     {
         const QByteArray bytes("written on the second device\n");
