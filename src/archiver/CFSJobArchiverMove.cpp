@@ -13,6 +13,7 @@
 #include "threading/exceptions/exceptionFrame.h"
 #include "fsapi/CFSOperations.h"
 #include "fsapi/CPathOperations.h"
+#include "misc/CNameEquality.h"
 #include "threading/assertions/assertion.h"
 #include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
@@ -61,9 +62,10 @@ bool CFSJobArchiver::processMoveAndOrRenameJob()
         CFSOperations* fs = getFSOperations();
         CDBFileSystemAPI* db = getDBFileSystemAPI();
 
-        // A rename that changes only letter case leaves one entry that both
-        // names find; the source is gone when only the new spelling is listed.
-        const bool caseOnly = sourceFull != targetFull && sourceFull.compare(targetFull, Qt::CaseInsensitive) == 0;
+        // A rename that changes only letter case (or the normalisation form)
+        // leaves one entry that both names find; the source is gone when only
+        // the new spelling is listed.
+        const bool caseOnly = sourceFull != targetFull && CNameEquality::same(sourceFull, targetFull);
         bool sourceExists = isDirectory ? fs->directoryExists(sourceFull) : fs->fileExists(sourceFull);
         if (caseOnly)
             sourceExists = QFileInfo(sourceFolder).isDir() &&
@@ -99,7 +101,7 @@ bool CFSJobArchiver::processMoveAndOrRenameJob()
             // A rename from a name that was never recorded (the temporary name
             // of a swap): the file arrived at the target, and is recorded there.
             KL_WARNING << "source not in database, recording the target ..." << targetFull;
-            queueFileRecord(job->getTargetPath(), job->getTargetName(), job->getTargetFSID());
+            queueFileRecord(job->getTargetPath(), job->getTargetName(), 0);
             ended = true;
             return;
         }

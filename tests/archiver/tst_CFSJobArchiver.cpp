@@ -495,6 +495,37 @@ private slots:
                  QStringLiteral("1"));
     }
 
+    // Two files whose names differ only in their normalisation form are one
+    // name to the database: the second one gets a name of its own on disk,
+    // as a letter-case twin does, and both are recorded.
+    void normalisationTwinIsRenamedAside_data()
+    {
+        QTest::addColumn<QString>("recorded");
+        QTest::addColumn<QString>("twin");
+        QTest::newRow("decomposed after composed") << QString::fromUtf8("caf\u00e9.txt") << QString::fromUtf8("cafe\u0301.txt");
+        QTest::newRow("composed after decomposed") << QString::fromUtf8("cafe\u0301.txt") << QString::fromUtf8("caf\u00e9.txt");
+        QTest::newRow("decomposed, other case") << QString::fromUtf8("caf\u00e9.txt") << QString::fromUtf8("CAFE\u0301.txt");
+    }
+
+    void normalisationTwinIsRenamedAside()
+    {
+        QFETCH(QString, recorded);
+        QFETCH(QString, twin);
+        QVERIFY(m_Space->write(recorded, content(5, 'p')));
+        run(fileJob(QStringLiteral("/"), recorded));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_file WHERE Flags = 0"), QStringLiteral("1"));
+        QVERIFY(m_Space->write(twin, content(7, 'q')));
+        QCOMPARE(QDir(m_Space->root()).entryList(QDir::Files).size(), 2);
+        run(fileJob(QStringLiteral("/"), twin));
+        const QStringList names = QDir(m_Space->root()).entryList(QDir::Files);
+        QCOMPARE(names.size(), 2);
+        QVERIFY(names.contains(recorded));
+        QVERIFY2(!names.contains(twin), qPrintable(names.join(QLatin1Char('|'))));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_file WHERE Flags = 0 AND TrashTime IS NULL"), QStringLiteral("2"));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_version"), QStringLiteral("2"));
+        QCOMPARE(m_Recorder.m_Events.count(int(CEventFirstFileCreated::kClassType)), 2);
+    }
+
     // A path that is gone asks for a comparison of the space.
     void vanishedFileAsksForAScan()
     {
