@@ -6,6 +6,7 @@
 
 #include <QProcess>
 
+#include "CMessageCapture.h"
 #include "CTestDatabase.h"
 #include "CWatchDogFixture.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeleted.h"
@@ -524,6 +525,25 @@ private slots:
         QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_file WHERE Flags = 0 AND TrashTime IS NULL"), QStringLiteral("2"));
         QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_version"), QStringLiteral("2"));
         QCOMPARE(m_Recorder.m_Events.count(int(CEventFirstFileCreated::kClassType)), 2);
+    }
+
+    // A name other file systems refuse stays on this member, unrecorded and
+    // unsent, however often it is reported; one log line says which and why.
+    void refusedNameStaysUnrecorded()
+    {
+        const QString name = QStringLiteral("why?.txt");
+        QVERIFY(m_Space->write(name, content(5, 'w')));
+        CMessageCapture capture;
+        for (int i = 0; i < 3; ++i)
+            run(fileJob(QStringLiteral("/"), name));
+        QVERIFY(QFileInfo::exists(m_Space->absolute(name)));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_file WHERE Flags = 0"), QStringLiteral("0"));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_eventout"), QStringLiteral("0"));
+        QVERIFY(m_Recorder.m_Events.isEmpty());
+        const QStringList lines = capture.messages().filter(QStringLiteral("found invalid path or name"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(name) && lines.first().contains(QStringLiteral("the character ?")),
+                 qPrintable(lines.first()));
     }
 
     // A path that is gone asks for a comparison of the space.
