@@ -260,13 +260,19 @@ private slots:
             const QString failed = treesDiffer(QStringLiteral("the files to swap did not reach B"), QStringLiteral("x.txt"));
             QVERIFY2(failed.isEmpty(), qPrintable(failed));
         }
-        QVERIFY(CE2EFiles::move(root + QStringLiteral("swap/x.txt"), root + QStringLiteral("swap/t.txt")));
-        QVERIFY(CE2EFiles::move(root + QStringLiteral("swap/y.txt"), root + QStringLiteral("swap/x.txt")));
-        QVERIFY(CE2EFiles::move(root + QStringLiteral("swap/t.txt"), root + QStringLiteral("swap/y.txt")));
-        QVERIFY2(arrivesOnB(QStringLiteral("swap/x.txt"), second) && arrivesOnB(QStringLiteral("swap/y.txt"), first),
-                 failure(QStringLiteral("the swap did not reach B"), QStringLiteral("x.txt")).constData());
-        {
-            const QString failed = treesDiffer(QStringLiteral("the trees differ after the swap"), QStringLiteral("y.txt"));
+        // As a script does it: three processes one after the other, so that
+        // the renames reach the watcher apart. Twice, back and forth.
+        for (int round = 1; round <= 2; ++round) {
+            QProcess swap;
+            swap.setWorkingDirectory(root + QStringLiteral("swap"));
+            swap.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("mv x.txt t.txt; mv y.txt x.txt; mv t.txt y.txt")});
+            QVERIFY(swap.waitForFinished(10000) && swap.exitCode() == 0);
+            const QByteArray& atX = round == 1 ? second : first;
+            const QByteArray& atY = round == 1 ? first : second;
+            QVERIFY2(arrivesOnB(QStringLiteral("swap/x.txt"), atX) && arrivesOnB(QStringLiteral("swap/y.txt"), atY),
+                     failure(QStringLiteral("swap %1 did not reach B").arg(round), QStringLiteral("x.txt")).constData());
+            const QString failed =
+                treesDiffer(QStringLiteral("the trees differ after swap %1").arg(round), QStringLiteral("y.txt"));
             QVERIFY2(failed.isEmpty(), qPrintable(failed));
         }
         const QString live = QStringLiteral("GROUP_CONCAT(Name ORDER BY Name) FROM tbl_file WHERE Path = '/swap/' AND "
@@ -282,7 +288,7 @@ private slots:
         QCOMPARE(m_Fixture->a().query(QStringLiteral(
                      "GROUP_CONCAT(f.Name, ':', HEX(v.Fingerprint) ORDER BY f.Name) FROM tbl_file f JOIN tbl_version v ON "
                      "v.ID = f.CurrentVersionID WHERE f.Path = '/swap/' AND f.TrashTime IS NULL")),
-                 QStringLiteral("x.txt:%1,y.txt:%2").arg(md5(second), md5(first)));
+                 QStringLiteral("x.txt:%1,y.txt:%2").arg(md5(first), md5(second)));
     }
 
     void aNewFileOfBAppearsOnA()
