@@ -24,6 +24,7 @@
 #include "fsFilter/CFileSystemFilter.h"
 #include "fsapi/CFSOperations.h"
 #include "fsapi/CPathOperations.h"
+#include "misc/CNameEquality.h"
 #include "misc/CSafePathComponent.h"
 #include "threading/assertions/assertion.h"
 #include "threading/exceptions/exceptionFrame.h"
@@ -276,9 +277,9 @@ void CFSJobArchiver::generateScanJob(quint32 spaceID, bool alreadyScanned, bool 
 
 bool CFSJobArchiver::namesClash(const QString& entryName, const QString& targetName, bool directory)
 {
-    if (entryName.compare(targetName, Qt::CaseInsensitive) == 0)
+    if (CNameEquality::same(entryName, targetName))
         return true;
-    return directory && entryName.compare(targetName + QStringLiteral(".korvalune"), Qt::CaseInsensitive) == 0;
+    return directory && CNameEquality::same(entryName, targetName + QStringLiteral(".korvalune"));
 }
 
 bool CFSJobArchiver::multipleNamesExistsInFS()
@@ -300,7 +301,7 @@ bool CFSJobArchiver::multipleNamesExistsInFS()
     QStringList matching;
     QStringList masked;
     for (const QString& entry : entries) {
-        if (entry.compare(target, Qt::CaseInsensitive) == 0)
+        if (CNameEquality::same(entry, target))
             matching << entry;
         else if (m_CurrentJob->isDir() && namesClash(entry, target, true))
             masked << entry;

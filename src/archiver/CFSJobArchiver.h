@@ -120,6 +120,9 @@ private:
                                const QString& rootPath, bool& fileEnded);
     bool trashStep(bool isDirectory, quint32 spaceID, const QString& path, const QString& name,
                    const QDateTime& deleted, QList<AEvent*>& events);
+    // Hands a create job for one file name to the queue, so that the name's
+    // entry is made to match what the disk holds there now.
+    void queueFileRecord(const QString& path, const QString& name, quint64 fsID);
     bool recordAndStage(bool& conflicted, quint32& previousVersionID, const QString& rootPath, const QString& dirPath);
 
     CArchiver* m_Archiver;
@@ -136,4 +139,9 @@ private:
     int m_TimerId;
     bool m_IsDelayed;
     CArchiveJob* m_CurrentJob;
+    // The entry whose file the current create job found replaced by another
+    // one under the same name (0: none), and whether the job trashes it and
+    // records the new file; set by the existing-path check of that job only.
+    quint32 m_ReplacedEntryID = 0;
+    bool m_TrashReplacedEntry = false;
 };

@@ -54,7 +54,9 @@ bool CFSJobArchiver::processCreateJob()
     const bool scanned = job->getIsScanAfterFailure();
     const bool movedIn = job->getType() == CArchiveJob::eCreateMovedDirectory;
     bool result = false;
-    catchAndLog("processCreateJob", [&]() {
+    m_ReplacedEntryID = 0;
+    m_TrashReplacedEntry = false;
+    const bool normal = catchAndLog("processCreateJob", [&]() {
         KL_DEBUG << job->toString();
         // A job for a space whose root cannot be found must not read the
         // missing root as a missing file.
@@ -129,6 +131,15 @@ bool CFSJobArchiver::processCreateJob()
                             CFileSystemScanJob::eArchiver);
         }
     });
+    m_ReplacedEntryID = 0;
+    m_TrashReplacedEntry = false;
+    if (!normal) {
+        // The change on disk is not recorded; only a comparison finds it again.
+        catchAndLog("processCreateJob", [&]() {
+            generateScanJob(spaceID, scanned, true, QString(), 1, CFileSystemScanJob::eEqualize,
+                            CFileSystemScanJob::eArchiver);
+        });
+    }
     KL_DEBUG << "finished CreateJob ...";
     return result;
 }
@@ -204,10 +215,13 @@ bool CFSJobArchiver::recordAndStage(bool& conflicted, quint32& previousVersionID
     CArchiveJob* job = m_CurrentJob;
     const quint32 spaceID = job->getSpaceID();
     const QByteArray deviceID = CGlobalData::instance()->getGlobalDeviceID().toLatin1();
-    const bool create = job->getType() == CArchiveJob::eCreateFile;
+    const bool replacing = m_TrashReplacedEntry;
+    const bool create = job->getType() == CArchiveJob::eCreateFile || replacing;
     CDBFileSystemAPI* db = getDBFileSystemAPI();
+    QList<AEvent*> trashEvents;
     QList<AEvent*> events;
     QList<AEvent*> ready;
+    bool stagingFailed = false;
     QString stagedBlob;
     bool recordedOut = false;
     bool result = false;
@@ -217,6 +231,12 @@ bool CFSJobArchiver::recordAndStage(bool& conflicted, quint32& previousVersionID
         // whose content could not be staged is rolled back, and the retry
         // records it again instead of finding it "already there".
         result = runInTransaction(db->getConnection(), eRollBackOnFalse, [&]() -> bool {
+            if (replacing && !db->trashFile(spaceID, job->getTargetPath(), job->getTargetName(),
+                                            QDateTime::currentDateTimeUtc(), deviceID, trashEvents)) {
+                KL_CRITICAL << "failed to trash the replaced entry" << quoted(job->getTargetPath())
+                            << quoted(job->getTargetName());
+                return false;
+            }
             bool recorded = create ? db->createFile(spaceID, job->getTargetPath(), job->getTargetName(),
                                                     job->getTargetFSID(), deviceID, job->getCreated(),
                                                     job->getLastModified(), job->getSize(), events, true)
@@ -248,6 +268,7 @@ bool CFSJobArchiver::recordAndStage(bool& conflicted, quint32& previousVersionID
                     QFile::remove(stagedBlob);
                     stagedBlob.clear();
                     IGuardedEmit::releaseConnection(event);
+                    stagingFailed = true;
                     return false;
                 }
                 db->setFingerprints(spaceID, versionID, hash, blobHash);
@@ -273,6 +294,7 @@ bool CFSJobArchiver::recordAndStage(bool& conflicted, quint32& previousVersionID
             return true;
         });
     } catch (...) {
+        clearEventList(trashEvents);
         clearEventList(events);
         clearEventList(ready);
         if (!stagedBlob.isEmpty())
@@ -281,13 +303,25 @@ bool CFSJobArchiver::recordAndStage(bool& conflicted, quint32& previousVersionID
     }
     clearEventList(events);
     if (!result) {
-        // Nothing of the change is left in the database; the job comes back.
+        clearEventList(trashEvents);
         clearEventList(ready);
+        if (replacing && !stagingFailed) {
+            // The replaced entry stays as it was; a comparison of the space
+            // settles what the disk holds.
+            generateScanJob(spaceID, job->getIsScanAfterFailure(), true, QString(), 1, CFileSystemScanJob::eEqualize,
+                            CFileSystemScanJob::eArchiver);
+            return false;
+        }
+        // Nothing of the change is left in the database; the job comes back.
         if (m_CurrentJob && m_Archiver) {
             m_Archiver->delayArchiveJob(m_CurrentJob);
             m_CurrentJob = nullptr;
         }
         return false;
+    }
+    if (replacing) {
+        publishEvents(trashEvents);
+        signalRefreshTrash(spaceID);
     }
     bool transferEnabled = false;
     const bool known = CExternalSpaceController::instance()->getTransferEnabledForSpace(spaceID, transferEnabled);
@@ -322,10 +356,15 @@ bool CFSJobArchiver::processInternalCreateFileOrVersion()
     const QString targetPath = job->getTargetPath();
     const QString targetName = job->getTargetName();
     const bool modify = job->getType() == CArchiveJob::eModifyFile;
+    // A replaced file recorded as a new one has no earlier content to match;
+    // one recorded as the next version matches only by its bytes, since
+    // another file's times tell nothing about this one's content.
+    bool replacing = m_TrashReplacedEntry;
+    const bool otherFile = m_ReplacedEntryID != 0;
     bool result = false;
     bool conflicted = false;
     quint32 previousVersionID = 0;
-    catchAndLog("processInternalCreateFileOrVersion", [&]() {
+    const bool normal = catchAndLog("processInternalCreateFileOrVersion", [&]() {
         if (job->getDelayCount() == 0) {
             KL_DEBUG << "new Job. delay!";
             delayCurrentJob();
@@ -349,7 +388,7 @@ bool CFSJobArchiver::processInternalCreateFileOrVersion()
                 return;
             }
         }
-        if (modify) {
+        if (modify && !replacing) {
             qint64 size = 0;
             QDateTime stored;
             QByteArray creator;
@@ -358,30 +397,52 @@ bool CFSJobArchiver::processInternalCreateFileOrVersion()
             if (getDBFileSystemAPI()->getCurrentVersionInFSEntryInfo(spaceID, job->getFileID(), previousVersionID,
                                                                      size, stored, creator, globalID, fingerprint) &&
                 size == job->getSize()) {
-                if (m_HashCompareBlobs && !fingerprint.isEmpty()) {
+                // The entry keeps its content; it takes the file's id.
+                auto unchanged = [&]() {
+                    KL_DEBUG << "version already exists, skipping ...";
+                    if (otherFile && !getDBFileSystemAPI()->setFSID(spaceID, job->getFileID(), job->getTargetFSID()))
+                        KL_CRITICAL << "failed to update fsID ...";
+                    result = true;
+                };
+                if ((m_HashCompareBlobs || otherFile) && !fingerprint.isEmpty()) {
                     QByteArray hash;
                     if (!hashFile(dirPath, job->getTargetName(), hash)) {
                         KL_CRITICAL << "failed to hash blob ...";
                     } else if (hash == fingerprint) {
-                        KL_DEBUG << "version already exists, skipping ...";
-                        result = true;
+                        unchanged();
                         return;
                     }
-                } else {
+                } else if (!otherFile) {
                     const QDateTime onDisk = wholeSeconds(job->getLastModified());
                     const QDateTime recorded = wholeSeconds(stored);
                     const qint64 apart = qAbs(onDisk.secsTo(recorded));
                     if (isFat ? apart <= 2 : onDisk == recorded) {
-                        KL_DEBUG << "version already exists, skipping ...";
-                        result = true;
+                        unchanged();
                         return;
                     }
+                }
+                if (otherFile && stored.toMSecsSinceEpoch() == job->getLastModified().toMSecsSinceEpoch()) {
+                    // Another file of the same size and time: the database
+                    // holds it for the recorded version and takes no version
+                    // for it, so the name gets a new entry with this content.
+                    KL_WARNING << "replaced by a file of the same size and time, recording it as a new file"
+                               << quoted(fullPath);
+                    m_TrashReplacedEntry = true;
+                    replacing = true;
                 }
             }
         }
         result = recordAndStage(conflicted, previousVersionID, rootPath, dirPath);
     });
-    if (m_CurrentJob == job && modify && conflicted) {
+    if (!normal && m_CurrentJob == job) {
+        // Whatever the database took is rolled back; only a comparison of
+        // the space brings the file in now.
+        catchAndLog("processInternalCreateFileOrVersion", [&]() {
+            generateScanJob(spaceID, job->getIsScanAfterFailure(), true, QString(), 1, CFileSystemScanJob::eEqualize,
+                            CFileSystemScanJob::eArchiver);
+        });
+    }
+    if (m_CurrentJob == job && modify && !replacing && conflicted) {
         KL_DEBUG << "Versions are conflicted!!" << quoted(fullPath);
         emit conflictDetected(spaceID, targetPath, targetName);
         emitConflictHistoryEvent(spaceID, previousVersionID, targetPath, targetName, deviceID,

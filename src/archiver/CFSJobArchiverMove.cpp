@@ -13,6 +13,7 @@
 #include "threading/exceptions/exceptionFrame.h"
 #include "fsapi/CFSOperations.h"
 #include "fsapi/CPathOperations.h"
+#include "misc/CNameEquality.h"
 #include "threading/assertions/assertion.h"
 #include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
@@ -61,15 +62,29 @@ bool CFSJobArchiver::processMoveAndOrRenameJob()
         CFSOperations* fs = getFSOperations();
         CDBFileSystemAPI* db = getDBFileSystemAPI();
 
-        // A rename that changes only letter case leaves one entry that both
-        // names find; the source is gone when only the new spelling is listed.
-        const bool caseOnly = sourceFull != targetFull && sourceFull.compare(targetFull, Qt::CaseInsensitive) == 0;
+        // A rename that changes only letter case (or the normalisation form)
+        // leaves one entry that both names find; the source is gone when only
+        // the new spelling is listed.
+        const bool caseOnly = sourceFull != targetFull && CNameEquality::same(sourceFull, targetFull);
         bool sourceExists = isDirectory ? fs->directoryExists(sourceFull) : fs->fileExists(sourceFull);
         if (caseOnly)
             sourceExists = QFileInfo(sourceFolder).isDir() &&
                            QDir(sourceFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                                         QDir::NoDotAndDotDot).contains(job->getSourceName());
         const bool targetExists = isDirectory ? fs->directoryExists(targetFull) : fs->fileExists(targetFull);
+        quint64 sourceFSID = 0;
+        if (!isDirectory && sourceExists && !caseOnly && fs->getFSID(sourceFull, sourceFSID) &&
+            sourceFSID != job->getTargetFSID()) {
+            // Another file took the source's name at once (a swap through a
+            // temporary name): whatever the other renames of the swap say,
+            // each name now holds what the disk shows, recorded as its content.
+            KL_WARNING << "source holds another file, recording both names ..." << sourceFull;
+            queueFileRecord(job->getSourcePath(), job->getSourceName(), sourceFSID);
+            if (targetExists)
+                queueFileRecord(job->getTargetPath(), job->getTargetName(), 0);
+            ended = true;
+            return;
+        }
         if (sourceExists || !targetExists) {
             KL_WARNING << "srcExists:" << (sourceExists ? "true" : "false") << "trgtExists:"
                        << (targetExists ? "true" : "false");
@@ -78,6 +93,18 @@ bool CFSJobArchiver::processMoveAndOrRenameJob()
             return;
         }
         const QDateTime modified = QFileInfo(targetFull).lastModified().toUTC();
+        quint32 sourceEntryID = 0;
+        bool sourceEntryIsDirectory = isDirectory;
+        if (!isDirectory &&
+            !db->pathExists(spaceID, job->getSourcePath(), job->getSourceName(), sourceEntryID, sourceEntryIsDirectory,
+                            false)) {
+            // A rename from a name that was never recorded (the temporary name
+            // of a swap): the file arrived at the target, and is recorded there.
+            KL_WARNING << "source not in database, recording the target ..." << targetFull;
+            queueFileRecord(job->getTargetPath(), job->getTargetName(), 0);
+            ended = true;
+            return;
+        }
         quint64 fsIDInDB = 0;
         if (!db->isIdenticFileEntry(spaceID, job->getSourcePath(), job->getSourceName(), job->getTargetFSID(),
                                     isDirectory, fsIDInDB)) {
@@ -189,6 +216,16 @@ bool CFSJobArchiver::processMoveAndOrRenameJob()
     return result;
 }
 
+void CFSJobArchiver::queueFileRecord(const QString& path, const QString& name, quint64 fsID)
+{
+    if (!m_Archiver || !m_CurrentJob)
+        return;
+    CArchiveJob* record = CArchiveJob::createFileJob(m_CurrentJob->getSpaceID(), fsID, CModuleTypes::eArchiver, path,
+                                                     name, QDateTime::currentDateTimeUtc(), -1);
+    record->setIsScanAfterFailure(m_CurrentJob->getIsScanAfterFailure());
+    m_Archiver->insertNewArchiveJob(record);
+}
+
 bool CFSJobArchiver::checkExistingPath(bool* collision, bool allowScan)
 {
     if (collision)
@@ -225,9 +262,20 @@ bool CFSJobArchiver::checkExistingPath(bool* collision, bool allowScan)
         const bool fileContent = job->getType() == CArchiveJob::eCreateFile || job->getType() == CArchiveJob::eModifyFile;
         CIniFileSettings* settings = CIniFileSettings::instance();
         if (fileContent && settings && settings->getAlwaysCreateVersionForReplacedFiles() == 0) {
+            // The user wants a replaced file to start a history of its own:
+            // the old entry goes to the trash in the same change that records
+            // the new file, never alone (the others would only see a deletion).
             KL_DEBUG << "deleting db entry ...";
-            job->toJob(CArchiveJob::eDeleteFile, CModuleTypes::eArchiver);
-            return processDeleteJob();
+            m_ReplacedEntryID = job->getFileID();
+            m_TrashReplacedEntry = true;
+            return true;
+        }
+        if (fileContent) {
+            // The entry takes the new file's id with the content it records
+            // (or finds unchanged): set before, a retry after a delay would
+            // take the other file for the recorded one.
+            m_ReplacedEntryID = job->getFileID();
+            return true;
         }
         if (!getDBFileSystemAPI()->setFSID(spaceID, job->getFileID(), job->getTargetFSID())) {
             KL_CRITICAL << "failed to update fsID ...";

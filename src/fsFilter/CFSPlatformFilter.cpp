@@ -118,8 +118,60 @@ void CFSPlatformFilter::signalPathFiltered(quint32 spaceID, const QString& path,
     emit pathFiltered(spaceID, path, name, quint32(type));
 }
 
+namespace
+{
+QString characterReason(const QString& text, bool slashAllowed)
+{
+    static const QString kRefused = QStringLiteral("<>:\"\\/|*?");
+    for (const QChar c : text) {
+        if (c.unicode() < 32)
+            return QStringLiteral("holds the control character %1").arg(c.unicode());
+        if (kRefused.contains(c) && !(slashAllowed && c == QLatin1Char('/')))
+            return QStringLiteral("holds the character %1").arg(c);
+    }
+    return QString();
+}
+
+QString trailingReason(const QString& text)
+{
+    if (!text.isEmpty() && (text.back().isSpace() || text.back() == QLatin1Char('.')))
+        return QStringLiteral("ends with a blank or a dot");
+    return QString();
+}
+} // namespace
+
+QString CFSPlatformFilter::refusalReason(const QString& relativeDirPath, const QString& name)
+{
+    if (isInvalidFileName(name)) {
+        QString reason = characterReason(name, false);
+        if (reason.isEmpty())
+            reason = trailingReason(name);
+        return QStringLiteral("the name ") + (reason.isEmpty() ? QStringLiteral("is a reserved device name") : reason);
+    }
+    if (containsInvalidPathCharacters(relativeDirPath)) {
+        QString reason = characterReason(relativeDirPath, true);
+        if (reason.isEmpty())
+            reason = trailingReason(relativeDirPath);
+        return QStringLiteral("the folder path ") + (reason.isEmpty() ? QStringLiteral("is refused") : reason);
+    }
+    return QString();
+}
+
 void CFSPlatformFilter::signalPathInvalid(quint32 spaceID, const QString& path, const QString& name)
 {
-    KL_CRITICAL << "found invalid path or name" << spaceID << quoted(path) << quoted(name);
+    bool first = false;
+    {
+        QMutexLocker locker(&m_ReportedLock);
+        const QString key = QString::number(spaceID) + QLatin1Char('\n') + path + QLatin1Char('\n') + name;
+        if (!m_Reported.contains(key)) {
+            m_Reported.insert(key);
+            first = true;
+        }
+    }
+    // The entry stays where it is, unsynchronised; the log line is what
+    // tells the user which one and why.
+    if (first)
+        KL_CRITICAL << "found invalid path or name" << spaceID << quoted(path) << quoted(name) << "not synchronised:"
+                    << refusalReason(path, name);
     emit pathInvalid(spaceID, path, name);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include "KL2Interfaces/IFSFilterInfoProducer.h"
@@ -46,6 +48,9 @@ public:
 
     void signalPathFiltered(quint32 spaceID, const QString& path, const QString& name, qint32 type);
     void signalPathInvalid(quint32 spaceID, const QString& path, const QString& name);
+    // Why a name or folder path is refused, in words for the user; empty
+    // when neither is.
+    static QString refusalReason(const QString& relativeDirPath, const QString& name);
 
 signals:
     void pathFiltered(quint32 spaceID, QString path, QString name, quint32 type);
@@ -55,4 +60,9 @@ private:
     // The outcome of a base check, reported; the invalid-name rule applies
     // when the base check lets the entry through.
     bool report(bool excluded, const QString& relativeDirPath, const QString& name, qint32& type);
+
+    // Every module asks about the same entry again and again; each refused
+    // entry is logged the first time only.
+    QMutex m_ReportedLock;
+    QSet<QString> m_Reported;
 };

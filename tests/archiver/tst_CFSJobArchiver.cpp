@@ -6,6 +6,7 @@
 
 #include <QProcess>
 
+#include "CMessageCapture.h"
 #include "CTestDatabase.h"
 #include "CWatchDogFixture.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeleted.h"
@@ -19,6 +20,8 @@
 #include "archiver/CArchiverClock.h"
 #include "archiver/CFSJobArchiver.h"
 #include "archiver/CFileSystemScanJob.h"
+#include "dbapi/CDBConnection.h"
+#include "dbapi/CDBFileSystemAPI.h"
 #include "fsapi/CFSOperations.h"
 #include "support/CArchiverSpace.h"
 
@@ -58,14 +61,20 @@ private:
     // the delayed pass (two seconds later on the test's clock) records it.
     bool run(CArchiveJob* job)
     {
-        const bool result = m_Processor->processJob(job);
-        if (job->isDir() || m_Archiver->getDelayedJobCount() == 0)
-            return result;
-        m_Clock = m_Clock.addSecs(2);
-        CArchiveJob* delayed = nullptr;
-        if (!m_Archiver->getNextDelayedArchiveJob(&delayed))
-            return false;
-        return m_Processor->processJob(delayed);
+        const bool isDir = job->isDir();
+        bool result = m_Processor->processJob(job);
+        if (!isDir && m_Archiver->getDelayedJobCount() > 0) {
+            m_Clock = m_Clock.addSecs(2);
+            CArchiveJob* delayed = nullptr;
+            if (!m_Archiver->getNextDelayedArchiveJob(&delayed))
+                return false;
+            result = m_Processor->processJob(delayed);
+        }
+        // The jobs the processor handed to the queue itself.
+        CArchiveJob* queued = nullptr;
+        while (m_Archiver->getNextArchiveJob(&queued))
+            run(queued);
+        return result;
     }
 
     CArchiveJob* fileJob(const QString& path, const QString& name)
@@ -100,6 +109,7 @@ private slots:
         m_Clock = QDateTime::currentDateTimeUtc();
         CArchiverClock::setSource([this]() { return m_Clock; });
         CWatchDogFixture::setPreference(QStringLiteral("general/hashCompareBlobs"), 2);
+        CWatchDogFixture::setPreference(QStringLiteral("general/alwaysCreateVersionForReplacedFiles"), 2);
         m_Space.reset(new CArchiverSpace());
         QVERIFY(m_Space->prepare(m_Database));
         m_Archiver.reset(new CQueuesOnly());
@@ -310,6 +320,166 @@ private slots:
         QCOMPARE(m_Recorder.m_Events, (QList<int>{CEventFileDeleted::kClassType, CEventFileRenamed::kClassType}));
     }
 
+    // A file replaced under its own name (an editor's save through a new
+    // file): by default the new content is the entry's next version; with
+    // the preference off it is a new file and the old entry goes to the
+    // trash, both in one change, never the deletion alone.
+    void replacedFileIsRecorded_data()
+    {
+        QTest::addColumn<int>("alwaysVersion");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QList<int>>("events");
+        QTest::newRow("next version") << 2 << QStringLiteral("live:new") << QList<int>{CEventVersionCreated::kClassType};
+        QTest::newRow("new file") << 0 << QStringLiteral("live:new,trashed:old")
+                                  << QList<int>{CEventFileDeleted::kClassType, CEventFirstFileCreated::kClassType};
+    }
+
+    void replacedFileIsRecorded()
+    {
+        QFETCH(int, alwaysVersion);
+        QFETCH(QString, rows);
+        QFETCH(QList<int>, events);
+        CWatchDogFixture::setPreference(QStringLiteral("general/alwaysCreateVersionForReplacedFiles"), alwaysVersion);
+        QVERIFY(saved(QStringLiteral("/"), QStringLiteral("r.txt"), content(5, 'r')) != 0);
+        const quint64 oldID = fsID(QStringLiteral("r.txt"));
+        QVERIFY(m_Space->write(QStringLiteral("r.new"), content(8, 'R')));
+        QVERIFY(::rename(QFile::encodeName(m_Space->absolute(QStringLiteral("r.new"))).constData(),
+                         QFile::encodeName(m_Space->absolute(QStringLiteral("r.txt"))).constData()) == 0);
+        const quint64 newID = fsID(QStringLiteral("r.txt"));
+        m_Recorder.m_Events.clear();
+        QVERIFY(run(fileJob(QStringLiteral("/"), QStringLiteral("r.txt"))));
+
+        const QString found = sql(QStringLiteral(
+            "SELECT GROUP_CONCAT(IF(TrashTime IS NULL, 'live', 'trashed'), ':', IF(FSID = %1, 'new', IF(FSID = %2, "
+            "'old', FSID)) ORDER BY TrashTime IS NOT NULL SEPARATOR ',') FROM kl2.tbl_file WHERE Name = 'r.txt'")
+                                      .arg(newID)
+                                      .arg(oldID));
+        QCOMPARE(found, rows);
+        const quint32 current =
+            sql("SELECT CurrentVersionID FROM kl2.tbl_file WHERE Name = 'r.txt' AND TrashTime IS NULL").toUInt();
+        QCOMPARE(CArchiverSpace::decodeStaged(current, true), content(8, 'R'));
+        QCOMPARE(m_Recorder.m_Events, events);
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_eventout").toInt(), 1 + events.size());
+        QCOMPARE(m_ScanJobs, 0);
+    }
+
+    // Whichever statement of the replacement fails, the old entry is left as
+    // it was, nothing is announced, and the change comes back: as the job
+    // delayed or as a comparison of the space.
+    void failedReplacementLeavesTheEntryAsItWas()
+    {
+        CWatchDogFixture::setPreference(QStringLiteral("general/alwaysCreateVersionForReplacedFiles"), 0);
+        bool injected = true;
+        for (int n = 1; injected && n < 60; ++n) {
+            const QString name = QStringLiteral("s%1.txt").arg(n);
+            QVERIFY(saved(QStringLiteral("/"), name, content(5, 's')) != 0);
+            const quint64 oldID = fsID(name);
+            QVERIFY(m_Space->write(QStringLiteral("s.new"), content(9, 'S')));
+            QVERIFY(::rename(QFile::encodeName(m_Space->absolute(QStringLiteral("s.new"))).constData(),
+                             QFile::encodeName(m_Space->absolute(name)).constData()) == 0);
+            QVERIFY(!m_Processor->processJob(fileJob(QStringLiteral("/"), name)));
+            CArchiveJob* delayed = nullptr;
+            m_Clock = m_Clock.addSecs(2);
+            QVERIFY(m_Archiver->getNextDelayedArchiveJob(&delayed));
+            const QString before = sql("SELECT COUNT(*) FROM kl2.tbl_eventout");
+            m_Recorder.m_Events.clear();
+            m_ScanJobs = 0;
+            CDBConnection& connection = m_Processor->getDBFileSystemAPI()->getConnection();
+            connection.failStatement(n);
+            m_Processor->processJob(delayed);
+            injected = connection.failedByInjection();
+            connection.failStatement(0);
+            const QString rows = sql(QStringLiteral("SELECT GROUP_CONCAT(IF(TrashTime IS NULL, 'live', 'trashed'), ':', "
+                                                    "FSID = %1 ORDER BY TrashTime IS NOT NULL) FROM kl2.tbl_file WHERE Name = '%2'")
+                                         .arg(oldID)
+                                         .arg(name));
+            // A statement after the commit (the trash summary for the view)
+            // finds the change complete and announced.
+            if (!injected || rows == QStringLiteral("live:0,trashed:1")) {
+                QCOMPARE(rows, QStringLiteral("live:0,trashed:1"));
+                QCOMPARE(m_Recorder.m_Events,
+                         (QList<int>{CEventFileDeleted::kClassType, CEventFirstFileCreated::kClassType}));
+                continue;
+            }
+            QVERIFY2(rows == QStringLiteral("live:1"), qPrintable(QStringLiteral("statement %1: %2").arg(n).arg(rows)));
+            QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_eventout"), before);
+            QVERIFY2(m_Recorder.m_Events.isEmpty(), qPrintable(QStringLiteral("statement %1").arg(n)));
+            const int delayedNow = m_Archiver->getDelayedJobCount();
+            QVERIFY2(m_ScanJobs == 1 || delayedNow == 1,
+                     qPrintable(QStringLiteral("statement %1: scans %2, delayed %3").arg(n).arg(m_ScanJobs).arg(delayedNow)));
+            while (m_Archiver->getDelayedJobCount() > 0) {
+                m_Clock = m_Clock.addSecs(3600);
+                CArchiveJob* left = nullptr;
+                if (m_Archiver->getNextDelayedArchiveJob(&left))
+                    IGuardedEmit::releaseConnection(left);
+            }
+        }
+        QVERIFY(!injected);
+    }
+
+    // Two files of one size swapped through a temporary name (x to t, y to
+    // x, t to y) before the archiver sees any of it, reported as the rule
+    // engine and the watcher may: both names stay live rows, each with the
+    // other's content, without a comparison of the space.
+    void swappedFilesKeepEachOthersContent_data()
+    {
+        QTest::addColumn<QStringList>("jobs");
+        QTest::addColumn<int>("hashCompare");
+        for (int hashCompare : {2, 0}) {
+            const char* by = hashCompare ? "by hash" : "by time";
+            QTest::addRow("three renames, %s", by) << QStringList{"rename x t", "rename y x", "rename t y"} << hashCompare;
+            QTest::addRow("deletions, then creations, %s", by)
+                << QStringList{"delete x", "delete y", "create y", "create x"} << hashCompare;
+            QTest::addRow("rename aside, the other replaced, %s", by)
+                << QStringList{"rename x t", "delete y", "create x", "rename t y"} << hashCompare;
+            QTest::addRow("creations only, %s", by) << QStringList{"create x", "create y"} << hashCompare;
+        }
+    }
+
+    void swappedFilesKeepEachOthersContent()
+    {
+        QFETCH(QStringList, jobs);
+        QFETCH(int, hashCompare);
+        CWatchDogFixture::setPreference(QStringLiteral("general/hashCompareBlobs"), hashCompare);
+        const QByteArray first = content(7, 'x');
+        const QByteArray second = content(7, 'y');
+        // One size and one modification time: only the bytes tell them apart.
+        const QDateTime time = QDateTime::currentDateTimeUtc().addSecs(-60);
+        for (const auto& file : {QPair<QString, QByteArray>{"x", first}, {"y", second}}) {
+            QVERIFY(m_Space->write(file.first, file.second));
+            QFile handle(m_Space->absolute(file.first));
+            QVERIFY(handle.open(QIODevice::ReadWrite));
+            QVERIFY(handle.setFileTime(time, QFileDevice::FileModificationTime));
+            handle.close();
+            run(fileJob(QStringLiteral("/"), file.first));
+        }
+        const QHash<QString, quint64> before{{"x", fsID("x")}, {"y", fsID("y")}, {"t", fsID("x")}};
+        for (const auto& step : {QPair<const char*, const char*>{"x", "t"}, {"y", "x"}, {"t", "y"}})
+            QVERIFY(QFile::rename(m_Space->absolute(QLatin1String(step.first)),
+                                  m_Space->absolute(QLatin1String(step.second))));
+        for (const QString& job : jobs) {
+            const QStringList words = job.split(QLatin1Char(' '));
+            const QString& name = words.at(1);
+            if (words.at(0) == QLatin1String("rename"))
+                run(CArchiveJob::createRenameFileJob(kSpace, before.value(name), 32, QStringLiteral("/"), name,
+                                                     words.at(2)));
+            else if (words.at(0) == QLatin1String("delete"))
+                run(CArchiveJob::createDeleteFileJob(kSpace, before.value(name), 32, QStringLiteral("/"), name,
+                                                     m_Clock));
+            else
+                run(CArchiveJob::createFileJob(kSpace, fsID(name), 32, QStringLiteral("/"), name, m_Clock, -1));
+        }
+        const auto md5 = [](const QByteArray& bytes) {
+            return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+        };
+        QCOMPARE(sql("SELECT GROUP_CONCAT(f.Name, ':', HEX(v.Fingerprint) ORDER BY f.Name) FROM kl2.tbl_file f JOIN "
+                     "kl2.tbl_version v ON v.ID = f.CurrentVersionID WHERE f.Flags = 0 AND f.TrashTime IS NULL"),
+                 QStringLiteral("x:%1,y:%2").arg(md5(second), md5(first)));
+        QCOMPARE(sql("SELECT GROUP_CONCAT(Name, ':', FSID ORDER BY Name) FROM kl2.tbl_file WHERE Flags = 0 AND "
+                     "TrashTime IS NULL"),
+                 QStringLiteral("x:%1,y:%2").arg(fsID("x")).arg(fsID("y")));
+    }
+
     // Another object under a recorded name gets a name of its own on disk.
     void collidingNewFileIsRenamedAside()
     {
@@ -324,6 +494,56 @@ private slots:
         QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_file WHERE Flags = 0"), QStringLiteral("2"));
         QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_file WHERE Name = '%1'").arg(aside)),
                  QStringLiteral("1"));
+    }
+
+    // Two files whose names differ only in their normalisation form are one
+    // name to the database: the second one gets a name of its own on disk,
+    // as a letter-case twin does, and both are recorded.
+    void normalisationTwinIsRenamedAside_data()
+    {
+        QTest::addColumn<QString>("recorded");
+        QTest::addColumn<QString>("twin");
+        QTest::newRow("decomposed after composed") << QString::fromUtf8("caf\u00e9.txt") << QString::fromUtf8("cafe\u0301.txt");
+        QTest::newRow("composed after decomposed") << QString::fromUtf8("cafe\u0301.txt") << QString::fromUtf8("caf\u00e9.txt");
+        QTest::newRow("decomposed, other case") << QString::fromUtf8("caf\u00e9.txt") << QString::fromUtf8("CAFE\u0301.txt");
+    }
+
+    void normalisationTwinIsRenamedAside()
+    {
+        QFETCH(QString, recorded);
+        QFETCH(QString, twin);
+        QVERIFY(m_Space->write(recorded, content(5, 'p')));
+        run(fileJob(QStringLiteral("/"), recorded));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_file WHERE Flags = 0"), QStringLiteral("1"));
+        QVERIFY(m_Space->write(twin, content(7, 'q')));
+        QCOMPARE(QDir(m_Space->root()).entryList(QDir::Files).size(), 2);
+        run(fileJob(QStringLiteral("/"), twin));
+        const QStringList names = QDir(m_Space->root()).entryList(QDir::Files);
+        QCOMPARE(names.size(), 2);
+        QVERIFY(names.contains(recorded));
+        QVERIFY2(!names.contains(twin), qPrintable(names.join(QLatin1Char('|'))));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_file WHERE Flags = 0 AND TrashTime IS NULL"), QStringLiteral("2"));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_version"), QStringLiteral("2"));
+        QCOMPARE(m_Recorder.m_Events.count(int(CEventFirstFileCreated::kClassType)), 2);
+    }
+
+    // A name other file systems refuse stays on this member, unrecorded and
+    // unsent, however often it is reported; one log line says which and why.
+    void refusedNameStaysUnrecorded()
+    {
+        const QString name = QStringLiteral("why?.txt");
+        QVERIFY(m_Space->write(name, content(5, 'w')));
+        CMessageCapture capture;
+        for (int i = 0; i < 3; ++i)
+            run(fileJob(QStringLiteral("/"), name));
+        QVERIFY(QFileInfo::exists(m_Space->absolute(name)));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_file WHERE Flags = 0"), QStringLiteral("0"));
+        QCOMPARE(sql("SELECT COUNT(*) FROM kl2.tbl_eventout"), QStringLiteral("0"));
+        QVERIFY(m_Recorder.m_Events.isEmpty());
+        const QStringList lines = capture.messages().filter(QStringLiteral("found invalid path or name"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(name) && lines.first().contains(QStringLiteral("the character ?")),
+                 qPrintable(lines.first()));
     }
 
     // A path that is gone asks for a comparison of the space.

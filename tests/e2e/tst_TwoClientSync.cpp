@@ -245,6 +245,52 @@ private slots:
         }
     }
 
+    // Two files of one size swapped through a temporary name, as editors
+    // and scripts do: on both members both names stay live rows, each with
+    // the other's content. Needs nothing of the steps above.
+    void swappedFilesKeepEachOthersContentOnBoth()
+    {
+        const QString root = m_Fixture->a().spaceRoot();
+        const QByteArray first("the first file, of one size\n");
+        const QByteArray second("the other file, of one size\n");
+        QCOMPARE(first.size(), second.size());
+        QVERIFY(CE2EFiles::write(root + QStringLiteral("swap/x.txt"), first));
+        QVERIFY(CE2EFiles::write(root + QStringLiteral("swap/y.txt"), second));
+        {
+            const QString failed = treesDiffer(QStringLiteral("the files to swap did not reach B"), QStringLiteral("x.txt"));
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        }
+        // As a script does it: three processes one after the other, so that
+        // the renames reach the watcher apart. Twice, back and forth.
+        for (int round = 1; round <= 2; ++round) {
+            QProcess swap;
+            swap.setWorkingDirectory(root + QStringLiteral("swap"));
+            swap.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("mv x.txt t.txt; mv y.txt x.txt; mv t.txt y.txt")});
+            QVERIFY(swap.waitForFinished(10000) && swap.exitCode() == 0);
+            const QByteArray& atX = round == 1 ? second : first;
+            const QByteArray& atY = round == 1 ? first : second;
+            QVERIFY2(arrivesOnB(QStringLiteral("swap/x.txt"), atX) && arrivesOnB(QStringLiteral("swap/y.txt"), atY),
+                     failure(QStringLiteral("swap %1 did not reach B").arg(round), QStringLiteral("x.txt")).constData());
+            const QString failed =
+                treesDiffer(QStringLiteral("the trees differ after swap %1").arg(round), QStringLiteral("y.txt"));
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        }
+        const QString live = QStringLiteral("GROUP_CONCAT(Name ORDER BY Name) FROM tbl_file WHERE Path = '/swap/' AND "
+                                            "TrashTime IS NULL");
+        for (CE2EClient* client : {&m_Fixture->a(), &m_Fixture->b()})
+            QVERIFY2(CTwoClientFixture::waitFor([&] { return client->query(live) == QLatin1String("x.txt,y.txt"); },
+                                                kPropagationMs),
+                     qPrintable(client->name() + QStringLiteral(" keeps the live rows ") + client->query(live)));
+        // A's records name the content each name holds now.
+        const auto md5 = [](const QByteArray& bytes) {
+            return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+        };
+        QCOMPARE(m_Fixture->a().query(QStringLiteral(
+                     "GROUP_CONCAT(f.Name, ':', HEX(v.Fingerprint) ORDER BY f.Name) FROM tbl_file f JOIN tbl_version v ON "
+                     "v.ID = f.CurrentVersionID WHERE f.Path = '/swap/' AND f.TrashTime IS NULL")),
+                 QStringLiteral("x.txt:%1,y.txt:%2").arg(md5(first), md5(second)));
+    }
+
     void aNewFileOfBAppearsOnA()
     {
         const QByteArray bytes("written on the second device\n");

@@ -85,6 +85,55 @@ private slots:
             QCOMPARE(arguments.at(1).toString(), QStringLiteral("/a/.Trash/"));
     }
 
+    // A refused entry stays on this member unsynchronised; the one log line
+    // per entry, whoever asks and however often, says which and why.
+    void refusalIsLoggedOnceWithItsReason_data()
+    {
+        QTest::addColumn<QString>("directory");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("question mark") << "/docs/" << "why?.txt" << "the name holds the character ?";
+        QTest::newRow("quote") << "/docs/" << "say \"hi\".txt" << "the name holds the character \"";
+        QTest::newRow("control character") << "/docs/" << "a\001b" << "the name holds the control character 1";
+        QTest::newRow("trailing dot") << "/docs/" << "notes." << "the name ends with a blank or a dot";
+        QTest::newRow("trailing blank") << "/docs/" << "notes " << "the name ends with a blank or a dot";
+        QTest::newRow("device name") << "/docs/" << "aux" << "the name is a reserved device name";
+        QTest::newRow("folder") << "/a|b/" << "x.txt" << "the folder path holds the character |";
+    }
+
+    void refusalIsLoggedOnceWithItsReason()
+    {
+        QFETCH(QString, directory);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        CFSPlatformFilter filter;
+        filter.setSpaceID(7);
+        QSignalSpy invalidSpy(&filter, &CFSPlatformFilter::pathInvalid);
+        CMessageCapture capture;
+        qint32 type = 0;
+        for (quint32 module : {quint32(CFSFilter::eWatcher), quint32(CFSFilter::eArchiver), quint32(CFSFilter::eWatcher)})
+            QVERIFY(filter.isExcluded(module, directory, name, false, type));
+        QCOMPARE(invalidSpy.count(), 3);
+        QCOMPARE(CFSPlatformFilter::refusalReason(directory, name), reason);
+        int lines = 0;
+        for (const QString& message : capture.messages()) {
+            if (!message.contains(QLatin1String("found invalid path or name")))
+                continue;
+            ++lines;
+            QVERIFY2(message.contains(name) && message.contains(reason), qPrintable(message));
+        }
+        QCOMPARE(lines, 1);
+        // Another entry is logged for itself.
+        QVERIFY(filter.isExcluded(CFSFilter::eWatcher, directory, QStringLiteral("CON"), false, type));
+        QCOMPARE(capture.messages().filter(QStringLiteral("found invalid path or name")).size(), 2);
+    }
+
+    void plainEntryHasNoRefusalReason()
+    {
+        QVERIFY(CFSPlatformFilter::refusalReason(QStringLiteral("/docs/"), QStringLiteral("report.txt")).isEmpty());
+        QVERIFY(CFSPlatformFilter::refusalReason(QStringLiteral("/"), QStringLiteral("con.txt")).isEmpty());
+    }
+
     void copyKeepsTheSpace()
     {
         CFSPlatformFilter original;
