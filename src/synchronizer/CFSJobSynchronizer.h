@@ -171,8 +171,8 @@ public:
     // Before a folder is renamed or moved: the sub-folders and files whose
     // new path would be too long (files inside a listed folder are not listed
     // again), and among those files the ones that hold local work the
-    // database does not know (no live row, or another size than the version
-    // recorded on disk). False when there is such local work.
+    // database does not know (no live row, or not the version recorded on
+    // disk). False when there is such local work.
     using TPathAndName = QPair<QString, QString>;
     bool checkFSDirContentPaths(quint32 spaceID, const QString& rootPath, const QString& sourcePath,
                                 const QString& targetPath, QList<TPathAndName>& tooLongFolders,

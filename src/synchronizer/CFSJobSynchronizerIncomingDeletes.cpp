@@ -266,7 +266,7 @@ CFSJobSynchronizer::TDiskStep CFSJobSynchronizer::removeFileFromDisk(quint32 spa
     if (!fs->fileExists(diskPath))
         return eDiskDone;
     if (keepLocalWork && currentVersionInFSID != 0
-        && holdsLocalWork(spaceID, rootPath, QFileInfo(diskPath), CSyncLocalWork::eSameSize)) {
+        && holdsLocalWork(spaceID, rootPath, QFileInfo(diskPath), CSyncLocalWork::eExactCopy)) {
         // Its versions stay in the trash, this content would not: the file
         // stays as local work, no longer recorded.
         KL_WARNING << "modified file found, kept on disk" << quoted(diskPath);
@@ -293,7 +293,7 @@ bool CFSJobSynchronizer::removeFolderFromDisk(quint32 spaceID, const QString& ro
         entry.isLink = info.isSymLink();
         entry.isDirectory = !entry.isLink && info.isDir();
         if (keepLocalWork && !entry.isLink && !entry.isDirectory)
-            entry.localWork = holdsLocalWork(spaceID, rootPath, info, CSyncLocalWork::eSameSize);
+            entry.localWork = holdsLocalWork(spaceID, rootPath, info, CSyncLocalWork::eExactCopy);
         entries << entry;
     });
     const CSyncDeletionPlan::TFolderPlan plan = CSyncDeletionPlan::planFolderDeletion(entries, keepLocalWork);

@@ -169,7 +169,7 @@ bool CFSJobSynchronizer::checkFSDirContentPaths(quint32 spaceID, const QString& 
         if (!underRecordedFolder(relativeParent))
             tooLongFiles << TPathAndName(relativeParent, entry.fileName());
         CSyncLocalWork::TRecord record;
-        if (!holdsLocalWork(spaceID, rootPath, entry, CSyncLocalWork::eSameSize, &record))
+        if (!holdsLocalWork(spaceID, rootPath, entry, CSyncLocalWork::eFoundBelowFolder, &record))
             return;
         if (!record.hasLiveRow) {
             createdFiles << entry.absoluteFilePath();
@@ -184,11 +184,11 @@ bool CFSJobSynchronizer::checkFSDirContentPaths(quint32 spaceID, const QString& 
 void CFSJobSynchronizer::findUnrecordedLocalWork(quint32 spaceID, const QString& rootPath, const QString& folderPath,
                                                  QStringList& found)
 {
-    // The same local work as the content check counts, for every file and
-    // not only for those that would be too long.
+    // Every file below goes, not only those that would be too long: each is
+    // measured as a copy about to be taken away.
     forEachEntryBelow(folderPath, [&](const QFileInfo& entry) {
         if (!entry.isSymLink() && !entry.isDir()
-            && holdsLocalWork(spaceID, rootPath, entry, CSyncLocalWork::eSameSize))
+            && holdsLocalWork(spaceID, rootPath, entry, CSyncLocalWork::eExactCopy))
             found << entry.absoluteFilePath();
     });
 }

@@ -43,12 +43,18 @@ QString ms(const QDateTime& time)
     return QString::number(double(time.toMSecsSinceEpoch()), 'f', 0);
 }
 
-void writeFile(const QString& path, const QByteArray& content)
+// With a time, the file is the copy of the version recorded at that time;
+// without one it was written just now, as an edit is.
+void writeFile(const QString& path, const QByteArray& content, const QDateTime& modified = QDateTime())
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
     file.write(content);
+    // Written out first: the close would stamp the time of its own write.
+    QVERIFY(file.flush());
+    if (modified.isValid())
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 
 template <class TEvent>
@@ -206,19 +212,25 @@ private slots:
         // "content" the file itself, "placeholder" its zero-byte stand-in, "none"
         QTest::addColumn<QString>("onDisk");
         QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QDateTime>("modified"); // none: written just now
         QTest::addColumn<int>("creatorType");
         QTest::addColumn<QStringList>("tree");
         QTest::addColumn<int>("history");
 
         QTest::newRow("content goes through the exchange folder")
-            << 101u << "content" << QByteArray("abc") << 0 << QStringList{"docs/"} << 1;
+            << 101u << "content" << QByteArray("abc") << kVersion1Time << 0 << QStringList{"docs/"} << 1;
         QTest::newRow("purged file: its placeholder goes")
-            << 0u << "placeholder" << QByteArray() << 0 << QStringList{"docs/"} << 1;
-        QTest::newRow("already missing on disk") << 101u << "none" << QByteArray() << 0 << QStringList{"docs/"} << 1;
+            << 0u << "placeholder" << QByteArray() << QDateTime() << 0 << QStringList{"docs/"} << 1;
+        QTest::newRow("already missing on disk")
+            << 101u << "none" << QByteArray() << QDateTime() << 0 << QStringList{"docs/"} << 1;
         QTest::newRow("a copy changed here stays as local work")
-            << 101u << "content" << QByteArray("abcdef") << 0 << QStringList{"docs/", "docs/a.txt 6"} << 1;
+            << 101u << "content" << QByteArray("abcdef") << QDateTime() << 0 << QStringList{"docs/", "docs/a.txt 6"}
+            << 1;
+        QTest::newRow("an edit of the same size stays as local work")
+            << 101u << "content" << QByteArray("xyz") << QDateTime() << 0 << QStringList{"docs/", "docs/a.txt 3"}
+            << 1;
         QTest::newRow("the user's own deletion takes a changed copy")
-            << 101u << "content" << QByteArray("abcdef") << 6 << QStringList{"docs/"} << 0;
+            << 101u << "content" << QByteArray("abcdef") << QDateTime() << 6 << QStringList{"docs/"} << 0;
     }
 
     void fileDeletion()
@@ -226,11 +238,12 @@ private slots:
         QFETCH(quint32, inFS);
         QFETCH(QString, onDisk);
         QFETCH(QByteArray, content);
+        QFETCH(QDateTime, modified);
         QFETCH(int, creatorType);
         insertFile(10, QStringLiteral("/docs/"), QStringLiteral("a.txt"), QStringLiteral("FA"), 0, 101, inFS);
         insertVersion(101, 10, QStringLiteral("V1"), 1, 0, 3, kVersion1Time);
         if (onDisk == QLatin1String("content"))
-            writeFile(root() + QStringLiteral("docs/a.txt"), content);
+            writeFile(root() + QStringLiteral("docs/a.txt"), content, modified);
         else if (onDisk == QLatin1String("placeholder"))
             writeFile(root() + QStringLiteral("docs/a.txt.korvalune"), QByteArray());
         QSignalSpy trash(m_Job.get(), &CFSJobSynchronizer::refreshTrash);
@@ -315,7 +328,7 @@ private slots:
         if (failure == QLatin1String("parent")) {
             tree.clear();
         } else {
-            writeFile(root() + QStringLiteral("docs/a.txt"), "abc");
+            writeFile(root() + QStringLiteral("docs/a.txt"), "abc", kVersion1Time);
             failingDisk()->failOn(failure, 1,
                                   failure == QLatin1String("moveFile") ? CFailingFSOperations::eThrow
                                                                        : CFailingFSOperations::eReturnFalse);
@@ -376,7 +389,7 @@ private slots:
     {
         insertFile(10, QStringLiteral("/"), QStringLiteral("r.txt"), QStringLiteral("FR"), 0, 101, 101);
         insertVersion(101, 10, QStringLiteral("V1"), 1, 0, 3, kVersion1Time);
-        writeFile(root() + QStringLiteral("r.txt"), "abc");
+        writeFile(root() + QStringLiteral("r.txt"), "abc", kVersion1Time);
         auto* event = makeEvent<CEventFileDeleted>(QStringLiteral("FR"), 0);
         QVERIFY(m_Job->processDeleteFileEvent(event));
         QCOMPARE(spaceTree(), QStringList{"docs/"});
@@ -409,7 +422,7 @@ private slots:
         QTest::addColumn<int>("creatorType");
         QTest::addColumn<QStringList>("tree");
         QTest::newRow("another member's deletion keeps unrecorded work and the link")
-            << 0 << QStringList{"docs/", "docs/link ->", "docs/sub/", "docs/sub/new.txt 5"};
+            << 0 << QStringList{"docs/", "docs/e.txt 3", "docs/link ->", "docs/sub/", "docs/sub/new.txt 5"};
         QTest::newRow("the user's own deletion takes all, not what the link leads to") << 6 << QStringList();
     }
 
@@ -421,9 +434,13 @@ private slots:
         insertFile(11, QStringLiteral("/docs/"), QStringLiteral("sub"), QStringLiteral("DS"), 1, 0, kFolderOnDisk);
         insertFile(12, QStringLiteral("/docs/sub/"), QStringLiteral("b.txt"), QStringLiteral("FB"), 0, 102, 102);
         insertVersion(102, 12, QStringLiteral("V2"), 1, 0, 4, kVersion1Time);
-        writeFile(root() + QStringLiteral("docs/a.txt"), "abc");
-        writeFile(root() + QStringLiteral("docs/sub/b.txt"), "abcd");
+        writeFile(root() + QStringLiteral("docs/a.txt"), "abc", kVersion1Time);
+        writeFile(root() + QStringLiteral("docs/sub/b.txt"), "abcd", kVersion1Time);
         writeFile(root() + QStringLiteral("docs/sub/new.txt"), "fresh");
+        // Edited here after its version was recorded, to the same size.
+        insertFile(14, QStringLiteral("/docs/"), QStringLiteral("e.txt"), QStringLiteral("FE"), 0, 104, 104);
+        insertVersion(104, 14, QStringLiteral("V4"), 1, 0, 3, kVersion1Time);
+        writeFile(root() + QStringLiteral("docs/e.txt"), "xyz");
         insertFile(13, QStringLiteral("/docs/sub/"), QStringLiteral("c.txt"), QStringLiteral("FC"), 0, 0, 0);
         writeFile(root() + QStringLiteral("docs/sub/c.txt.korvalune"), QByteArray());
         writeFile(m_Outside.path() + QStringLiteral("/precious.txt"), "keep me");
@@ -440,7 +457,7 @@ private slots:
         QTEST(spaceTree(), "tree");
         QVERIFY(QFile::exists(m_Outside.path() + QStringLiteral("/precious.txt")));
         QCOMPARE(m_Fixture.query(QStringLiteral("SELECT GROUP_CONCAT(Flags ORDER BY ID) FROM kl2.tbl_file WHERE ID >= 2")),
-                 QStringLiteral("3,2,3,2,2"));
+                 QStringLiteral("3,2,3,2,2,2"));
         QCOMPARE(m_Fixture.rowStatus(row), -1);
     }
 
@@ -472,7 +489,7 @@ private slots:
     {
         insertFile(10, QStringLiteral("/docs/"), QStringLiteral("a.txt"), QStringLiteral("FA"), 0, 101, 101);
         insertVersion(101, 10, QStringLiteral("V1"), 1, 0, 3, kVersion1Time);
-        writeFile(root() + QStringLiteral("docs/a.txt"), "abc");
+        writeFile(root() + QStringLiteral("docs/a.txt"), "abc", kVersion1Time);
         failingDisk()->failOn(QStringLiteral("moveFile"), 1, CFailingFSOperations::eThrow);
         auto* event = makeEvent<CEventFolderDeleted>(QStringLiteral("D1"), 0, QStringLiteral("/"),
                                                      QStringLiteral("docs"));
@@ -528,15 +545,27 @@ private slots:
         QCOMPARE(m_Fixture.rowStatus(row), -1);
     }
 
+    void finalDeletionOfLiveFileTakesItOffTheDisk_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QDateTime>("modified"); // none: written just now
+        QTest::addColumn<QStringList>("tree");
+        QTest::newRow("the recorded copy goes") << QByteArray("abc") << kVersion1Time << QStringList{"docs/"};
+        QTest::newRow("an edit of the same size stays as local work")
+            << QByteArray("xyz") << QDateTime() << QStringList{"docs/", "docs/a.txt 3"};
+    }
+
     void finalDeletionOfLiveFileTakesItOffTheDisk()
     {
+        QFETCH(QByteArray, content);
+        QFETCH(QDateTime, modified);
         insertFile(10, QStringLiteral("/docs/"), QStringLiteral("a.txt"), QStringLiteral("FA"), 0, 101, 101);
         insertVersion(101, 10, QStringLiteral("V1"), 1, 0, 3, kVersion1Time);
-        writeFile(root() + QStringLiteral("docs/a.txt"), "abc");
+        writeFile(root() + QStringLiteral("docs/a.txt"), content, modified);
         auto* event = makeEvent<CEventFileDeletedFinally>(QStringLiteral("FA"), 0);
         event->getGlobalVersionIDs() << QStringLiteral("V1");
         QVERIFY(m_Job->processDeleteFileFinallyEvent(event));
-        QCOMPARE(spaceTree(), QStringList{"docs/"});
+        QTEST(spaceTree(), "tree");
         QCOMPARE(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("0"));
     }
 
@@ -544,7 +573,7 @@ private slots:
     {
         insertFile(10, QStringLiteral("/docs/"), QStringLiteral("a.txt"), QStringLiteral("FA"), 0, 101, 101);
         insertVersion(101, 10, QStringLiteral("V1"), 1, 8, 3, kVersion1Time);
-        writeFile(root() + QStringLiteral("docs/a.txt"), "abc");
+        writeFile(root() + QStringLiteral("docs/a.txt"), "abc", kVersion1Time);
         writeFile(blobPath(QStringLiteral("V1")), "blob1");
         failingDisk()->failOn(QStringLiteral("deleteFile"), 1, CFailingFSOperations::eReturnFalse);
         auto* event = makeEvent<CEventFileDeletedFinally>(QStringLiteral("FA"), 0);

@@ -54,11 +54,17 @@ TEvent* incoming(const QString& globalID, const QString& path, const QString& na
     return event;
 }
 
-void touch(const QString& path, const QByteArray& content)
+// With a time, the file is the copy of the version recorded at that time;
+// without one it was written just now, as an edit is.
+void touch(const QString& path, const QByteArray& content, const QDateTime& modified = QDateTime())
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
+    // Written out first: the close would stamp the time of its own write.
+    QVERIFY(file.flush());
+    if (modified.isValid())
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 } // namespace
 
@@ -118,7 +124,7 @@ private:
                 .arg(onDisk ? QString::number(version) : QStringLiteral("NULL"))
                 .arg(id));
         if (onDisk)
-            touch(root() + path.mid(1) + name, content);
+            touch(root() + path.mid(1) + name, content, kCreated);
         return id;
     }
 
