@@ -572,18 +572,27 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
             giveUpOnDisk(event, path, name, kDeletionParentMissing, true);
             return false;
         }
+        bool localWorkKept = false;
         if (steps.replaceByPlaceholder) {
             IFSOperations* fs = getFSOperations();
             diskPath = parent + name;
-            if (!isDeletionFolderInSpace(rootPath, parent)
-                || (fs->fileExists(diskPath)
+            const bool inSpace = isDeletionFolderInSpace(rootPath, parent);
+            const bool onDisk = inSpace && fs->fileExists(diskPath);
+            // An edit of the old copy exists nowhere else: it stays under its
+            // name, no longer that version, and the scan records it.
+            localWorkKept =
+                onDisk && holdsLocalWork(spaceID, rootPath, QFileInfo(diskPath), CSyncLocalWork::eExactCopy);
+            if (localWorkKept)
+                KL_WARNING << "modified file found, kept on disk" << quoted(diskPath);
+            if (!inSpace
+                || (onDisk && !localWorkKept
                     && !fs->safeDeleteFile(diskPath, exchangePath(rootPath, false, QString::fromLatin1(fileGlobalID)),
                                            false))) {
                 KL_CRITICAL << "could not delete file in fs!";
                 giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, true);
                 return false;
             }
-            if (steps.createPlaceholder) {
+            if (steps.createPlaceholder && !localWorkKept) {
                 const QString placeholder = CSyncPlaceholder::nameFor(diskPath);
                 const QDateTime created = dateTimeFromMSecs(file.m_Created.toDouble());
                 QDateTime versionTime = created;
@@ -601,8 +610,9 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
                     return false;
                 }
             }
-            // The placeholder stands for the file now; a later deletion or
-            // exchange must look for it, not for the removed content.
+            // The placeholder, or a kept edit, stands for the file now: no
+            // recorded version is on disk, and a later deletion or exchange
+            // must not take what is there for the deleted one.
             db->setCurrentVersionInFS(spaceID, fileID, 0);
         }
         if (archived)
@@ -618,6 +628,8 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
             emitHistoryOf(event);
             emit doUpdateVersionsByPath(spaceID, path);
         }
+        if (localWorkKept)
+            generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, false);
         cleanUpEventIn(event, true, !ownAction);
         KL_DEBUG << "finished CEventVersionDeleted ...";
         return true;

@@ -625,17 +625,23 @@ private slots:
         QTest::addColumn<QStringList>("tree");
         QTest::addColumn<int>("history");
         QTest::addColumn<QString>("version2After");
+        // The copy on disk was edited here, to the same size, after its
+        // version was recorded.
+        QTest::addColumn<bool>("edited");
 
         QTest::newRow("the version on disk gives way to the placeholder")
-            << "V2" << 102u << 8u << 0u << true << QStringList{"docs/", "docs/a.txt.korvalune 0"} << 1 << "2 0";
+            << "V2" << 102u << 8u << 0u << true << QStringList{"docs/", "docs/a.txt.korvalune 0"} << 1 << "2 0"
+            << false;
+        QTest::newRow("an edit of the version on disk stays as local work")
+            << "V2" << 102u << 8u << 0u << true << QStringList{"docs/", "docs/a.txt 3"} << 1 << "2 0" << true;
         QTest::newRow("a version only in the archive")
-            << "V2" << 101u << 8u << 0u << true << QStringList{"docs/", "docs/a.txt 3"} << 1 << "2 101";
+            << "V2" << 101u << 8u << 0u << true << QStringList{"docs/", "docs/a.txt 3"} << 1 << "2 101" << false;
         QTest::newRow("the current version is refused")
-            << "V1" << 101u << 8u << 0u << false << QStringList{"docs/", "docs/a.txt 3"} << 0 << "8 101";
+            << "V1" << 101u << 8u << 0u << false << QStringList{"docs/", "docs/a.txt 3"} << 0 << "8 101" << false;
         QTest::newRow("a deleted version is only recorded")
-            << "V2" << 101u << 2u << 0u << false << QStringList{"docs/", "docs/a.txt 3"} << 1 << "2 101";
+            << "V2" << 101u << 2u << 0u << false << QStringList{"docs/", "docs/a.txt 3"} << 1 << "2 101" << false;
         QTest::newRow("a file in the trash keeps its disk")
-            << "V2" << 102u << 8u << 2u << true << QStringList{"docs/", "docs/a.txt 3"} << 1 << "2 102";
+            << "V2" << 102u << 8u << 2u << true << QStringList{"docs/", "docs/a.txt 3"} << 1 << "2 102" << false;
     }
 
     void versionDeletion()
@@ -644,10 +650,14 @@ private slots:
         QFETCH(quint32, inFS);
         QFETCH(quint32, version2Flags);
         QFETCH(quint32, fileFlags);
+        QFETCH(bool, edited);
         insertFile(10, QStringLiteral("/docs/"), QStringLiteral("a.txt"), QStringLiteral("FA"), fileFlags, 101, inFS);
         insertVersion(101, 10, QStringLiteral("V1"), 1, 8, 3, kVersion1Time);
         insertVersion(102, 10, QStringLiteral("V2"), 2, version2Flags, 3, kVersion2Time);
-        writeFile(root() + QStringLiteral("docs/a.txt"), "abc");
+        if (edited)
+            writeFile(root() + QStringLiteral("docs/a.txt"), "xyz");
+        else
+            writeFile(root() + QStringLiteral("docs/a.txt"), "abc", inFS == 102u ? kVersion2Time : kVersion1Time);
         writeFile(blobPath(QStringLiteral("V2")), "blob2");
         QSignalSpy depot(m_Job.get(), &CFSJobSynchronizer::doDeleteFileFinally);
 
@@ -668,6 +678,8 @@ private slots:
         const QFileInfo placeholder(root() + QStringLiteral("docs/a.txt.korvalune"));
         if (placeholder.exists())
             QCOMPARE(placeholder.lastModified().toUTC(), kVersion1Time);
+        // The kept edit is for the scan to record.
+        QCOMPARE(m_ScanDirs.size(), edited ? 1 : 0);
         QFile::remove(blobPath(QStringLiteral("V2")));
     }
 
