@@ -334,6 +334,10 @@ private:
     // A blob that cannot be deleted gets failedSuffix appended to its name,
     // so that it no longer counts as the version's content.
     TBlobRemoval removeArchivedBlob(quint32 spaceID, const QString& versionGlobalID, const QString& failedSuffix);
+    // The version's content waits in the upload queue, which reads it from
+    // the archive until the depot has taken it; true too when the queue
+    // cannot be read.
+    bool uploadAwaited(quint32 spaceID, const QString& versionGlobalID);
     // A step on disk failed: the user's own action is dropped after its view
     // is refreshed, another member's event is delayed.
     void giveUpOnDisk(AEvent* event, const QString& path, const QString& name, int error, bool refreshVersions);

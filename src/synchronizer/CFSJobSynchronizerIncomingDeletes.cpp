@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <cxxabi.h>
 #include <exception>
 
@@ -353,6 +354,21 @@ CFSJobSynchronizer::TBlobRemoval CFSJobSynchronizer::removeArchivedBlob(quint32 
     return eBlobRenamed;
 }
 
+bool CFSJobSynchronizer::uploadAwaited(quint32 spaceID, const QString& versionGlobalID)
+{
+    CDBFileSystemAPI* db = getDBFileSystemAPI();
+    QSqlQuery* query = db->getPreparedGetTransferOutByFileQuery();
+    query->bindValue(QStringLiteral(":toutSpaceID"), spaceID);
+    query->bindValue(QStringLiteral(":toutFile"), versionGlobalID);
+    if (!db->executeQuery(query)) {
+        KL_CRITICAL << "could not read the upload queue for" << quoted(versionGlobalID);
+        return true;
+    }
+    const bool queued = query->next();
+    query->finish();
+    return queued;
+}
+
 bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
 {
     return runTrashing(event, "processing CEventDeleteFile ...", "finished CEventDeleteFile ...",
@@ -690,6 +706,17 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
             cleanUpEventIn(event, true, true);
             return false;
         }
+        if (steps.deleteLocalFile && fs->fileExists(diskPath)
+            && holdsLocalWork(spaceID, rootPath, QFileInfo(diskPath), CSyncLocalWork::eExactCopy)) {
+            // Freeing the space would throw the only copy of the edit away:
+            // the copy stays whole, and once the scan has recorded the edit
+            // the purge can be asked for again.
+            KL_WARNING << "local changes not yet recorded, copy not purged:" << quoted(diskPath);
+            generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, false);
+            emit refreshDBPathInfo(spaceID, path);
+            cleanUpEventIn(event, true, true);
+            return false;
+        }
         bool result = true;
         if (steps.createPlaceholder && !fs->fileExists(placeholder)) {
             const QDateTime versionTime = dateTimeFromMSecs(current.m_Created.toDouble());
@@ -726,6 +753,15 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
             }
             if ((version.m_Flags.toUInt() & kDeletionArchivedFlag) == 0)
                 continue;
+            if (version.m_FileID.toUInt() != fileID) {
+                KL_CRITICAL << "version of another file listed, its content stays:" << quoted(versionGlobalID);
+                continue;
+            }
+            // Content the depot has not taken yet exists only here.
+            if (uploadAwaited(spaceID, version.m_GlobalID.toString())) {
+                KL_WARNING << "upload not confirmed, archived content kept:" << quoted(versionGlobalID);
+                continue;
+            }
             switch (removeArchivedBlob(spaceID, version.m_GlobalID.toString(), QStringLiteral("_purged"))) {
             case eBlobRemoved:
                 result = db->unsetArchived(spaceID, version.m_ID.toUInt());

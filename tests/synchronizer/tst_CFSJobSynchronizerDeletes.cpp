@@ -38,6 +38,12 @@ const QDateTime kVersion2Time = QDateTime(QDate(2024, 5, 3), QTime(12, 0, 0), Qt
 const QDateTime kDeleted = QDateTime(QDate(2025, 1, 4), QTime(9, 30, 0), Qt::UTC);
 constexpr quint32 kFolderOnDisk = 4294967295u;
 
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString ms(const QDateTime& time)
 {
     return QString::number(double(time.toMSecsSinceEpoch()), 'f', 0);
@@ -723,14 +729,30 @@ private slots:
         QTest::addColumn<bool>("result");
         QTest::addColumn<QStringList>("tree");
         QTest::addColumn<QString>("after"); // CurrentVersionInFSID and the version's Flags
+        // The copy was edited here, to the same size, after its version was
+        // recorded.
+        QTest::addColumn<bool>("edited");
+        // The version's content still waits in the upload queue.
+        QTest::addColumn<bool>("uploadQueued");
+        QTest::addColumn<bool>("blobKept");
         QTest::newRow("the copy gives way to its placeholder")
-            << 101u << 0u << false << true << QStringList{"docs/", "docs/a.txt.korvalune 0"} << "0 0";
+            << 101u << 0u << false << true << QStringList{"docs/", "docs/a.txt.korvalune 0"} << "0 0" << false << false
+            << false;
         QTest::newRow("an already purged file keeps its placeholder")
-            << 0u << 0u << false << true << QStringList{"docs/", "docs/a.txt.korvalune 0"} << "0 0";
+            << 0u << 0u << false << true << QStringList{"docs/", "docs/a.txt.korvalune 0"} << "0 0" << false << false
+            << false;
         QTest::newRow("a file in the trash is left alone")
-            << 0u << 2u << false << true << QStringList{"docs/", "docs/a.txt.korvalune 0"} << "0 8";
+            << 0u << 2u << false << true << QStringList{"docs/", "docs/a.txt.korvalune 0"} << "0 8" << false << false
+            << true;
         QTest::newRow("a blob that cannot be deleted keeps its mark")
-            << 101u << 0u << true << false << QStringList{"docs/", "docs/a.txt.korvalune 0"} << "0 8";
+            << 101u << 0u << true << false << QStringList{"docs/", "docs/a.txt.korvalune 0"} << "0 8" << false << false
+            << false;
+        QTest::newRow("an edited copy is not purged at all")
+            << 101u << 0u << false << false << QStringList{"docs/", "docs/a.txt 3"} << "101 8" << true << false
+            << true;
+        QTest::newRow("content the depot has not taken stays in the archive")
+            << 101u << 0u << false << true << QStringList{"docs/", "docs/a.txt.korvalune 0"} << "0 8" << false << true
+            << true;
     }
 
     void purge()
@@ -738,11 +760,20 @@ private slots:
         QFETCH(quint32, inFS);
         QFETCH(quint32, fileFlags);
         QFETCH(bool, blobFails);
+        QFETCH(bool, edited);
+        QFETCH(bool, uploadQueued);
+        QFETCH(bool, blobKept);
         insertFile(10, QStringLiteral("/docs/"), QStringLiteral("a.txt"), QStringLiteral("FA"), fileFlags, 101, inFS);
         insertVersion(101, 10, QStringLiteral("V1"), 1, 8, 3, kVersion1Time);
-        writeFile(root() + (inFS != 0 ? QStringLiteral("docs/a.txt") : QStringLiteral("docs/a.txt.korvalune")),
-                  inFS != 0 ? QByteArray("abc") : QByteArray());
+        if (edited)
+            writeFile(root() + QStringLiteral("docs/a.txt"), "xyz");
+        else
+            writeFile(root() + (inFS != 0 ? QStringLiteral("docs/a.txt") : QStringLiteral("docs/a.txt.korvalune")),
+                      inFS != 0 ? QByteArray("abc") : QByteArray(), kVersion1Time);
         writeFile(blobPath(QStringLiteral("V1")), "blob1");
+        if (uploadQueued)
+            sql(QStringLiteral("INSERT INTO kl2.tbl_transferout (SpaceID, Position, ParentGlobalID, Type, File, Status, "
+                               "Flags, EventCount) VALUES (1, 0, 'PKG1', 1, 'V1', 42, 0, 0)"));
         if (blobFails)
             failingDisk()->failOn(QStringLiteral("deleteFile"), 2, CFailingFSOperations::eReturnFalse);
 
@@ -757,9 +788,13 @@ private slots:
         QCOMPARE(m_Fixture.rowStatus(row), -1);
         QCOMPARE(m_Recorder.entries(QStringLiteral("history:")).size(), 0);
         const QFileInfo placeholder(root() + QStringLiteral("docs/a.txt.korvalune"));
-        if (inFS != 0)
+        if (inFS != 0 && !edited)
             QCOMPARE(placeholder.lastModified().toUTC(), kVersion1Time);
-        QCOMPARE(QFile::exists(blobPath(QStringLiteral("V1"))), fileFlags != 0);
+        if (edited)
+            QCOMPARE(readFile(root() + QStringLiteral("docs/a.txt")), QByteArray("xyz"));
+        // The kept edit is for the scan to record.
+        QCOMPARE(m_ScanDirs.size(), edited ? 1 : 0);
+        QCOMPARE(QFile::exists(blobPath(QStringLiteral("V1"))), blobKept);
         QCOMPARE(QFile::exists(blobPath(QStringLiteral("V1")) + QStringLiteral("_purged")), blobFails);
         QFile::remove(blobPath(QStringLiteral("V1")));
         QFile::remove(blobPath(QStringLiteral("V1")) + QStringLiteral("_purged"));
