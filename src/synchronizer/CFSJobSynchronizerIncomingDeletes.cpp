@@ -484,15 +484,19 @@ bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally*
 
         const QStringList versionIDs = event->getGlobalVersionIDs();
         for (const QString& versionGlobalID : versionIDs) {
-            quint32 versionID = 0;
-            bool deleted = false;
-            bool compressed = false;
-            bool archived = false;
-            if (!db->globalVersionIDExistsEx(spaceID, versionGlobalID.toLatin1(), versionID, deleted, compressed,
-                                             archived, false)
-                || !archived)
+            CDBVersionEntry version;
+            if (!db->getVersionEntryByGlobalID(spaceID, versionGlobalID.toLatin1(), version))
                 continue;
-            removeArchivedBlob(spaceID, versionGlobalID, QStringLiteral("_finallyDeleted"));
+            // The list comes from another member: a version of another file
+            // keeps its row and its content, and leaves the list before the
+            // database step reads it.
+            if (version.m_FileID.toUInt() != fileID) {
+                KL_CRITICAL << "version of another file listed, left alone:" << quoted(versionGlobalID);
+                event->getGlobalVersionIDs().removeAll(versionGlobalID);
+                continue;
+            }
+            if ((version.m_Flags.toUInt() & kDeletionArchivedFlag) != 0)
+                removeArchivedBlob(spaceID, versionGlobalID, QStringLiteral("_finallyDeleted"));
         }
 
         QStringList serverDeletes;

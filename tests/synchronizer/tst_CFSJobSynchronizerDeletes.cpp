@@ -608,6 +608,28 @@ private slots:
         QCOMPARE(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("0"));
     }
 
+    // The member's list names a version of another file: that file's
+    // content stays in the archive, as its row still says.
+    void finalDeletionTakesOnlyTheFilesOwnBlobs()
+    {
+        insertFile(10, QStringLiteral("/docs/"), QStringLiteral("a.txt"), QStringLiteral("FA"), 2, 101, 0);
+        insertVersion(101, 10, QStringLiteral("V1"), 1, 8, 3, kVersion1Time);
+        insertFile(11, QStringLiteral("/docs/"), QStringLiteral("b.txt"), QStringLiteral("FB"), 0, 109, 0);
+        insertVersion(109, 11, QStringLiteral("V9"), 1, 8, 3, kVersion1Time);
+        writeFile(blobPath(QStringLiteral("V1")), "blob1");
+        writeFile(blobPath(QStringLiteral("V9")), "blob9");
+        auto* event = makeEvent<CEventFileDeletedFinally>(QStringLiteral("FA"), 0);
+        event->getGlobalVersionIDs() << QStringLiteral("V1") << QStringLiteral("V9");
+        QVERIFY(m_Job->processDeleteFileFinallyEvent(event));
+        QVERIFY(!QFile::exists(blobPath(QStringLiteral("V1"))));
+        QCOMPARE(readFile(blobPath(QStringLiteral("V9"))), QByteArray("blob9"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT CONCAT(FileID, ' ', Flags) FROM kl2.tbl_version WHERE ID = 109")),
+                 QStringLiteral("11 8"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM kl2.tbl_file WHERE ID >= 10")),
+                 QStringLiteral("11"));
+        QFile::remove(blobPath(QStringLiteral("V9")));
+    }
+
     void finalDeletionOfUnknownFileIsOnlyRecorded()
     {
         auto* event = makeEvent<CEventFileDeletedFinally>(QStringLiteral("NOPE"), 0);
