@@ -294,9 +294,6 @@ private:
                         CSyncLocalWork::TComparison comparison, CSyncLocalWork::TRecord* record = nullptr);
     // The same for the copy at diskPath of a file whose version is on disk.
     bool holdsLocalWork(quint32 spaceID, quint32 fileID, const QString& diskPath);
-    // Files below the folder on disk that hold such work.
-    void findUnrecordedLocalWork(quint32 spaceID, const QString& rootPath, const QString& folderPath,
-                                 QStringList& found);
     // Every entry below the folder, sub-folders included; links are listed
     // but never entered.
     static void forEachEntryBelow(const QString& folder, const std::function<void(const QFileInfo&)>& visit);

@@ -180,15 +180,3 @@ bool CFSJobSynchronizer::checkFSDirContentPaths(quint32 spaceID, const QString& 
     });
     return createdFiles.isEmpty() && modifiedFiles.isEmpty();
 }
-
-void CFSJobSynchronizer::findUnrecordedLocalWork(quint32 spaceID, const QString& rootPath, const QString& folderPath,
-                                                 QStringList& found)
-{
-    // Every file below goes, not only those that would be too long: each is
-    // measured as a copy about to be taken away.
-    forEachEntryBelow(folderPath, [&](const QFileInfo& entry) {
-        if (!entry.isSymLink() && !entry.isDir()
-            && holdsLocalWork(spaceID, rootPath, entry, CSyncLocalWork::eExactCopy))
-            found << entry.absoluteFilePath();
-    });
-}
