@@ -171,8 +171,8 @@ public:
     // Before a folder is renamed or moved: the sub-folders and files whose
     // new path would be too long (files inside a listed folder are not listed
     // again), and among those files the ones that hold local work the
-    // database does not know (no live row, or another size than the version
-    // recorded on disk). False when there is such local work.
+    // database does not know (no live row, or not the version recorded on
+    // disk). False when there is such local work.
     using TPathAndName = QPair<QString, QString>;
     bool checkFSDirContentPaths(quint32 spaceID, const QString& rootPath, const QString& sourcePath,
                                 const QString& targetPath, QList<TPathAndName>& tooLongFolders,
@@ -294,9 +294,6 @@ private:
                         CSyncLocalWork::TComparison comparison, CSyncLocalWork::TRecord* record = nullptr);
     // The same for the copy at diskPath of a file whose version is on disk.
     bool holdsLocalWork(quint32 spaceID, quint32 fileID, const QString& diskPath);
-    // Files below the folder on disk that hold such work.
-    void findUnrecordedLocalWork(quint32 spaceID, const QString& rootPath, const QString& folderPath,
-                                 QStringList& found);
     // Every entry below the folder, sub-folders included; links are listed
     // but never entered.
     static void forEachEntryBelow(const QString& folder, const std::function<void(const QFileInfo&)>& visit);
@@ -334,6 +331,10 @@ private:
     // A blob that cannot be deleted gets failedSuffix appended to its name,
     // so that it no longer counts as the version's content.
     TBlobRemoval removeArchivedBlob(quint32 spaceID, const QString& versionGlobalID, const QString& failedSuffix);
+    // The version's content waits in the upload queue, which reads it from
+    // the archive until the depot has taken it; true too when the queue
+    // cannot be read.
+    bool uploadAwaited(quint32 spaceID, const QString& versionGlobalID);
     // A step on disk failed: the user's own action is dropped after its view
     // is refreshed, another member's event is delayed.
     void giveUpOnDisk(AEvent* event, const QString& path, const QString& name, int error, bool refreshVersions);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <cxxabi.h>
 #include <exception>
 
@@ -266,7 +267,7 @@ CFSJobSynchronizer::TDiskStep CFSJobSynchronizer::removeFileFromDisk(quint32 spa
     if (!fs->fileExists(diskPath))
         return eDiskDone;
     if (keepLocalWork && currentVersionInFSID != 0
-        && holdsLocalWork(spaceID, rootPath, QFileInfo(diskPath), CSyncLocalWork::eSameSize)) {
+        && holdsLocalWork(spaceID, rootPath, QFileInfo(diskPath), CSyncLocalWork::eExactCopy)) {
         // Its versions stay in the trash, this content would not: the file
         // stays as local work, no longer recorded.
         KL_WARNING << "modified file found, kept on disk" << quoted(diskPath);
@@ -293,7 +294,7 @@ bool CFSJobSynchronizer::removeFolderFromDisk(quint32 spaceID, const QString& ro
         entry.isLink = info.isSymLink();
         entry.isDirectory = !entry.isLink && info.isDir();
         if (keepLocalWork && !entry.isLink && !entry.isDirectory)
-            entry.localWork = holdsLocalWork(spaceID, rootPath, info, CSyncLocalWork::eSameSize);
+            entry.localWork = holdsLocalWork(spaceID, rootPath, info, CSyncLocalWork::eExactCopy);
         entries << entry;
     });
     const CSyncDeletionPlan::TFolderPlan plan = CSyncDeletionPlan::planFolderDeletion(entries, keepLocalWork);
@@ -351,6 +352,21 @@ CFSJobSynchronizer::TBlobRemoval CFSJobSynchronizer::removeArchivedBlob(quint32 
         delete exception;
     }
     return eBlobRenamed;
+}
+
+bool CFSJobSynchronizer::uploadAwaited(quint32 spaceID, const QString& versionGlobalID)
+{
+    CDBFileSystemAPI* db = getDBFileSystemAPI();
+    QSqlQuery* query = db->getPreparedGetTransferOutByFileQuery();
+    query->bindValue(QStringLiteral(":toutSpaceID"), spaceID);
+    query->bindValue(QStringLiteral(":toutFile"), versionGlobalID);
+    if (!db->executeQuery(query)) {
+        KL_CRITICAL << "could not read the upload queue for" << quoted(versionGlobalID);
+        return true;
+    }
+    const bool queued = query->next();
+    query->finish();
+    return queued;
 }
 
 bool CFSJobSynchronizer::processDeleteFileEvent(CEventFileDeleted* event)
@@ -468,15 +484,19 @@ bool CFSJobSynchronizer::processDeleteFileFinallyEvent(CEventFileDeletedFinally*
 
         const QStringList versionIDs = event->getGlobalVersionIDs();
         for (const QString& versionGlobalID : versionIDs) {
-            quint32 versionID = 0;
-            bool deleted = false;
-            bool compressed = false;
-            bool archived = false;
-            if (!db->globalVersionIDExistsEx(spaceID, versionGlobalID.toLatin1(), versionID, deleted, compressed,
-                                             archived, false)
-                || !archived)
+            CDBVersionEntry version;
+            if (!db->getVersionEntryByGlobalID(spaceID, versionGlobalID.toLatin1(), version))
                 continue;
-            removeArchivedBlob(spaceID, versionGlobalID, QStringLiteral("_finallyDeleted"));
+            // The list comes from another member: a version of another file
+            // keeps its row and its content, and leaves the list before the
+            // database step reads it.
+            if (version.m_FileID.toUInt() != fileID) {
+                KL_CRITICAL << "version of another file listed, left alone:" << quoted(versionGlobalID);
+                event->getGlobalVersionIDs().removeAll(versionGlobalID);
+                continue;
+            }
+            if ((version.m_Flags.toUInt() & kDeletionArchivedFlag) != 0)
+                removeArchivedBlob(spaceID, versionGlobalID, QStringLiteral("_finallyDeleted"));
         }
 
         QStringList serverDeletes;
@@ -572,18 +592,27 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
             giveUpOnDisk(event, path, name, kDeletionParentMissing, true);
             return false;
         }
+        bool localWorkKept = false;
         if (steps.replaceByPlaceholder) {
             IFSOperations* fs = getFSOperations();
             diskPath = parent + name;
-            if (!isDeletionFolderInSpace(rootPath, parent)
-                || (fs->fileExists(diskPath)
+            const bool inSpace = isDeletionFolderInSpace(rootPath, parent);
+            const bool onDisk = inSpace && fs->fileExists(diskPath);
+            // An edit of the old copy exists nowhere else: it stays under its
+            // name, no longer that version, and the scan records it.
+            localWorkKept =
+                onDisk && holdsLocalWork(spaceID, rootPath, QFileInfo(diskPath), CSyncLocalWork::eExactCopy);
+            if (localWorkKept)
+                KL_WARNING << "modified file found, kept on disk" << quoted(diskPath);
+            if (!inSpace
+                || (onDisk && !localWorkKept
                     && !fs->safeDeleteFile(diskPath, exchangePath(rootPath, false, QString::fromLatin1(fileGlobalID)),
                                            false))) {
                 KL_CRITICAL << "could not delete file in fs!";
                 giveUpOnDisk(event, path, name, kDeletionFailedOnDisk, true);
                 return false;
             }
-            if (steps.createPlaceholder) {
+            if (steps.createPlaceholder && !localWorkKept) {
                 const QString placeholder = CSyncPlaceholder::nameFor(diskPath);
                 const QDateTime created = dateTimeFromMSecs(file.m_Created.toDouble());
                 QDateTime versionTime = created;
@@ -601,8 +630,9 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
                     return false;
                 }
             }
-            // The placeholder stands for the file now; a later deletion or
-            // exchange must look for it, not for the removed content.
+            // The placeholder, or a kept edit, stands for the file now: no
+            // recorded version is on disk, and a later deletion or exchange
+            // must not take what is there for the deleted one.
             db->setCurrentVersionInFS(spaceID, fileID, 0);
         }
         if (archived)
@@ -618,6 +648,8 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
             emitHistoryOf(event);
             emit doUpdateVersionsByPath(spaceID, path);
         }
+        if (localWorkKept)
+            generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, false);
         cleanUpEventIn(event, true, !ownAction);
         KL_DEBUG << "finished CEventVersionDeleted ...";
         return true;
@@ -678,6 +710,17 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
             cleanUpEventIn(event, true, true);
             return false;
         }
+        if (steps.deleteLocalFile && fs->fileExists(diskPath)
+            && holdsLocalWork(spaceID, rootPath, QFileInfo(diskPath), CSyncLocalWork::eExactCopy)) {
+            // Freeing the space would throw the only copy of the edit away:
+            // the copy stays whole, and once the scan has recorded the edit
+            // the purge can be asked for again.
+            KL_WARNING << "local changes not yet recorded, copy not purged:" << quoted(diskPath);
+            generateScanJob(spaceID, deletionGlobalSpaceID(event).toLatin1(), rootPath, rootPath, false);
+            emit refreshDBPathInfo(spaceID, path);
+            cleanUpEventIn(event, true, true);
+            return false;
+        }
         bool result = true;
         if (steps.createPlaceholder && !fs->fileExists(placeholder)) {
             const QDateTime versionTime = dateTimeFromMSecs(current.m_Created.toDouble());
@@ -714,6 +757,15 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
             }
             if ((version.m_Flags.toUInt() & kDeletionArchivedFlag) == 0)
                 continue;
+            if (version.m_FileID.toUInt() != fileID) {
+                KL_CRITICAL << "version of another file listed, its content stays:" << quoted(versionGlobalID);
+                continue;
+            }
+            // Content the depot has not taken yet exists only here.
+            if (uploadAwaited(spaceID, version.m_GlobalID.toString())) {
+                KL_WARNING << "upload not confirmed, archived content kept:" << quoted(versionGlobalID);
+                continue;
+            }
             switch (removeArchivedBlob(spaceID, version.m_GlobalID.toString(), QStringLiteral("_purged"))) {
             case eBlobRemoved:
                 result = db->unsetArchived(spaceID, version.m_ID.toUInt());

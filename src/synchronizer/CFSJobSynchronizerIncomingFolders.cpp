@@ -433,30 +433,33 @@ bool CFSJobSynchronizer::runFolderWalk(TFolderWalk& walk)
         return ok;
     };
 
+    bool localWorkKept = false;
     if (!walk.sourceTooLong && actions.deleteInFS && fs->directoryExists(walk.sourceAbsolute)) {
         if (walk.targetParentTrashed) {
-            // Everything below goes, not only what would be too long: what
-            // exists nowhere but here stays, and the move is dropped.
-            QStringList localWork;
-            findUnrecordedLocalWork(walk.spaceID, walk.root, walk.sourceAbsolute, localWork);
-            if (!localWork.isEmpty()) {
-                KL_CRITICAL << "unrecorded local work below the folder, not moved into the trash:" << localWork;
-                emit refreshDBPathInfo(walk.spaceID, walk.path);
+            // Everything below goes, not only what would be too long. What
+            // exists nowhere but here stays on disk as a deletion keeps it,
+            // no longer recorded: the rows still follow the members into the
+            // trash, and the scan takes the kept work up as new.
+            KL_DEBUG << "deleting directory ..." << walk.sourceAbsolute;
+            if (!removeFolderFromDisk(walk.spaceID, walk.root, walk.sourceAbsolute, walk.safePath(false), true)) {
+                KL_CRITICAL << "could not delete directory in fs!" << walk.sourceAbsolute;
+                return failFolderOnDisk(walk, CBlobConverter::TConvertError(2));
+            }
+            localWorkKept = fs->directoryExists(walk.sourceAbsolute);
+        } else {
+            if (!contentCheck()) {
                 cleanUp();
                 return false;
             }
-        } else if (!contentCheck()) {
-            cleanUp();
-            return false;
-        }
-        KL_DEBUG << "targetPathAndName after rename too long:" << walk.sourceAbsolute << walk.targetAbsolute;
-        KL_DEBUG << "deleting directory ..." << walk.sourceAbsolute;
-        if (!fs->safeCleanDirectory(walk.sourceAbsolute, walk.safePath(false), true)
-            || !fs->safeDeleteDirectory(walk.sourceAbsolute, walk.safePath(false), true)) {
-            KL_CRITICAL << "failed to delete directory, targetPathAndName after rename too long"
-                        << walk.sourceAbsolute << walk.targetAbsolute;
-            cleanUp();
-            return false;
+            KL_DEBUG << "targetPathAndName after rename too long:" << walk.sourceAbsolute << walk.targetAbsolute;
+            KL_DEBUG << "deleting directory ..." << walk.sourceAbsolute;
+            if (!fs->safeCleanDirectory(walk.sourceAbsolute, walk.safePath(false), true)
+                || !fs->safeDeleteDirectory(walk.sourceAbsolute, walk.safePath(false), true)) {
+                KL_CRITICAL << "failed to delete directory, targetPathAndName after rename too long"
+                            << walk.sourceAbsolute << walk.targetAbsolute;
+                cleanUp();
+                return false;
+            }
         }
         if (!db->resetCurrentVersionInFSForDir(walk.spaceID, walk.path, walk.name)) {
             KL_CRITICAL << "failed to reset currentVersionInFSIDs";
@@ -548,6 +551,8 @@ bool CFSJobSynchronizer::runFolderWalk(TFolderWalk& walk)
             return false;
         }
     }
+    if (localWorkKept)
+        generateScanJob(walk.spaceID, walk.globalSpaceID.toLatin1(), walk.root, walk.root, false);
     return finishFolderWalk(walk, result);
 }
 

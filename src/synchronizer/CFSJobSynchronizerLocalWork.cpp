@@ -169,7 +169,7 @@ bool CFSJobSynchronizer::checkFSDirContentPaths(quint32 spaceID, const QString& 
         if (!underRecordedFolder(relativeParent))
             tooLongFiles << TPathAndName(relativeParent, entry.fileName());
         CSyncLocalWork::TRecord record;
-        if (!holdsLocalWork(spaceID, rootPath, entry, CSyncLocalWork::eSameSize, &record))
+        if (!holdsLocalWork(spaceID, rootPath, entry, CSyncLocalWork::eFoundBelowFolder, &record))
             return;
         if (!record.hasLiveRow) {
             createdFiles << entry.absoluteFilePath();
@@ -179,16 +179,4 @@ bool CFSJobSynchronizer::checkFSDirContentPaths(quint32 spaceID, const QString& 
         }
     });
     return createdFiles.isEmpty() && modifiedFiles.isEmpty();
-}
-
-void CFSJobSynchronizer::findUnrecordedLocalWork(quint32 spaceID, const QString& rootPath, const QString& folderPath,
-                                                 QStringList& found)
-{
-    // The same local work as the content check counts, for every file and
-    // not only for those that would be too long.
-    forEachEntryBelow(folderPath, [&](const QFileInfo& entry) {
-        if (!entry.isSymLink() && !entry.isDir()
-            && holdsLocalWork(spaceID, rootPath, entry, CSyncLocalWork::eSameSize))
-            found << entry.absoluteFilePath();
-    });
 }

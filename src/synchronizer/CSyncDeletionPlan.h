@@ -8,9 +8,9 @@
 // What the deletion handlers take off the disk, decided before anything is
 // touched. Another member's deletion may only remove what this device can
 // get back: a recorded version is in the archive, the trash keeps its rows.
-// Work the database does not know (a file without a live row, or one whose
-// size differs from the version recorded on disk) exists nowhere else and is
-// kept; so are symbolic links, which are never followed.
+// Work the database does not know (a file without a live row, or one that is
+// not the version recorded on disk to the byte count and the second) exists
+// nowhere else and is kept; so are symbolic links, which are never followed.
 class CSyncDeletionPlan
 {
 public:

@@ -20,7 +20,7 @@ bool CSyncLocalWork::isLocalWork(const TFileOnDisk& disk, const TRecord& record,
         return true;
     if (!record.versionOnDisk)
         return comparison == eExactCopy;
-    if (comparison == eSameSize)
-        return disk.size != record.size;
+    // An edit need not change the size (a fixed-width record, a letter for a
+    // letter): only the time tells it from the recorded version.
     return !isSameContent(disk, record.size, record.modified);
 }

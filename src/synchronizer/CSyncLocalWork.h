@@ -37,9 +37,10 @@ public:
         // (what the disk keeps reliably); with no version recorded nothing
         // explains it.
         eExactCopy,
-        // The files found below a folder: another size than the recorded
-        // version; a file whose row records no version on disk is the row's.
-        eSameSize
+        // The files found below a folder: measured as a copy is, but a file
+        // whose row records no version on disk is the row's (its content is
+        // still to come).
+        eFoundBelowFolder
     };
 
     // Files of a space this device does not write to, and files the space's

@@ -38,17 +38,29 @@ const QDateTime kVersion2Time = QDateTime(QDate(2024, 5, 3), QTime(12, 0, 0), Qt
 const QDateTime kDeleted = QDateTime(QDate(2025, 1, 4), QTime(9, 30, 0), Qt::UTC);
 constexpr quint32 kFolderOnDisk = 4294967295u;
 
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString ms(const QDateTime& time)
 {
     return QString::number(double(time.toMSecsSinceEpoch()), 'f', 0);
 }
 
-void writeFile(const QString& path, const QByteArray& content)
+// With a time, the file is the copy of the version recorded at that time;
+// without one it was written just now, as an edit is.
+void writeFile(const QString& path, const QByteArray& content, const QDateTime& modified = QDateTime())
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
     file.write(content);
+    // Written out first: the close would stamp the time of its own write.
+    QVERIFY(file.flush());
+    if (modified.isValid())
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 
 template <class TEvent>
@@ -206,19 +218,25 @@ private slots:
         // "content" the file itself, "placeholder" its zero-byte stand-in, "none"
         QTest::addColumn<QString>("onDisk");
         QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QDateTime>("modified"); // none: written just now
         QTest::addColumn<int>("creatorType");
         QTest::addColumn<QStringList>("tree");
         QTest::addColumn<int>("history");
 
         QTest::newRow("content goes through the exchange folder")
-            << 101u << "content" << QByteArray("abc") << 0 << QStringList{"docs/"} << 1;
+            << 101u << "content" << QByteArray("abc") << kVersion1Time << 0 << QStringList{"docs/"} << 1;
         QTest::newRow("purged file: its placeholder goes")
-            << 0u << "placeholder" << QByteArray() << 0 << QStringList{"docs/"} << 1;
-        QTest::newRow("already missing on disk") << 101u << "none" << QByteArray() << 0 << QStringList{"docs/"} << 1;
+            << 0u << "placeholder" << QByteArray() << QDateTime() << 0 << QStringList{"docs/"} << 1;
+        QTest::newRow("already missing on disk")
+            << 101u << "none" << QByteArray() << QDateTime() << 0 << QStringList{"docs/"} << 1;
         QTest::newRow("a copy changed here stays as local work")
-            << 101u << "content" << QByteArray("abcdef") << 0 << QStringList{"docs/", "docs/a.txt 6"} << 1;
+            << 101u << "content" << QByteArray("abcdef") << QDateTime() << 0 << QStringList{"docs/", "docs/a.txt 6"}
+            << 1;
+        QTest::newRow("an edit of the same size stays as local work")
+            << 101u << "content" << QByteArray("xyz") << QDateTime() << 0 << QStringList{"docs/", "docs/a.txt 3"}
+            << 1;
         QTest::newRow("the user's own deletion takes a changed copy")
-            << 101u << "content" << QByteArray("abcdef") << 6 << QStringList{"docs/"} << 0;
+            << 101u << "content" << QByteArray("abcdef") << QDateTime() << 6 << QStringList{"docs/"} << 0;
     }
 
     void fileDeletion()
@@ -226,11 +244,12 @@ private slots:
         QFETCH(quint32, inFS);
         QFETCH(QString, onDisk);
         QFETCH(QByteArray, content);
+        QFETCH(QDateTime, modified);
         QFETCH(int, creatorType);
         insertFile(10, QStringLiteral("/docs/"), QStringLiteral("a.txt"), QStringLiteral("FA"), 0, 101, inFS);
         insertVersion(101, 10, QStringLiteral("V1"), 1, 0, 3, kVersion1Time);
         if (onDisk == QLatin1String("content"))
-            writeFile(root() + QStringLiteral("docs/a.txt"), content);
+            writeFile(root() + QStringLiteral("docs/a.txt"), content, modified);
         else if (onDisk == QLatin1String("placeholder"))
             writeFile(root() + QStringLiteral("docs/a.txt.korvalune"), QByteArray());
         QSignalSpy trash(m_Job.get(), &CFSJobSynchronizer::refreshTrash);
@@ -315,7 +334,7 @@ private slots:
         if (failure == QLatin1String("parent")) {
             tree.clear();
         } else {
-            writeFile(root() + QStringLiteral("docs/a.txt"), "abc");
+            writeFile(root() + QStringLiteral("docs/a.txt"), "abc", kVersion1Time);
             failingDisk()->failOn(failure, 1,
                                   failure == QLatin1String("moveFile") ? CFailingFSOperations::eThrow
                                                                        : CFailingFSOperations::eReturnFalse);
@@ -376,7 +395,7 @@ private slots:
     {
         insertFile(10, QStringLiteral("/"), QStringLiteral("r.txt"), QStringLiteral("FR"), 0, 101, 101);
         insertVersion(101, 10, QStringLiteral("V1"), 1, 0, 3, kVersion1Time);
-        writeFile(root() + QStringLiteral("r.txt"), "abc");
+        writeFile(root() + QStringLiteral("r.txt"), "abc", kVersion1Time);
         auto* event = makeEvent<CEventFileDeleted>(QStringLiteral("FR"), 0);
         QVERIFY(m_Job->processDeleteFileEvent(event));
         QCOMPARE(spaceTree(), QStringList{"docs/"});
@@ -409,7 +428,7 @@ private slots:
         QTest::addColumn<int>("creatorType");
         QTest::addColumn<QStringList>("tree");
         QTest::newRow("another member's deletion keeps unrecorded work and the link")
-            << 0 << QStringList{"docs/", "docs/link ->", "docs/sub/", "docs/sub/new.txt 5"};
+            << 0 << QStringList{"docs/", "docs/e.txt 3", "docs/link ->", "docs/sub/", "docs/sub/new.txt 5"};
         QTest::newRow("the user's own deletion takes all, not what the link leads to") << 6 << QStringList();
     }
 
@@ -421,9 +440,13 @@ private slots:
         insertFile(11, QStringLiteral("/docs/"), QStringLiteral("sub"), QStringLiteral("DS"), 1, 0, kFolderOnDisk);
         insertFile(12, QStringLiteral("/docs/sub/"), QStringLiteral("b.txt"), QStringLiteral("FB"), 0, 102, 102);
         insertVersion(102, 12, QStringLiteral("V2"), 1, 0, 4, kVersion1Time);
-        writeFile(root() + QStringLiteral("docs/a.txt"), "abc");
-        writeFile(root() + QStringLiteral("docs/sub/b.txt"), "abcd");
+        writeFile(root() + QStringLiteral("docs/a.txt"), "abc", kVersion1Time);
+        writeFile(root() + QStringLiteral("docs/sub/b.txt"), "abcd", kVersion1Time);
         writeFile(root() + QStringLiteral("docs/sub/new.txt"), "fresh");
+        // Edited here after its version was recorded, to the same size.
+        insertFile(14, QStringLiteral("/docs/"), QStringLiteral("e.txt"), QStringLiteral("FE"), 0, 104, 104);
+        insertVersion(104, 14, QStringLiteral("V4"), 1, 0, 3, kVersion1Time);
+        writeFile(root() + QStringLiteral("docs/e.txt"), "xyz");
         insertFile(13, QStringLiteral("/docs/sub/"), QStringLiteral("c.txt"), QStringLiteral("FC"), 0, 0, 0);
         writeFile(root() + QStringLiteral("docs/sub/c.txt.korvalune"), QByteArray());
         writeFile(m_Outside.path() + QStringLiteral("/precious.txt"), "keep me");
@@ -440,7 +463,7 @@ private slots:
         QTEST(spaceTree(), "tree");
         QVERIFY(QFile::exists(m_Outside.path() + QStringLiteral("/precious.txt")));
         QCOMPARE(m_Fixture.query(QStringLiteral("SELECT GROUP_CONCAT(Flags ORDER BY ID) FROM kl2.tbl_file WHERE ID >= 2")),
-                 QStringLiteral("3,2,3,2,2"));
+                 QStringLiteral("3,2,3,2,2,2"));
         QCOMPARE(m_Fixture.rowStatus(row), -1);
     }
 
@@ -472,7 +495,7 @@ private slots:
     {
         insertFile(10, QStringLiteral("/docs/"), QStringLiteral("a.txt"), QStringLiteral("FA"), 0, 101, 101);
         insertVersion(101, 10, QStringLiteral("V1"), 1, 0, 3, kVersion1Time);
-        writeFile(root() + QStringLiteral("docs/a.txt"), "abc");
+        writeFile(root() + QStringLiteral("docs/a.txt"), "abc", kVersion1Time);
         failingDisk()->failOn(QStringLiteral("moveFile"), 1, CFailingFSOperations::eThrow);
         auto* event = makeEvent<CEventFolderDeleted>(QStringLiteral("D1"), 0, QStringLiteral("/"),
                                                      QStringLiteral("docs"));
@@ -528,15 +551,27 @@ private slots:
         QCOMPARE(m_Fixture.rowStatus(row), -1);
     }
 
+    void finalDeletionOfLiveFileTakesItOffTheDisk_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QDateTime>("modified"); // none: written just now
+        QTest::addColumn<QStringList>("tree");
+        QTest::newRow("the recorded copy goes") << QByteArray("abc") << kVersion1Time << QStringList{"docs/"};
+        QTest::newRow("an edit of the same size stays as local work")
+            << QByteArray("xyz") << QDateTime() << QStringList{"docs/", "docs/a.txt 3"};
+    }
+
     void finalDeletionOfLiveFileTakesItOffTheDisk()
     {
+        QFETCH(QByteArray, content);
+        QFETCH(QDateTime, modified);
         insertFile(10, QStringLiteral("/docs/"), QStringLiteral("a.txt"), QStringLiteral("FA"), 0, 101, 101);
         insertVersion(101, 10, QStringLiteral("V1"), 1, 0, 3, kVersion1Time);
-        writeFile(root() + QStringLiteral("docs/a.txt"), "abc");
+        writeFile(root() + QStringLiteral("docs/a.txt"), content, modified);
         auto* event = makeEvent<CEventFileDeletedFinally>(QStringLiteral("FA"), 0);
         event->getGlobalVersionIDs() << QStringLiteral("V1");
         QVERIFY(m_Job->processDeleteFileFinallyEvent(event));
-        QCOMPARE(spaceTree(), QStringList{"docs/"});
+        QTEST(spaceTree(), "tree");
         QCOMPARE(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("0"));
     }
 
@@ -544,7 +579,7 @@ private slots:
     {
         insertFile(10, QStringLiteral("/docs/"), QStringLiteral("a.txt"), QStringLiteral("FA"), 0, 101, 101);
         insertVersion(101, 10, QStringLiteral("V1"), 1, 8, 3, kVersion1Time);
-        writeFile(root() + QStringLiteral("docs/a.txt"), "abc");
+        writeFile(root() + QStringLiteral("docs/a.txt"), "abc", kVersion1Time);
         writeFile(blobPath(QStringLiteral("V1")), "blob1");
         failingDisk()->failOn(QStringLiteral("deleteFile"), 1, CFailingFSOperations::eReturnFalse);
         auto* event = makeEvent<CEventFileDeletedFinally>(QStringLiteral("FA"), 0);
@@ -573,6 +608,28 @@ private slots:
         QCOMPARE(m_Fixture.query(QStringLiteral("SELECT COUNT(*) FROM kl2.tbl_file WHERE ID = 10")), QStringLiteral("0"));
     }
 
+    // The member's list names a version of another file: that file's
+    // content stays in the archive, as its row still says.
+    void finalDeletionTakesOnlyTheFilesOwnBlobs()
+    {
+        insertFile(10, QStringLiteral("/docs/"), QStringLiteral("a.txt"), QStringLiteral("FA"), 2, 101, 0);
+        insertVersion(101, 10, QStringLiteral("V1"), 1, 8, 3, kVersion1Time);
+        insertFile(11, QStringLiteral("/docs/"), QStringLiteral("b.txt"), QStringLiteral("FB"), 0, 109, 0);
+        insertVersion(109, 11, QStringLiteral("V9"), 1, 8, 3, kVersion1Time);
+        writeFile(blobPath(QStringLiteral("V1")), "blob1");
+        writeFile(blobPath(QStringLiteral("V9")), "blob9");
+        auto* event = makeEvent<CEventFileDeletedFinally>(QStringLiteral("FA"), 0);
+        event->getGlobalVersionIDs() << QStringLiteral("V1") << QStringLiteral("V9");
+        QVERIFY(m_Job->processDeleteFileFinallyEvent(event));
+        QVERIFY(!QFile::exists(blobPath(QStringLiteral("V1"))));
+        QCOMPARE(readFile(blobPath(QStringLiteral("V9"))), QByteArray("blob9"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT CONCAT(FileID, ' ', Flags) FROM kl2.tbl_version WHERE ID = 109")),
+                 QStringLiteral("11 8"));
+        QCOMPARE(m_Fixture.query(QStringLiteral("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM kl2.tbl_file WHERE ID >= 10")),
+                 QStringLiteral("11"));
+        QFile::remove(blobPath(QStringLiteral("V9")));
+    }
+
     void finalDeletionOfUnknownFileIsOnlyRecorded()
     {
         auto* event = makeEvent<CEventFileDeletedFinally>(QStringLiteral("NOPE"), 0);
@@ -596,17 +653,23 @@ private slots:
         QTest::addColumn<QStringList>("tree");
         QTest::addColumn<int>("history");
         QTest::addColumn<QString>("version2After");
+        // The copy on disk was edited here, to the same size, after its
+        // version was recorded.
+        QTest::addColumn<bool>("edited");
 
         QTest::newRow("the version on disk gives way to the placeholder")
-            << "V2" << 102u << 8u << 0u << true << QStringList{"docs/", "docs/a.txt.korvalune 0"} << 1 << "2 0";
+            << "V2" << 102u << 8u << 0u << true << QStringList{"docs/", "docs/a.txt.korvalune 0"} << 1 << "2 0"
+            << false;
+        QTest::newRow("an edit of the version on disk stays as local work")
+            << "V2" << 102u << 8u << 0u << true << QStringList{"docs/", "docs/a.txt 3"} << 1 << "2 0" << true;
         QTest::newRow("a version only in the archive")
-            << "V2" << 101u << 8u << 0u << true << QStringList{"docs/", "docs/a.txt 3"} << 1 << "2 101";
+            << "V2" << 101u << 8u << 0u << true << QStringList{"docs/", "docs/a.txt 3"} << 1 << "2 101" << false;
         QTest::newRow("the current version is refused")
-            << "V1" << 101u << 8u << 0u << false << QStringList{"docs/", "docs/a.txt 3"} << 0 << "8 101";
+            << "V1" << 101u << 8u << 0u << false << QStringList{"docs/", "docs/a.txt 3"} << 0 << "8 101" << false;
         QTest::newRow("a deleted version is only recorded")
-            << "V2" << 101u << 2u << 0u << false << QStringList{"docs/", "docs/a.txt 3"} << 1 << "2 101";
+            << "V2" << 101u << 2u << 0u << false << QStringList{"docs/", "docs/a.txt 3"} << 1 << "2 101" << false;
         QTest::newRow("a file in the trash keeps its disk")
-            << "V2" << 102u << 8u << 2u << true << QStringList{"docs/", "docs/a.txt 3"} << 1 << "2 102";
+            << "V2" << 102u << 8u << 2u << true << QStringList{"docs/", "docs/a.txt 3"} << 1 << "2 102" << false;
     }
 
     void versionDeletion()
@@ -615,10 +678,14 @@ private slots:
         QFETCH(quint32, inFS);
         QFETCH(quint32, version2Flags);
         QFETCH(quint32, fileFlags);
+        QFETCH(bool, edited);
         insertFile(10, QStringLiteral("/docs/"), QStringLiteral("a.txt"), QStringLiteral("FA"), fileFlags, 101, inFS);
         insertVersion(101, 10, QStringLiteral("V1"), 1, 8, 3, kVersion1Time);
         insertVersion(102, 10, QStringLiteral("V2"), 2, version2Flags, 3, kVersion2Time);
-        writeFile(root() + QStringLiteral("docs/a.txt"), "abc");
+        if (edited)
+            writeFile(root() + QStringLiteral("docs/a.txt"), "xyz");
+        else
+            writeFile(root() + QStringLiteral("docs/a.txt"), "abc", inFS == 102u ? kVersion2Time : kVersion1Time);
         writeFile(blobPath(QStringLiteral("V2")), "blob2");
         QSignalSpy depot(m_Job.get(), &CFSJobSynchronizer::doDeleteFileFinally);
 
@@ -639,6 +706,8 @@ private slots:
         const QFileInfo placeholder(root() + QStringLiteral("docs/a.txt.korvalune"));
         if (placeholder.exists())
             QCOMPARE(placeholder.lastModified().toUTC(), kVersion1Time);
+        // The kept edit is for the scan to record.
+        QCOMPARE(m_ScanDirs.size(), edited ? 1 : 0);
         QFile::remove(blobPath(QStringLiteral("V2")));
     }
 
@@ -682,14 +751,30 @@ private slots:
         QTest::addColumn<bool>("result");
         QTest::addColumn<QStringList>("tree");
         QTest::addColumn<QString>("after"); // CurrentVersionInFSID and the version's Flags
+        // The copy was edited here, to the same size, after its version was
+        // recorded.
+        QTest::addColumn<bool>("edited");
+        // The version's content still waits in the upload queue.
+        QTest::addColumn<bool>("uploadQueued");
+        QTest::addColumn<bool>("blobKept");
         QTest::newRow("the copy gives way to its placeholder")
-            << 101u << 0u << false << true << QStringList{"docs/", "docs/a.txt.korvalune 0"} << "0 0";
+            << 101u << 0u << false << true << QStringList{"docs/", "docs/a.txt.korvalune 0"} << "0 0" << false << false
+            << false;
         QTest::newRow("an already purged file keeps its placeholder")
-            << 0u << 0u << false << true << QStringList{"docs/", "docs/a.txt.korvalune 0"} << "0 0";
+            << 0u << 0u << false << true << QStringList{"docs/", "docs/a.txt.korvalune 0"} << "0 0" << false << false
+            << false;
         QTest::newRow("a file in the trash is left alone")
-            << 0u << 2u << false << true << QStringList{"docs/", "docs/a.txt.korvalune 0"} << "0 8";
+            << 0u << 2u << false << true << QStringList{"docs/", "docs/a.txt.korvalune 0"} << "0 8" << false << false
+            << true;
         QTest::newRow("a blob that cannot be deleted keeps its mark")
-            << 101u << 0u << true << false << QStringList{"docs/", "docs/a.txt.korvalune 0"} << "0 8";
+            << 101u << 0u << true << false << QStringList{"docs/", "docs/a.txt.korvalune 0"} << "0 8" << false << false
+            << false;
+        QTest::newRow("an edited copy is not purged at all")
+            << 101u << 0u << false << false << QStringList{"docs/", "docs/a.txt 3"} << "101 8" << true << false
+            << true;
+        QTest::newRow("content the depot has not taken stays in the archive")
+            << 101u << 0u << false << true << QStringList{"docs/", "docs/a.txt.korvalune 0"} << "0 8" << false << true
+            << true;
     }
 
     void purge()
@@ -697,11 +782,20 @@ private slots:
         QFETCH(quint32, inFS);
         QFETCH(quint32, fileFlags);
         QFETCH(bool, blobFails);
+        QFETCH(bool, edited);
+        QFETCH(bool, uploadQueued);
+        QFETCH(bool, blobKept);
         insertFile(10, QStringLiteral("/docs/"), QStringLiteral("a.txt"), QStringLiteral("FA"), fileFlags, 101, inFS);
         insertVersion(101, 10, QStringLiteral("V1"), 1, 8, 3, kVersion1Time);
-        writeFile(root() + (inFS != 0 ? QStringLiteral("docs/a.txt") : QStringLiteral("docs/a.txt.korvalune")),
-                  inFS != 0 ? QByteArray("abc") : QByteArray());
+        if (edited)
+            writeFile(root() + QStringLiteral("docs/a.txt"), "xyz");
+        else
+            writeFile(root() + (inFS != 0 ? QStringLiteral("docs/a.txt") : QStringLiteral("docs/a.txt.korvalune")),
+                      inFS != 0 ? QByteArray("abc") : QByteArray(), kVersion1Time);
         writeFile(blobPath(QStringLiteral("V1")), "blob1");
+        if (uploadQueued)
+            sql(QStringLiteral("INSERT INTO kl2.tbl_transferout (SpaceID, Position, ParentGlobalID, Type, File, Status, "
+                               "Flags, EventCount) VALUES (1, 0, 'PKG1', 1, 'V1', 42, 0, 0)"));
         if (blobFails)
             failingDisk()->failOn(QStringLiteral("deleteFile"), 2, CFailingFSOperations::eReturnFalse);
 
@@ -716,9 +810,13 @@ private slots:
         QCOMPARE(m_Fixture.rowStatus(row), -1);
         QCOMPARE(m_Recorder.entries(QStringLiteral("history:")).size(), 0);
         const QFileInfo placeholder(root() + QStringLiteral("docs/a.txt.korvalune"));
-        if (inFS != 0)
+        if (inFS != 0 && !edited)
             QCOMPARE(placeholder.lastModified().toUTC(), kVersion1Time);
-        QCOMPARE(QFile::exists(blobPath(QStringLiteral("V1"))), fileFlags != 0);
+        if (edited)
+            QCOMPARE(readFile(root() + QStringLiteral("docs/a.txt")), QByteArray("xyz"));
+        // The kept edit is for the scan to record.
+        QCOMPARE(m_ScanDirs.size(), edited ? 1 : 0);
+        QCOMPARE(QFile::exists(blobPath(QStringLiteral("V1"))), blobKept);
         QCOMPARE(QFile::exists(blobPath(QStringLiteral("V1")) + QStringLiteral("_purged")), blobFails);
         QFile::remove(blobPath(QStringLiteral("V1")));
         QFile::remove(blobPath(QStringLiteral("V1")) + QStringLiteral("_purged"));

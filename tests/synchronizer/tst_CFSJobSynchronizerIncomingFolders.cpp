@@ -54,11 +54,17 @@ TEvent* incoming(const QString& globalID, const QString& path, const QString& na
     return event;
 }
 
-void touch(const QString& path, const QByteArray& content)
+// With a time, the file is the copy of the version recorded at that time;
+// without one it was written just now, as an edit is.
+void touch(const QString& path, const QByteArray& content, const QDateTime& modified = QDateTime())
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
+    // Written out first: the close would stamp the time of its own write.
+    QVERIFY(file.flush());
+    if (modified.isValid())
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 } // namespace
 
@@ -118,7 +124,7 @@ private:
                 .arg(onDisk ? QString::number(version) : QStringLiteral("NULL"))
                 .arg(id));
         if (onDisk)
-            touch(root() + path.mid(1) + name, content);
+            touch(root() + path.mid(1) + name, content, kCreated);
         return id;
     }
 
@@ -569,10 +575,14 @@ private slots:
         QTest::newRow("into a trashed folder: off the disk, in the trash")
             << "trashed b" << "B" << "" << true << QStringList{"c/"}
             << QStringList{"/b/x/|f.txt|2|0|-", "/b/|x|3|0|-", "/|b|3|0|-", "/|c|1|0|D"} << -1;
-        QTest::newRow("into a trashed folder with unrecorded work: kept")
-            << "trashed b, unrecorded file" << "B" << "" << false
-            << QStringList{"c/", "c/x/", "c/x/f.txt", "c/x/mine"}
-            << QStringList{"/c/x/|f.txt|0|0|V", "/c/|x|1|0|D", "/|b|3|0|-", "/|c|1|0|D"} << -1;
+        // What exists only here stays on disk, no longer recorded, while the
+        // rows follow the members into the trash.
+        QTest::newRow("into a trashed folder with unrecorded work: in the trash, the work kept")
+            << "trashed b, unrecorded file" << "B" << "" << true << QStringList{"c/", "c/x/", "c/x/mine"}
+            << QStringList{"/b/x/|f.txt|2|0|-", "/b/|x|3|0|-", "/|b|3|0|-", "/|c|1|0|D"} << -1;
+        QTest::newRow("into a trashed folder over an edit of the same size: in the trash, the edit kept")
+            << "trashed b, edited file" << "B" << "" << true << QStringList{"c/", "c/x/", "c/x/f.txt"}
+            << QStringList{"/b/x/|f.txt|2|0|-", "/b/|x|3|0|-", "/|b|3|0|-", "/|c|1|0|D"} << -1;
         // Trashed here only because it crossed a deletion: the sender has it
         // live, so it comes back with what went into the trash with it;
         // g.txt, deleted before on its own, stays in the trash.
@@ -611,6 +621,8 @@ private slots:
         file(QStringLiteral("/c/x/"), QStringLiteral("f.txt"), QStringLiteral("F"), "content", true);
         if (setup.endsWith(QLatin1String("unrecorded file")))
             touch(root() + QStringLiteral("c/x/mine"), "only here");
+        if (setup.endsWith(QLatin1String("edited file")))
+            touch(root() + QStringLiteral("c/x/f.txt"), "CONTENT");
         if (setup == QLatin1String("trashed x")) {
             file(QStringLiteral("/c/x/"), QStringLiteral("g.txt"), QStringLiteral("G"), "old", false);
             QVERIFY(sql(QStringLiteral(

@@ -1,7 +1,7 @@
 // The one rule that tells work of this device the database does not know
 // from a copy the archive can give back: for a copy about to be replaced or
-// moved away (size and whole second), and for the files found below a
-// folder (size only).
+// moved away, and for the files found below a folder, both by size and whole
+// second.
 
 #include <QtTest>
 
@@ -32,7 +32,7 @@ private slots:
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<bool>("localWork");
         const auto exact = CSyncLocalWork::eExactCopy;
-        const auto size = CSyncLocalWork::eSameSize;
+        const auto size = CSyncLocalWork::eFoundBelowFolder;
         const QString file = QStringLiteral("a.txt");
         QTest::newRow("copy as recorded") << exact << file << qint64(5) << kRecorded << "5" << false << false << false;
         QTest::newRow("copy, the same second")
@@ -54,7 +54,9 @@ private slots:
         QTest::newRow("found file, recorded, other size")
             << size << file << qint64(6) << kRecorded << "5" << false << false << true;
         QTest::newRow("found file, same size, later edit")
-            << size << file << qint64(5) << kRecorded.addSecs(60) << "5" << false << false << false;
+            << size << file << qint64(5) << kRecorded.addSecs(60) << "5" << false << false << true;
+        QTest::newRow("found file, recorded, the same second")
+            << size << file << qint64(5) << kRecorded.addMSecs(900) << "5" << false << false << false;
         QTest::newRow("found file, no version recorded on disk")
             << size << file << qint64(6) << kRecorded << "row" << false << false << false;
         QTest::newRow("found file excluded by the filter")
