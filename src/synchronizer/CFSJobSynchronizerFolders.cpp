@@ -30,6 +30,12 @@ bool CFSJobSynchronizer::checkAndHandleNameClash(quint32 spaceID, const QString&
     const QString folder = CPathOperations::toSlashSeparators(CPathOperations::combineDirPath(rootPath, path, false),
                                                               true);
     const QString target = folder + name;
+    // The meta folder is never a clash to settle: renaming it would take the
+    // exchange folders and the content in flight with it.
+    if (CSyncEventEntryCheck::namesMetaFolder(path, name)) {
+        KL_CRITICAL << "name clash with the space's meta folder refused" << target;
+        return false;
+    }
     CDBFileSystemAPI* db = getDBFileSystemAPI();
 
     auto renameIncomingItem = [&](const QString& deviceID) {

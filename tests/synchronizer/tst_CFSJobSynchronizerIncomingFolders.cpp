@@ -697,6 +697,68 @@ private slots:
         QCOMPARE(m_Recorder->entries(QStringLiteral("newEvent:")).size(), 1);
         QVERIFY(m_Recorder->entries(QStringLiteral("newEvent:")).at(0).startsWith(QLatin1String("newEvent:12:3:")));
     }
+    // ---- the meta folder ---------------------------------------------------------------------
+
+    void memberNeverTakesTheMetaFolderName_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("senderPath");
+        QTest::newRow("folder made at the root") << "create" << "/";
+        // The sender's path does not count for a creation: the parent row
+        // puts it at the root all the same.
+        QTest::newRow("folder made below the root by its parent") << "create" << "/elsewhere/";
+        QTest::newRow("root folder renamed to it") << "rename" << "/";
+        QTest::newRow("folder moved to the root under it") << "move" << "/";
+    }
+
+    void memberNeverTakesTheMetaFolderName()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, senderPath);
+        const QString meta = QStringLiteral(".korvalune");
+        touch(root() + QStringLiteral(".korvalune/.xchgIn/inflight"), "content in flight");
+        AEvent* event = nullptr;
+        if (kind == QLatin1String("create")) {
+            auto* created = incoming<CEventFolderCreated>(QStringLiteral("NEW"), senderPath, meta);
+            created->setParentId(QStringLiteral("ROOT1"));
+            event = created;
+        } else if (kind == QLatin1String("rename")) {
+            folder(QStringLiteral("/"), QStringLiteral("a"), QStringLiteral("A"));
+            auto* renamed = incoming<CEventFolderRenamed>(QStringLiteral("A"), senderPath, QStringLiteral("a"));
+            renamed->setParentId(QStringLiteral("ROOT1"));
+            renamed->setNewFileName(meta);
+            event = renamed;
+        } else {
+            folder(QStringLiteral("/"), QStringLiteral("c"), QStringLiteral("C"));
+            folder(QStringLiteral("/c/"), meta, QStringLiteral("X"));
+            auto* moved = incoming<CEventFolderMoved>(QStringLiteral("X"), QStringLiteral("/c/"), meta);
+            moved->setParentId(QStringLiteral("C"));
+            moved->setTargetParentFileId(QStringLiteral("ROOT1"));
+            event = moved;
+        }
+        const QStringList rowsBefore = rows();
+        m_Fixture.storeRow(event);
+
+        bool applied = true;
+        if (kind == QLatin1String("create"))
+            applied = m_Job->processCreateDirectoryEvent(static_cast<CEventFolderCreated*>(event));
+        else if (kind == QLatin1String("rename"))
+            applied = m_Job->processRenameDirectoryEvent(static_cast<CEventFolderRenamed*>(event));
+        else
+            applied = m_Job->processMoveDirectoryEvent(static_cast<CEventFolderMoved*>(event));
+
+        QVERIFY(!applied);
+        QCOMPARE(rows(), rowsBefore);
+        // The meta folder keeps its name and what is in flight there; no
+        // renamed copy of it appears at the root.
+        QFile inflight(root() + QStringLiteral(".korvalune/.xchgIn/inflight"));
+        QVERIFY(inflight.open(QIODevice::ReadOnly));
+        QCOMPARE(inflight.readAll(), QByteArray("content in flight"));
+        const QStringList rootEntries =
+            QDir(root()).entryList(QStringList{QStringLiteral(".korvalune*")},
+                                   QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(rootEntries, QStringList{meta});
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_CFSJobSynchronizerIncomingFolders)
