@@ -50,7 +50,7 @@ bool CFSJobSynchronizer::checkAndHandleNameClash(quint32 spaceID, const QString&
             KL_CRITICAL << "failed to get username by creatorID" << deviceID;
             return false;
         }
-        name = CPathOperations::createConflictName(name, time, userName);
+        name = CPathOperations::createNameCollisionName(name, time, userName);
         return true;
     };
 
@@ -89,7 +89,7 @@ bool CFSJobSynchronizer::checkAndHandleNameClash(quint32 spaceID, const QString&
             KL_CRITICAL << "failed to get username by creatorID" << entryCreator;
             return false;
         }
-        const QString newName = CPathOperations::createConflictName(entryName, created, userName);
+        const QString newName = CPathOperations::createNameCollisionName(entryName, created, userName);
         const QString oldAbsolute = folder + entryName;
         const QString newAbsolute = folder + newName;
         const QString globalText = QString::fromLatin1(globalID);
@@ -140,8 +140,8 @@ bool CFSJobSynchronizer::checkAndHandleNameClash(quint32 spaceID, const QString&
     QDateTime created = onDisk.birthTime();
     if (!created.isValid())
         created = onDisk.metadataChangeTime();
-    const QString newName =
-        CPathOperations::createConflictName(onDisk.fileName(), created.toUTC(), CGlobalData::instance()->getUserName());
+    const QString newName = CPathOperations::createNameCollisionName(onDisk.fileName(), created.toUTC(),
+                                                                     CGlobalData::instance()->getUserName());
     if (renameIncoming) {
         name = newName;
         return true;

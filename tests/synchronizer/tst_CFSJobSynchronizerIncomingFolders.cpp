@@ -661,8 +661,7 @@ private slots:
         // The move itself is not what was applied.
         QVERIFY(!m_Job->processMoveDirectoryEvent(event));
         // The local folder's name is confirmed, so the incoming one yields.
-        const QString clashName =
-            CPathOperations::createConflictName(QStringLiteral("x"), kCreated, QStringLiteral("member1"));
+        const QString clashName = QStringLiteral("x(member1-240301102030)");
         QCOMPARE(tree(), sorted(QStringList{"b/", "b/x/", "b/" + clashName + "/", "b/" + clashName + "/f.txt", "c/"}));
         QCOMPARE(rows(), sorted(QStringList{"/b/" + clashName + "/|f.txt|0|0|V", "/b/|x|1|0|D", "/b/|" + clashName +
                                           "|1|0|D",
@@ -688,8 +687,7 @@ private slots:
         QVERIFY(!m_Job->processGuiMoveDirectoryEvent(event));
         // The user's own folder takes the new name, even where the local one
         // still waits for its confirmation.
-        const QString clashName =
-            CPathOperations::createConflictName(QStringLiteral("x"), kCreated, QStringLiteral("member1"));
+        const QString clashName = QStringLiteral("x(member1-240301102030)");
         QCOMPARE(tree(), sorted(QStringList{"b/", "b/x/", "b/" + clashName + "/", "c/"}));
         QCOMPARE(rows(), sorted(QStringList{"/b/|x|1|1|D", "/b/|" + clashName + "|1|1|D", "/|b|1|0|D", "/|c|1|0|D"}));
         QCOMPARE(m_Fixture.rowStatus(rowID), -1);
