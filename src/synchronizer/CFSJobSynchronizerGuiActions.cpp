@@ -6,6 +6,7 @@
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeleted.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeletedFinally.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileMoved.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileMovedAndRenamed.h"
@@ -112,7 +113,20 @@ bool CFSJobSynchronizer::processGuiRenameFileEvent(CEventFileRenamed* event)
 
 bool CFSJobSynchronizer::processGuiUndeleteFileEvent(CEventFileUndeleted* event)
 {
-    return runGuiAction(event, [this, event](quint32*) { return processUndeleteFileEvent(event); });
+    // The applying handler leaves the view to us for the user's own action;
+    // the path is read while the event is still held.
+    bool applied = false;
+    QString refreshPath;
+    const quint32 spaceID = event ? event->getSpaceID() : 0;
+    const bool published = runGuiAction(event, [this, event, &applied, &refreshPath](quint32*) {
+        applied = processUndeleteFileEvent(event);
+        if (applied)
+            refreshPath = event->getNewPath();
+        return applied;
+    });
+    if (applied)
+        emit refreshDBPathInfo(spaceID, refreshPath);
+    return published;
 }
 
 bool CFSJobSynchronizer::processGuiMoveFileEvent(CEventFileMoved* event)
@@ -161,9 +175,18 @@ bool CFSJobSynchronizer::processGuiDeleteFileFinallyEvent(CEventFileDeletedFinal
 
 bool CFSJobSynchronizer::processGuiRecoverFileFromTrashEvent(CEventFileRecoveredFromTrash* event)
 {
-    return runGuiAction(event, [this, event](quint32*) {
-        return processRecoverFileFromTrashEvent(event);
+    bool applied = false;
+    QString refreshPath;
+    const quint32 spaceID = event ? event->getSpaceID() : 0;
+    const bool published = runGuiAction(event, [this, event, &applied, &refreshPath](quint32*) {
+        applied = processRecoverFileFromTrashEvent(event);
+        if (applied && event->getFileInfo())
+            refreshPath = event->getFileInfo()->getFilePath();
+        return applied;
     });
+    if (applied)
+        emit refreshDBPathInfo(spaceID, refreshPath);
+    return published;
 }
 
 
