@@ -1,5 +1,6 @@
 #include "synchronizer/CFSJobSynchronizer.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "IniFile/CGlobalData.h"
@@ -20,6 +21,17 @@ QString CFSJobSynchronizer::exchangePath(const QString& rootPath, bool in, const
                rootPath, in ? CGlobalData::getSpaceExchangeInFolder() : CGlobalData::getSpaceExchangeOutFolder(),
                false)
            + id;
+}
+
+bool CFSJobSynchronizer::writesInsideSpace(const QString& rootPath, const QString& absolutePath)
+{
+    // A folder the user linked into the space from elsewhere would take the
+    // write out of the space, onto content no member shares.
+    const QString folder = QFileInfo(QDir::cleanPath(absolutePath)).path();
+    if (QDir::cleanPath(folder) == QDir::cleanPath(rootPath) || CSafePathComponent::isInside(rootPath, folder))
+        return true;
+    KL_CRITICAL << "refusing to write through a link out of the space" << rootPath << absolutePath;
+    return false;
 }
 
 bool CFSJobSynchronizer::checkAndHandleNameClash(quint32 spaceID, const QString& rootPath,
@@ -104,8 +116,9 @@ bool CFSJobSynchronizer::checkAndHandleNameClash(quint32 spaceID, const QString&
         const bool onDisk = QFileInfo::exists(oldAbsolute) || QFileInfo(oldAbsolute).isSymLink();
         CFSOperations* fs = getFSOperations();
         if (onDisk) {
-            const bool renamed = isDirectory ? fs->safeRenameDirectory(oldAbsolute, newAbsolute, safePath)
-                                             : fs->safeRenameFile(oldAbsolute, newAbsolute, safePath, false);
+            const bool renamed = writesInsideSpace(rootPath, oldAbsolute)
+                                 && (isDirectory ? fs->safeRenameDirectory(oldAbsolute, newAbsolute, safePath)
+                                                 : fs->safeRenameFile(oldAbsolute, newAbsolute, safePath, false));
             if (!renamed) {
                 KL_CRITICAL << (isDirectory ? "rename dir in fs to handle nameclash failed ..."
                                             : "rename file in fs to handle nameclash failed ...")
@@ -147,8 +160,9 @@ bool CFSJobSynchronizer::checkAndHandleNameClash(quint32 spaceID, const QString&
         return true;
     }
     const bool isDir = onDisk.isDir() && !onDisk.isSymLink();
-    const bool renamed = isDir ? getFSOperations()->renameDirectory(target, folder + newName)
-                               : getFSOperations()->renameFile(target, folder + newName, false);
+    const bool renamed = writesInsideSpace(rootPath, target)
+                         && (isDir ? getFSOperations()->renameDirectory(target, folder + newName)
+                                   : getFSOperations()->renameFile(target, folder + newName, false));
     if (!renamed) {
         KL_CRITICAL << (isDir ? "rename dir in fs to handle nameclash failed ..."
                               : "rename file in fs to handle nameclash failed ...")

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "CSyncRecorder.h"
 #include "CSyncTestEvents.h"
@@ -756,6 +757,62 @@ private slots:
             QDir(root()).entryList(QStringList{QStringLiteral(".korvalune*")},
                                    QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QCOMPARE(rootEntries, QStringList{meta});
+    }
+    // ---- folders linked in from outside the space --------------------------------------------
+
+    void nothingIsWrittenThroughALinkOutOfTheSpace_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder made in the linked folder") << "create";
+        QTest::newRow("folder renamed in the linked folder") << "rename";
+        QTest::newRow("folder moved into the linked folder") << "move";
+    }
+
+    void nothingIsWrittenThroughALinkOutOfTheSpace()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        QVERIFY(QDir(outside.path()).mkpath(QStringLiteral("a")));
+        folder(QStringLiteral("/"), QStringLiteral("docs"), QStringLiteral("D"), false);
+        sql(QStringLiteral("UPDATE kl2.tbl_file SET CurrentVersionInFSID = 4294967295 WHERE GlobalID = 'D'"));
+        QVERIFY(QFile::link(outside.path(), root() + QStringLiteral("docs")));
+        AEvent* event = nullptr;
+        if (kind == QLatin1String("create")) {
+            auto* created = incoming<CEventFolderCreated>(QStringLiteral("NEW"), QStringLiteral("/docs/"),
+                                                          QStringLiteral("new"));
+            created->setParentId(QStringLiteral("D"));
+            event = created;
+        } else if (kind == QLatin1String("rename")) {
+            folder(QStringLiteral("/docs/"), QStringLiteral("a"), QStringLiteral("A"));
+            auto* renamed = incoming<CEventFolderRenamed>(QStringLiteral("A"), QStringLiteral("/docs/"),
+                                                          QStringLiteral("a"));
+            renamed->setParentId(QStringLiteral("D"));
+            renamed->setNewFileName(QStringLiteral("b"));
+            event = renamed;
+        } else {
+            folder(QStringLiteral("/"), QStringLiteral("x"), QStringLiteral("X"));
+            auto* moved = incoming<CEventFolderMoved>(QStringLiteral("X"), QStringLiteral("/"), QStringLiteral("x"));
+            moved->setParentId(QStringLiteral("ROOT1"));
+            moved->setTargetParentFileId(QStringLiteral("D"));
+            event = moved;
+        }
+        m_Fixture.storeRow(event);
+
+        bool applied = true;
+        if (kind == QLatin1String("create"))
+            applied = m_Job->processCreateDirectoryEvent(static_cast<CEventFolderCreated*>(event));
+        else if (kind == QLatin1String("rename"))
+            applied = m_Job->processRenameDirectoryEvent(static_cast<CEventFolderRenamed*>(event));
+        else
+            applied = m_Job->processMoveDirectoryEvent(static_cast<CEventFolderMoved*>(event));
+
+        QVERIFY(!applied);
+        // The folder outside keeps exactly what it had.
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("a")});
+        if (kind == QLatin1String("move"))
+            QVERIFY(QFileInfo(root() + QStringLiteral("x")).isDir());
     }
 };
 
