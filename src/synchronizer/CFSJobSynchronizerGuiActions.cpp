@@ -36,6 +36,39 @@ bool CFSJobSynchronizer::publishUserAction(AEvent* event, quint32 localID)
             fileEvent->setLocalID(localID);
     }
     IGuardedEmit::releaseConnection(event);
+    const quint32 spaceID = copy->getSpaceID();
+    // The action is applied here already: its outgoing event is kept until it
+    // is stored, behind any kept before it, so that the others learn of the
+    // user's actions in the order they were made.
+    if (storeKeptUserActions(spaceID) && storeUserAction(copy))
+        return true;
+    if (!m_Synchronizer) {
+        KL_CRITICAL << "failed to insert eventout, nowhere to keep it";
+        cleanUpEventOut(copy, false);
+        return false;
+    }
+    KL_CRITICAL << "outgoing event of the user's action kept for a later attempt:" << "SpaceID:" << spaceID
+                << "ClassType:" << copy->getClassType();
+    m_Synchronizer->keepUnstoredUserAction(copy);
+    return false;
+}
+
+bool CFSJobSynchronizer::storeKeptUserActions(quint32 spaceID)
+{
+    if (!m_Synchronizer || !m_Synchronizer->hasUnstoredUserActions(spaceID))
+        return true;
+    QList<AEvent*> kept = m_Synchronizer->takeUnstoredUserActions(spaceID);
+    while (!kept.isEmpty() && storeUserAction(kept.first())) {
+        KL_DEBUG << "kept outgoing event of the user's action stored";
+        kept.removeFirst();
+    }
+    const bool allStored = kept.isEmpty();
+    m_Synchronizer->giveBackUnstoredUserActions(spaceID, kept);
+    return allStored;
+}
+
+bool CFSJobSynchronizer::storeUserAction(AEvent* copy)
+{
     try {
         QByteArray bytes;
         ASerializeFactory().serializeToByteArray(copy, &bytes);
@@ -47,7 +80,6 @@ bool CFSJobSynchronizer::publishUserAction(AEvent* event, quint32 localID)
             stored = getDBFileSystemAPI()->insertEventOut(copy->getSpaceID(), bytes, rowID, 1);
         if (!stored) {
             KL_CRITICAL << "failed to insert eventout";
-            cleanUpEventOut(copy, false);
             return false;
         }
         bool transferEnabled = false;
@@ -68,7 +100,6 @@ bool CFSJobSynchronizer::publishUserAction(AEvent* event, quint32 localID)
     } catch (...) {
         KL_CRITICAL << "unknown exception ...";
     }
-    cleanUpEventOut(copy, false);
     return false;
 }
 

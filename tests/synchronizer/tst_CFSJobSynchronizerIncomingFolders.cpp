@@ -814,6 +814,37 @@ private slots:
         if (kind == QLatin1String("move"))
             QVERIFY(QFileInfo(root() + QStringLiteral("x")).isDir());
     }
+    // A user action is applied before its outgoing event is stored: while the
+    // store fails the event is kept, and it goes out first once storing works.
+    void usersActionWaitsForItsOutgoingEventToBeStored()
+    {
+        folder(QStringLiteral("/"), QStringLiteral("a"), QStringLiteral("A"));
+        const quint32 parentID = folder(QStringLiteral("/"), QStringLiteral("p"), QStringLiteral("P"));
+        auto* rename = incoming<CEventFolderRenamed>(QStringLiteral("A"), QStringLiteral("/"), QStringLiteral("a"), 6,
+                                                     QLatin1String(kThisDevice));
+        rename->setNewFileName(QStringLiteral("b"));
+        m_Fixture.storeRow(rename);
+        QVERIFY(sql(QStringLiteral("RENAME TABLE kl2.tbl_eventout TO kl2.tbl_eventout_away")));
+        const bool published = m_Job->processGuiRenameDirectoryEvent(rename);
+        QVERIFY(sql(QStringLiteral("RENAME TABLE kl2.tbl_eventout_away TO kl2.tbl_eventout")));
+        QVERIFY(!published);
+        QCOMPARE(tree(), sorted(QStringList{"b/", "p/"}));
+        QCOMPARE(m_Fixture.outgoingRowCount(1), 0);
+        QVERIFY(m_Recorder->entries(QStringLiteral("newEvent:")).isEmpty());
+
+        auto* create = incoming<CEventFolderCreated>(QStringLiteral("NEW"), QStringLiteral("/p/"),
+                                                     QStringLiteral("new"), 6, QLatin1String(kThisDevice));
+        create->setParentLocalID(parentID);
+        m_Fixture.storeRow(create);
+        QVERIFY(m_Job->processGuiCreateDirectoryEvent(create));
+
+        QCOMPARE(m_Fixture.outgoingRowCount(1), 2);
+        const QStringList sent = m_Recorder->entries(QStringLiteral("newEvent:"));
+        QCOMPARE(sent.size(), 2);
+        // The rename was made first and goes out first.
+        QVERIFY2(sent.at(0).startsWith(QLatin1String("newEvent:10:3:")), qPrintable(sent.join(' ')));
+        QVERIFY2(sent.at(1).startsWith(QLatin1String("newEvent:8:3:")), qPrintable(sent.join(' ')));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_CFSJobSynchronizerIncomingFolders)
