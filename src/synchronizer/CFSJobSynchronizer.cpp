@@ -147,6 +147,7 @@ int CFSJobSynchronizer::startProcessing()
                 delayFileEvent(event, QString(), QString(), CBlobConverter::TConvertError(0), false, true);
                 continue;
             }
+            storeKeptUserActions(spaceID);
             if (!acceptEvent(event))
                 continue;
             if (!dispatch(event))

@@ -300,7 +300,17 @@ private:
     // A zero-byte placeholder already there, left by an earlier attempt that
     // failed later on, counts as made (made stays false): it would otherwise
     // block the file for good.
-    bool createPlaceholderFile(const QString& path, const QDateTime& created, const QDateTime& modified, bool& made);
+    // Stores the outgoing copy of a user action and announces it; false
+    // leaves the copy held for the caller.
+    bool storeUserAction(AEvent* copy);
+    // Stores the kept user actions of the space in order; true when none is
+    // left kept.
+    bool storeKeptUserActions(quint32 spaceID);
+    bool createPlaceholderFile(const QString& rootPath, const QString& path, const QDateTime& created,
+                               const QDateTime& modified, bool& made);
+    // Whether the folder that holds absolutePath is the space root or lies
+    // inside it once links are followed; logs the refusal.
+    static bool writesInsideSpace(const QString& rootPath, const QString& absolutePath);
 
     enum TDiskStep
     {

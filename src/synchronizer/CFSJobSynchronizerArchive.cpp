@@ -84,11 +84,25 @@ void CFSJobSynchronizer::startReDownloadBlob(quint32 spaceID, quint32 fileID, co
         KL_CRITICAL << "failed to get versionGlobalIDs for file" << spaceID << fileID << fileName;
         return;
     }
+    if (mode & kOnlyCurrentVersion) {
+        // Any other version would be dropped again on arrival, and the file
+        // would stay without its content.
+        quint32 currentID = 0;
+        QByteArray currentGlobalID;
+        if (!getDBFileSystemAPI()->getCurrentVersionID(spaceID, fileID, currentID, false)
+            || !getDBFileSystemAPI()->getGlobalVersionIDByID(spaceID, currentID, currentGlobalID, false)) {
+            KL_CRITICAL << "failed to get the current version of file" << spaceID << fileID << fileName;
+            return;
+        }
+        if (!versionIDs.contains(currentGlobalID)) {
+            KL_DEBUG << "current version already archived, nothing to download:" << QString::fromLatin1(currentGlobalID);
+            return;
+        }
+        versionIDs = {currentGlobalID};
+    }
     for (const QByteArray& id : qAsConst(versionIDs)) {
         KL_DEBUG << "starting reDownload for vid:" << QString::fromLatin1(id);
         emit doReDownloadBlob(spaceID, QString::fromLatin1(id), fileName);
-        if (mode & kOnlyCurrentVersion)
-            break;
     }
 }
 

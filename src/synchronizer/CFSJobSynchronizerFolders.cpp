@@ -1,5 +1,6 @@
 #include "synchronizer/CFSJobSynchronizer.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "IniFile/CGlobalData.h"
@@ -22,6 +23,17 @@ QString CFSJobSynchronizer::exchangePath(const QString& rootPath, bool in, const
            + id;
 }
 
+bool CFSJobSynchronizer::writesInsideSpace(const QString& rootPath, const QString& absolutePath)
+{
+    // A folder the user linked into the space from elsewhere would take the
+    // write out of the space, onto content no member shares.
+    const QString folder = QFileInfo(QDir::cleanPath(absolutePath)).path();
+    if (QDir::cleanPath(folder) == QDir::cleanPath(rootPath) || CSafePathComponent::isInside(rootPath, folder))
+        return true;
+    KL_CRITICAL << "refusing to write through a link out of the space" << rootPath << absolutePath;
+    return false;
+}
+
 bool CFSJobSynchronizer::checkAndHandleNameClash(quint32 spaceID, const QString& rootPath,
                                                  const QString& creatorDeviceID, const QDateTime& time,
                                                  const QString& path, QString& name, bool& clashFound,
@@ -30,6 +42,12 @@ bool CFSJobSynchronizer::checkAndHandleNameClash(quint32 spaceID, const QString&
     const QString folder = CPathOperations::toSlashSeparators(CPathOperations::combineDirPath(rootPath, path, false),
                                                               true);
     const QString target = folder + name;
+    // The meta folder is never a clash to settle: renaming it would take the
+    // exchange folders and the content in flight with it.
+    if (CSyncEventEntryCheck::namesMetaFolder(path, name)) {
+        KL_CRITICAL << "name clash with the space's meta folder refused" << target;
+        return false;
+    }
     CDBFileSystemAPI* db = getDBFileSystemAPI();
 
     auto renameIncomingItem = [&](const QString& deviceID) {
@@ -44,7 +62,7 @@ bool CFSJobSynchronizer::checkAndHandleNameClash(quint32 spaceID, const QString&
             KL_CRITICAL << "failed to get username by creatorID" << deviceID;
             return false;
         }
-        name = CPathOperations::createConflictName(name, time, userName);
+        name = CPathOperations::createNameCollisionName(name, time, userName);
         return true;
     };
 
@@ -83,7 +101,7 @@ bool CFSJobSynchronizer::checkAndHandleNameClash(quint32 spaceID, const QString&
             KL_CRITICAL << "failed to get username by creatorID" << entryCreator;
             return false;
         }
-        const QString newName = CPathOperations::createConflictName(entryName, created, userName);
+        const QString newName = CPathOperations::createNameCollisionName(entryName, created, userName);
         const QString oldAbsolute = folder + entryName;
         const QString newAbsolute = folder + newName;
         const QString globalText = QString::fromLatin1(globalID);
@@ -98,8 +116,9 @@ bool CFSJobSynchronizer::checkAndHandleNameClash(quint32 spaceID, const QString&
         const bool onDisk = QFileInfo::exists(oldAbsolute) || QFileInfo(oldAbsolute).isSymLink();
         CFSOperations* fs = getFSOperations();
         if (onDisk) {
-            const bool renamed = isDirectory ? fs->safeRenameDirectory(oldAbsolute, newAbsolute, safePath)
-                                             : fs->safeRenameFile(oldAbsolute, newAbsolute, safePath, false);
+            const bool renamed = writesInsideSpace(rootPath, oldAbsolute)
+                                 && (isDirectory ? fs->safeRenameDirectory(oldAbsolute, newAbsolute, safePath)
+                                                 : fs->safeRenameFile(oldAbsolute, newAbsolute, safePath, false));
             if (!renamed) {
                 KL_CRITICAL << (isDirectory ? "rename dir in fs to handle nameclash failed ..."
                                             : "rename file in fs to handle nameclash failed ...")
@@ -134,15 +153,16 @@ bool CFSJobSynchronizer::checkAndHandleNameClash(quint32 spaceID, const QString&
     QDateTime created = onDisk.birthTime();
     if (!created.isValid())
         created = onDisk.metadataChangeTime();
-    const QString newName =
-        CPathOperations::createConflictName(onDisk.fileName(), created.toUTC(), CGlobalData::instance()->getUserName());
+    const QString newName = CPathOperations::createNameCollisionName(onDisk.fileName(), created.toUTC(),
+                                                                     CGlobalData::instance()->getUserName());
     if (renameIncoming) {
         name = newName;
         return true;
     }
     const bool isDir = onDisk.isDir() && !onDisk.isSymLink();
-    const bool renamed = isDir ? getFSOperations()->renameDirectory(target, folder + newName)
-                               : getFSOperations()->renameFile(target, folder + newName, false);
+    const bool renamed = writesInsideSpace(rootPath, target)
+                         && (isDir ? getFSOperations()->renameDirectory(target, folder + newName)
+                                   : getFSOperations()->renameFile(target, folder + newName, false));
     if (!renamed) {
         KL_CRITICAL << (isDir ? "rename dir in fs to handle nameclash failed ..."
                               : "rename file in fs to handle nameclash failed ...")

@@ -6,6 +6,7 @@
 #include "KL2DataModules/CExternalSpaceController.h"
 #include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeleted.h"
+#include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileDeletedFinally.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileMoved.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileMovedAndRenamed.h"
@@ -35,6 +36,39 @@ bool CFSJobSynchronizer::publishUserAction(AEvent* event, quint32 localID)
             fileEvent->setLocalID(localID);
     }
     IGuardedEmit::releaseConnection(event);
+    const quint32 spaceID = copy->getSpaceID();
+    // The action is applied here already: its outgoing event is kept until it
+    // is stored, behind any kept before it, so that the others learn of the
+    // user's actions in the order they were made.
+    if (storeKeptUserActions(spaceID) && storeUserAction(copy))
+        return true;
+    if (!m_Synchronizer) {
+        KL_CRITICAL << "failed to insert eventout, nowhere to keep it";
+        cleanUpEventOut(copy, false);
+        return false;
+    }
+    KL_CRITICAL << "outgoing event of the user's action kept for a later attempt:" << "SpaceID:" << spaceID
+                << "ClassType:" << copy->getClassType();
+    m_Synchronizer->keepUnstoredUserAction(copy);
+    return false;
+}
+
+bool CFSJobSynchronizer::storeKeptUserActions(quint32 spaceID)
+{
+    if (!m_Synchronizer || !m_Synchronizer->hasUnstoredUserActions(spaceID))
+        return true;
+    QList<AEvent*> kept = m_Synchronizer->takeUnstoredUserActions(spaceID);
+    while (!kept.isEmpty() && storeUserAction(kept.first())) {
+        KL_DEBUG << "kept outgoing event of the user's action stored";
+        kept.removeFirst();
+    }
+    const bool allStored = kept.isEmpty();
+    m_Synchronizer->giveBackUnstoredUserActions(spaceID, kept);
+    return allStored;
+}
+
+bool CFSJobSynchronizer::storeUserAction(AEvent* copy)
+{
     try {
         QByteArray bytes;
         ASerializeFactory().serializeToByteArray(copy, &bytes);
@@ -46,7 +80,6 @@ bool CFSJobSynchronizer::publishUserAction(AEvent* event, quint32 localID)
             stored = getDBFileSystemAPI()->insertEventOut(copy->getSpaceID(), bytes, rowID, 1);
         if (!stored) {
             KL_CRITICAL << "failed to insert eventout";
-            cleanUpEventOut(copy, false);
             return false;
         }
         bool transferEnabled = false;
@@ -67,7 +100,6 @@ bool CFSJobSynchronizer::publishUserAction(AEvent* event, quint32 localID)
     } catch (...) {
         KL_CRITICAL << "unknown exception ...";
     }
-    cleanUpEventOut(copy, false);
     return false;
 }
 
@@ -112,7 +144,20 @@ bool CFSJobSynchronizer::processGuiRenameFileEvent(CEventFileRenamed* event)
 
 bool CFSJobSynchronizer::processGuiUndeleteFileEvent(CEventFileUndeleted* event)
 {
-    return runGuiAction(event, [this, event](quint32*) { return processUndeleteFileEvent(event); });
+    // The applying handler leaves the view to us for the user's own action;
+    // the path is read while the event is still held.
+    bool applied = false;
+    QString refreshPath;
+    const quint32 spaceID = event ? event->getSpaceID() : 0;
+    const bool published = runGuiAction(event, [this, event, &applied, &refreshPath](quint32*) {
+        applied = processUndeleteFileEvent(event);
+        if (applied)
+            refreshPath = event->getNewPath();
+        return applied;
+    });
+    if (applied)
+        emit refreshDBPathInfo(spaceID, refreshPath);
+    return published;
 }
 
 bool CFSJobSynchronizer::processGuiMoveFileEvent(CEventFileMoved* event)
@@ -161,9 +206,18 @@ bool CFSJobSynchronizer::processGuiDeleteFileFinallyEvent(CEventFileDeletedFinal
 
 bool CFSJobSynchronizer::processGuiRecoverFileFromTrashEvent(CEventFileRecoveredFromTrash* event)
 {
-    return runGuiAction(event, [this, event](quint32*) {
-        return processRecoverFileFromTrashEvent(event);
+    bool applied = false;
+    QString refreshPath;
+    const quint32 spaceID = event ? event->getSpaceID() : 0;
+    const bool published = runGuiAction(event, [this, event, &applied, &refreshPath](quint32*) {
+        applied = processRecoverFileFromTrashEvent(event);
+        if (applied && event->getFileInfo())
+            refreshPath = event->getFileInfo()->getFilePath();
+        return applied;
     });
+    if (applied)
+        emit refreshDBPathInfo(spaceID, refreshPath);
+    return published;
 }
 
 

@@ -376,7 +376,7 @@ bool CFSJobSynchronizer::processCreateFileEvent(CEventFirstFileCreated* event)
         placeholder = CSyncPlaceholder::nameFor(filePath);
         IncomingFiles::takeContentThatCameFirst(event, versionGlobalID);
         if (!placeholderTooLong
-            && !createPlaceholderFile(placeholder, info->getFileTimeStamp(), info->getModificationTimeStamp(),
+            && !createPlaceholderFile(rootPath, placeholder, info->getFileTimeStamp(), info->getModificationTimeStamp(),
                                       placeholderMadeHere)) {
             KL_CRITICAL << "failed to create .korvalune 0byte file" << filePath;
             cleanUpEventIn(event, true, true);

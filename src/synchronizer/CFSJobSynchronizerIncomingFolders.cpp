@@ -252,8 +252,9 @@ bool CFSJobSynchronizer::processCreateDirectoryEvent(CEventFolderCreated* event)
         if (CSyncFolderDecisions::makesFolderOnDisk(tooLong, parentTrashed)) {
             bool made = false;
             try {
-                made = getFSOperations()->safeCreateDirectory(absolute, exchangePath(root, true, globalID), timeStamp,
-                                                              QDateTime(), QDateTime(), nullptr, false);
+                made = writesInsideSpace(root, absolute)
+                       && getFSOperations()->safeCreateDirectory(absolute, exchangePath(root, true, globalID),
+                                                                 timeStamp, QDateTime(), QDateTime(), nullptr, false);
             } catch (Exceptions::FileSystemException* exception) {
                 // The disk says why in an exception where it could not make
                 // the folder; either way the member's folder must come later,
@@ -469,8 +470,9 @@ bool CFSJobSynchronizer::runFolderWalk(TFolderWalk& walk)
     }
 
     if (actions.createInFS && !walk.targetTooLong) {
-        if (!fs->safeCreateDirectory(walk.targetAbsolute, walk.safePath(true), walk.created, walk.created,
-                                     walk.created, nullptr, false)) {
+        if (!writesInsideSpace(walk.root, walk.targetAbsolute)
+            || !fs->safeCreateDirectory(walk.targetAbsolute, walk.safePath(true), walk.created, walk.created,
+                                        walk.created, nullptr, false)) {
             KL_CRITICAL << "failed to create directory/path in filesystem" << walk.targetAbsolute;
             cleanUp();
             return false;
@@ -523,9 +525,11 @@ bool CFSJobSynchronizer::runFolderWalk(TFolderWalk& walk)
             }
         }
         const QString safeName = walk.sourceParentAbsolute + QLatin1Char('~');
-        const bool done = walk.kind == TFolderWalk::eRename
-                              ? fs->safeRenameDirectory(walk.sourceAbsolute, walk.targetAbsolute, safeName)
-                              : fs->safeMoveDirectory(walk.sourceAbsolute, walk.targetAbsolute, safeName, false);
+        const bool done =
+            writesInsideSpace(walk.root, walk.sourceAbsolute) && writesInsideSpace(walk.root, walk.targetAbsolute)
+            && (walk.kind == TFolderWalk::eRename
+                    ? fs->safeRenameDirectory(walk.sourceAbsolute, walk.targetAbsolute, safeName)
+                    : fs->safeMoveDirectory(walk.sourceAbsolute, walk.targetAbsolute, safeName, false));
         if (!done) {
             KL_CRITICAL << "could not rename directory in fs!";
             return failFolderOnDisk(walk, CBlobConverter::TConvertError(17));
@@ -658,8 +662,9 @@ bool CFSJobSynchronizer::putBackFolderContent(TFolderWalk& walk, bool& keepRow)
         // A folder that is there already (made by hand, or left over) is
         // taken as it is.
         if (!fs->directoryExists(absolute)
-            && !fs->safeCreateDirectory(absolute, walk.safePath(true), folder.m_Created, folder.m_Created,
-                                        folder.m_Created, nullptr, true)) {
+            && (!writesInsideSpace(walk.root, absolute)
+                || !fs->safeCreateDirectory(absolute, walk.safePath(true), folder.m_Created, folder.m_Created,
+                                            folder.m_Created, nullptr, true))) {
             KL_CRITICAL << "failed to create directory/path in filesystem" << absolute;
             return false;
         }
@@ -686,7 +691,7 @@ bool CFSJobSynchronizer::putBackFolderContent(TFolderWalk& walk, bool& keepRow)
         if (!CPathOperations::isPathTooLong(walk.root, file.m_Path, CSyncPlaceholder::nameFor(file.m_Name),
                                             false)) {
             bool made = false;
-            if (!createPlaceholderFile(CSyncPlaceholder::nameFor(absolute), file.m_Created, file.m_Modified, made)) {
+            if (!createPlaceholderFile(walk.root, CSyncPlaceholder::nameFor(absolute), file.m_Created, file.m_Modified, made)) {
                 KL_CRITICAL << "failed to create .korvalune 0byte file" << absolute;
                 return false;
             }

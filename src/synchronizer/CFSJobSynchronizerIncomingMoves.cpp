@@ -314,7 +314,7 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
 
             if (steps.createPlaceholder) {
                 bool made = false;
-                if (!createPlaceholderFile(newDiskPath, created, versionCreated, made)) {
+                if (!createPlaceholderFile(rootPath, newDiskPath, created, versionCreated, made)) {
                     KL_CRITICAL << "failed to create .korvalune 0byte file" << quoted(newDiskPath);
                     cleanUp();
                     return false;
@@ -351,7 +351,9 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
             }
             if (steps.move && fs->fileExists(oldDiskPath)) {
                 bool moved = false;
-                if (kind == eRelocateRename)
+                if (!writesInsideSpace(rootPath, oldDiskPath) || !writesInsideSpace(rootPath, newDiskPath))
+                    moved = false;
+                else if (kind == eRelocateRename)
                     moved = steps.useExchangeFolder ? fs->safeRenameFile(oldDiskPath, newDiskPath, exchangeIn, false)
                                                     : fs->renameFile(oldDiskPath, newDiskPath, false);
                 else

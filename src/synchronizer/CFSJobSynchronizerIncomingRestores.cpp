@@ -435,7 +435,7 @@ bool CFSJobSynchronizer::processUndeleteFileEvent(CEventFileUndeleted* event)
                 versionTime = file.created;
             }
             bool made = false;
-            if (!createPlaceholderFile(targetPlaceholder, fileTime, versionTime, made)) {
+            if (!createPlaceholderFile(run.rootPath, targetPlaceholder, fileTime, versionTime, made)) {
                 KL_CRITICAL << "failed to create .korvalune 0byte file" << quoted(targetPlaceholder);
                 run.cleanUp();
                 return false;
@@ -585,7 +585,7 @@ bool CFSJobSynchronizer::processRecoverFileFromTrashEvent(CEventFileRecoveredFro
 
         if (steps.createPlaceholder) {
             bool made = false;
-            if (!createPlaceholderFile(targetPlaceholder, file.created, versionCreated, made)) {
+            if (!createPlaceholderFile(run.rootPath, targetPlaceholder, file.created, versionCreated, made)) {
                 KL_CRITICAL << "failed to create .korvalune 0byte file" << quoted(targetPlaceholder);
                 run.cleanUp();
                 return false;

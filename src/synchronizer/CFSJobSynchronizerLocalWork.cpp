@@ -48,10 +48,12 @@ void CFSJobSynchronizer::forEachEntryBelow(const QString& folder, const std::fun
     }
 }
 
-bool CFSJobSynchronizer::createPlaceholderFile(const QString& path, const QDateTime& created,
+bool CFSJobSynchronizer::createPlaceholderFile(const QString& rootPath, const QString& path, const QDateTime& created,
                                                const QDateTime& modified, bool& made)
 {
     made = false;
+    if (!writesInsideSpace(rootPath, path))
+        return false;
     QFileInfo existing(path);
     existing.setCaching(false);
     if (existing.exists() && existing.isFile() && !existing.isSymLink() && existing.size() == 0) {

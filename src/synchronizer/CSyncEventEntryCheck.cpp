@@ -16,6 +16,7 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderRenamed.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventVersionCreated.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventsFile.h"
+#include "IniFile/CGlobalData.h"
 #include "misc/CSafePathComponent.h"
 
 namespace
@@ -49,6 +50,22 @@ bool CSyncEventEntryCheck::isSafeRelativePath(const QString& path)
             return false;
     }
     return true;
+}
+
+QString CSyncEventEntryCheck::metaFolderName()
+{
+    QString name = CGlobalData::getSpaceMetaFolderName();
+    while (name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    return name;
+}
+
+bool CSyncEventEntryCheck::namesMetaFolder(const QString& path, const QString& name)
+{
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return name == metaFolderName();
+    return parts.first() == metaFolderName();
 }
 
 bool CSyncEventEntryCheck::allSafeIDs(const QStringList& ids)
@@ -147,6 +164,17 @@ CSyncEventEntryCheck::TResult CSyncEventEntryCheck::checkFileTreeEvent(const AEv
         return eUnsafeName;
     if (!isSafeRelativePath(newPath))
         return eUnsafePath;
+    // The meta folder holds the exchange folders with content in flight: an
+    // entry of that name at the root would be taken for a clash and renamed
+    // away, and anything below it would be written among them.
+    if (info) {
+        const QString targetPath = newPath.isEmpty() ? info->getFilePath() : newPath;
+        const QString targetName = hasNewName ? newName : info->getFileName();
+        if (namesMetaFolder(info->getFilePath(), info->getFileName()) || namesMetaFolder(targetPath, targetName))
+            return eMetaFolder;
+    } else if (!newPath.isEmpty() && namesMetaFolder(newPath, QString())) {
+        return eMetaFolder;
+    }
     if (!allSafeIDs(ids))
         return eUnsafeGlobalID;
     return eAccepted;
@@ -169,6 +197,8 @@ QString CSyncEventEntryCheck::describe(TResult result)
         return QStringLiteral("event does not match its class code");
     case eUnknownSpaceRoot:
         return QStringLiteral("space root not found");
+    case eMetaFolder:
+        return QStringLiteral("path names the space's meta folder");
     }
     return QString();
 }

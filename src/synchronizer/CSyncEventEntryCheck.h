@@ -22,7 +22,8 @@ public:
         eUnsafePath,
         eUnsafeGlobalID,
         eWrongClass,
-        eUnknownSpaceRoot
+        eUnknownSpaceRoot,
+        eMetaFolder
     };
 
     // rootPath: the space's root folder as the space data knows it (empty
@@ -32,6 +33,11 @@ public:
 
     // A member's folder path ("/", "/a/b/"): no component ".." or ".", no NUL.
     static bool isSafeRelativePath(const QString& path);
+
+    // True when name in the folder path, or the path itself, is the space's
+    // meta folder at the root or lies below it.
+    static bool namesMetaFolder(const QString& path, const QString& name);
+    static QString metaFolderName();
 
 private:
     static TResult checkFileTreeEvent(const AEvent* event);

@@ -31,6 +31,42 @@ CSynchronizer::~CSynchronizer()
         m_SpacesWithJobs.clear();
     }
     m_ThreadManagement.shutDown();
+    QMutexLocker lock(&m_UnstoredMutex);
+    for (auto it = m_UnstoredUserActions.begin(); it != m_UnstoredUserActions.end(); ++it) {
+        for (AEvent* action : qAsConst(it.value())) {
+            KL_CRITICAL << "user action never reached the outgoing events, the other members miss it:"
+                        << "SpaceID:" << action->getSpaceID() << "ClassType:" << action->getClassType();
+            IGuardedEmit::releaseConnection(action);
+        }
+    }
+    m_UnstoredUserActions.clear();
+}
+
+void CSynchronizer::keepUnstoredUserAction(AEvent* copy)
+{
+    QMutexLocker lock(&m_UnstoredMutex);
+    m_UnstoredUserActions[copy->getSpaceID()].append(copy);
+}
+
+QList<AEvent*> CSynchronizer::takeUnstoredUserActions(quint32 spaceID)
+{
+    QMutexLocker lock(&m_UnstoredMutex);
+    return m_UnstoredUserActions.take(spaceID);
+}
+
+void CSynchronizer::giveBackUnstoredUserActions(quint32 spaceID, const QList<AEvent*>& actions)
+{
+    if (actions.isEmpty())
+        return;
+    QMutexLocker lock(&m_UnstoredMutex);
+    QList<AEvent*>& kept = m_UnstoredUserActions[spaceID];
+    kept = actions + kept;
+}
+
+bool CSynchronizer::hasUnstoredUserActions(quint32 spaceID)
+{
+    QMutexLocker lock(&m_UnstoredMutex);
+    return m_UnstoredUserActions.contains(spaceID);
 }
 
 void CSynchronizer::setClock(std::function<uint()> clock)

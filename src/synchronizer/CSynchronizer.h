@@ -63,6 +63,15 @@ public:
     bool registerDelayedFileEventInfoConsumer(IDelayedFileEventInfoConsumer* consumer);
     bool unregisterDelayedFileEventInfoConsumer(IDelayedFileEventInfoConsumer* consumer);
 
+    // User actions applied here whose outgoing event could not be stored
+    // yet: each kept with one hold, in the order the actions were made, until
+    // a later attempt stores it. take hands them all over; giveBack puts the
+    // ones still not stored in front of any kept since.
+    void keepUnstoredUserAction(AEvent* copy);
+    QList<AEvent*> takeUnstoredUserActions(quint32 spaceID);
+    void giveBackUnstoredUserActions(quint32 spaceID, const QList<AEvent*>& actions);
+    bool hasUnstoredUserActions(quint32 spaceID);
+
     // The dispatcher's busy and ready reports for a space.
     void reportBusy(quint32 spaceID);
     void reportReady(quint32 spaceID);
@@ -106,6 +115,8 @@ private:
     QMutex m_JobsMutex;
     QMutex m_ReadOnlyMutex;
     QMutex m_DeactivatedMutex;
+    QMutex m_UnstoredMutex;
+    QHash<quint32, QList<AEvent*>> m_UnstoredUserActions;
     quint32 m_LastServedIndex;
     QList<quint32> m_SpacesWithJobs;
     // A set, not a list: every arrival asks it, and a list made that linear.

@@ -69,18 +69,28 @@ private slots:
     {
         QTest::addColumn<quint32>("mode");
         QTest::addColumn<quint32>("syncState");
+        QTest::addColumn<QString>("current");
         QTest::addColumn<QStringList>("requested");
-        QTest::newRow("every missing content") << 0u << 0u << QStringList{"V2", "V3"};
-        QTest::newRow("only the current version kept") << 2u << 0u << QStringList{"V2"};
-        QTest::newRow("contents not downloaded") << 1u << 0u << QStringList();
-        QTest::newRow("space not in its normal state") << 0u << 1u << QStringList();
+        QTest::newRow("every missing content") << 0u << 0u << "V1" << QStringList{"V2", "V3"};
+        // The policy keeps the current version only: an older one would be
+        // dropped again as soon as it arrived.
+        QTest::newRow("only the current version kept, current one missing") << 2u << 0u << "V3"
+                                                                           << QStringList{"V3"};
+        QTest::newRow("only the current version kept, current one archived") << 2u << 0u << "V1" << QStringList();
+        QTest::newRow("contents not downloaded") << 1u << 0u << "V3" << QStringList();
+        QTest::newRow("space not in its normal state") << 0u << 1u << "V3" << QStringList();
     }
 
     void reDownload()
     {
         QFETCH(quint32, mode);
         QFETCH(quint32, syncState);
+        QFETCH(QString, current);
         QFETCH(QStringList, requested);
+        QVERIFY(m_Fixture.database().runSql(
+            QStringLiteral("UPDATE kl2.tbl_file f JOIN kl2.tbl_version v ON v.FileID = f.ID SET f.CurrentVersionID = "
+                           "v.ID WHERE f.ID = 10 AND v.GlobalID = '%1'")
+                .arg(current)));
         setSpace(mode, syncState);
         QSignalSpy spy(m_Job.get(), &CFSJobSynchronizer::doReDownloadBlob);
         m_Job->startReDownloadBlobByGlobalID(1, QStringLiteral("FA"), QStringLiteral("a.txt"));

@@ -148,10 +148,8 @@ private slots:
         }
         // The local item took a conflict name; the incoming one keeps its own.
         QCOMPARE(name, QStringLiteral("a.txt"));
-        const QString expected = withRow
-                                     ? CPathOperations::createConflictName(QStringLiteral("a.txt"), kCreated,
-                                                                           QStringLiteral("member1"))
-                                     : QString();
+        // The entry's own creator and its own creation time.
+        const QString expected = withRow ? QStringLiteral("a.txt(member1-240301102030)") : QString();
         if (withRow) {
             QCOMPARE(rowNames(), expected);
             QCOMPARE(rootEntries().contains(expected), onDisk);
@@ -162,12 +160,67 @@ private slots:
         }
     }
 
+    // Conflict names: the base name, then in parentheses the owner's user
+    // name, a hyphen and the time in UTC, then the extension.
+    void conflictName_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        // The incoming change's creator and the time the caller gives.
+        QTest::newRow("incoming yields: two-letter base") << "incoming" << "ab.txt" << "ab(member1-250602080000).txt";
+        QTest::newRow("incoming yields: one-letter base, not split") << "incoming" << "a.txt"
+                                                                    << "a.txt(member1-250602080000)";
+        QTest::newRow("incoming yields: split at the first dot") << "incoming" << "report.final.doc"
+                                                                << "report(member1-250602080000).final.doc";
+        QTest::newRow("incoming yields: leading dot, not split") << "incoming" << ".profile"
+                                                                << ".profile(member1-250602080000)";
+        QTest::newRow("incoming yields: no dot") << "incoming" << "notes" << "notes(member1-250602080000)";
+        // The local entry's creator and its creation time.
+        QTest::newRow("local entry yields") << "local" << "ab.txt" << "ab(member1-240301102030).txt";
+        // This account's user name and the item's time on disk.
+        QTest::newRow("unrecorded item yields") << "disk" << "ab.txt" << "ab(localuser-*).txt";
+    }
+
+    void conflictName()
+    {
+        QFETCH(QString, who);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        const QString userBefore = CGlobalData::instance()->getUserName();
+        CGlobalData::instance()->setUserName(QStringLiteral("localuser"));
+        if (who != QLatin1String("disk"))
+            QVERIFY(insertRow(name, 0, who == QLatin1String("local") ? 1 : 0, QStringLiteral("FA")));
+        touch(m_Fixture.rootOf(1) + name);
+
+        QString target = name;
+        bool clash = false;
+        const bool handled =
+            m_Job->checkAndHandleNameClash(1, m_Fixture.rootOf(1), QLatin1String(CSyncTestEvents::kMemberDevice),
+                                           kIncoming, QStringLiteral("/"), target, clash, who == QLatin1String("disk"));
+        CGlobalData::instance()->setUserName(userBefore);
+        QVERIFY(handled);
+        QVERIFY(clash);
+        QString got = target;
+        if (who == QLatin1String("local")) {
+            QCOMPARE(target, name);
+            got = rowNames();
+            QVERIFY(rootEntries().contains(got));
+        }
+        if (expected.contains(QLatin1Char('*'))) {
+            const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+                QRegularExpression::escape(expected).replace(QStringLiteral("\\*"), QStringLiteral("[0-9]{12}"))));
+            QVERIFY2(pattern.match(got).hasMatch(), qPrintable(got));
+        } else {
+            QCOMPARE(got, expected);
+        }
+    }
+
     void failedRowRenameLeavesTheDiskAlone()
     {
         QVERIFY(insertRow(QStringLiteral("a.txt"), 0, 1, QStringLiteral("FA")));
         // The conflict name is taken in the database, so the row rename fails.
-        const QString conflictName =
-            CPathOperations::createConflictName(QStringLiteral("a.txt"), kCreated, QStringLiteral("member1"));
+        const QString conflictName = QStringLiteral("a.txt(member1-240301102030)");
         QVERIFY(insertRow(conflictName, 0, 0, QStringLiteral("FB")));
         touch(m_Fixture.rootOf(1) + QStringLiteral("a.txt"));
         const QStringList before = rootEntries();

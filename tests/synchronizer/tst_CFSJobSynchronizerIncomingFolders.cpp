@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "CSyncRecorder.h"
 #include "CSyncTestEvents.h"
@@ -673,8 +674,7 @@ private slots:
         // The move itself is not what was applied.
         QVERIFY(!m_Job->processMoveDirectoryEvent(event));
         // The local folder's name is confirmed, so the incoming one yields.
-        const QString clashName =
-            CPathOperations::createConflictName(QStringLiteral("x"), kCreated, QStringLiteral("member1"));
+        const QString clashName = QStringLiteral("x(member1-240301102030)");
         QCOMPARE(tree(), sorted(QStringList{"b/", "b/x/", "b/" + clashName + "/", "b/" + clashName + "/f.txt", "c/"}));
         QCOMPARE(rows(), sorted(QStringList{"/b/" + clashName + "/|f.txt|0|0|V", "/b/|x|1|0|D", "/b/|" + clashName +
                                           "|1|0|D",
@@ -700,14 +700,162 @@ private slots:
         QVERIFY(!m_Job->processGuiMoveDirectoryEvent(event));
         // The user's own folder takes the new name, even where the local one
         // still waits for its confirmation.
-        const QString clashName =
-            CPathOperations::createConflictName(QStringLiteral("x"), kCreated, QStringLiteral("member1"));
+        const QString clashName = QStringLiteral("x(member1-240301102030)");
         QCOMPARE(tree(), sorted(QStringList{"b/", "b/x/", "b/" + clashName + "/", "c/"}));
         QCOMPARE(rows(), sorted(QStringList{"/b/|x|1|1|D", "/b/|" + clashName + "|1|1|D", "/|b|1|0|D", "/|c|1|0|D"}));
         QCOMPARE(m_Fixture.rowStatus(rowID), -1);
         QCOMPARE(m_Fixture.outgoingRowCount(1), 1);
         QCOMPARE(m_Recorder->entries(QStringLiteral("newEvent:")).size(), 1);
         QVERIFY(m_Recorder->entries(QStringLiteral("newEvent:")).at(0).startsWith(QLatin1String("newEvent:12:3:")));
+    }
+    // ---- the meta folder ---------------------------------------------------------------------
+
+    void memberNeverTakesTheMetaFolderName_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("senderPath");
+        QTest::newRow("folder made at the root") << "create" << "/";
+        // The sender's path does not count for a creation: the parent row
+        // puts it at the root all the same.
+        QTest::newRow("folder made below the root by its parent") << "create" << "/elsewhere/";
+        QTest::newRow("root folder renamed to it") << "rename" << "/";
+        QTest::newRow("folder moved to the root under it") << "move" << "/";
+    }
+
+    void memberNeverTakesTheMetaFolderName()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, senderPath);
+        const QString meta = QStringLiteral(".korvalune");
+        touch(root() + QStringLiteral(".korvalune/.xchgIn/inflight"), "content in flight");
+        AEvent* event = nullptr;
+        if (kind == QLatin1String("create")) {
+            auto* created = incoming<CEventFolderCreated>(QStringLiteral("NEW"), senderPath, meta);
+            created->setParentId(QStringLiteral("ROOT1"));
+            event = created;
+        } else if (kind == QLatin1String("rename")) {
+            folder(QStringLiteral("/"), QStringLiteral("a"), QStringLiteral("A"));
+            auto* renamed = incoming<CEventFolderRenamed>(QStringLiteral("A"), senderPath, QStringLiteral("a"));
+            renamed->setParentId(QStringLiteral("ROOT1"));
+            renamed->setNewFileName(meta);
+            event = renamed;
+        } else {
+            folder(QStringLiteral("/"), QStringLiteral("c"), QStringLiteral("C"));
+            folder(QStringLiteral("/c/"), meta, QStringLiteral("X"));
+            auto* moved = incoming<CEventFolderMoved>(QStringLiteral("X"), QStringLiteral("/c/"), meta);
+            moved->setParentId(QStringLiteral("C"));
+            moved->setTargetParentFileId(QStringLiteral("ROOT1"));
+            event = moved;
+        }
+        const QStringList rowsBefore = rows();
+        m_Fixture.storeRow(event);
+
+        bool applied = true;
+        if (kind == QLatin1String("create"))
+            applied = m_Job->processCreateDirectoryEvent(static_cast<CEventFolderCreated*>(event));
+        else if (kind == QLatin1String("rename"))
+            applied = m_Job->processRenameDirectoryEvent(static_cast<CEventFolderRenamed*>(event));
+        else
+            applied = m_Job->processMoveDirectoryEvent(static_cast<CEventFolderMoved*>(event));
+
+        QVERIFY(!applied);
+        QCOMPARE(rows(), rowsBefore);
+        // The meta folder keeps its name and what is in flight there; no
+        // renamed copy of it appears at the root.
+        QFile inflight(root() + QStringLiteral(".korvalune/.xchgIn/inflight"));
+        QVERIFY(inflight.open(QIODevice::ReadOnly));
+        QCOMPARE(inflight.readAll(), QByteArray("content in flight"));
+        const QStringList rootEntries =
+            QDir(root()).entryList(QStringList{QStringLiteral(".korvalune*")},
+                                   QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(rootEntries, QStringList{meta});
+    }
+    // ---- folders linked in from outside the space --------------------------------------------
+
+    void nothingIsWrittenThroughALinkOutOfTheSpace_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder made in the linked folder") << "create";
+        QTest::newRow("folder renamed in the linked folder") << "rename";
+        QTest::newRow("folder moved into the linked folder") << "move";
+    }
+
+    void nothingIsWrittenThroughALinkOutOfTheSpace()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        QVERIFY(QDir(outside.path()).mkpath(QStringLiteral("a")));
+        folder(QStringLiteral("/"), QStringLiteral("docs"), QStringLiteral("D"), false);
+        sql(QStringLiteral("UPDATE kl2.tbl_file SET CurrentVersionInFSID = 4294967295 WHERE GlobalID = 'D'"));
+        QVERIFY(QFile::link(outside.path(), root() + QStringLiteral("docs")));
+        AEvent* event = nullptr;
+        if (kind == QLatin1String("create")) {
+            auto* created = incoming<CEventFolderCreated>(QStringLiteral("NEW"), QStringLiteral("/docs/"),
+                                                          QStringLiteral("new"));
+            created->setParentId(QStringLiteral("D"));
+            event = created;
+        } else if (kind == QLatin1String("rename")) {
+            folder(QStringLiteral("/docs/"), QStringLiteral("a"), QStringLiteral("A"));
+            auto* renamed = incoming<CEventFolderRenamed>(QStringLiteral("A"), QStringLiteral("/docs/"),
+                                                          QStringLiteral("a"));
+            renamed->setParentId(QStringLiteral("D"));
+            renamed->setNewFileName(QStringLiteral("b"));
+            event = renamed;
+        } else {
+            folder(QStringLiteral("/"), QStringLiteral("x"), QStringLiteral("X"));
+            auto* moved = incoming<CEventFolderMoved>(QStringLiteral("X"), QStringLiteral("/"), QStringLiteral("x"));
+            moved->setParentId(QStringLiteral("ROOT1"));
+            moved->setTargetParentFileId(QStringLiteral("D"));
+            event = moved;
+        }
+        m_Fixture.storeRow(event);
+
+        bool applied = true;
+        if (kind == QLatin1String("create"))
+            applied = m_Job->processCreateDirectoryEvent(static_cast<CEventFolderCreated*>(event));
+        else if (kind == QLatin1String("rename"))
+            applied = m_Job->processRenameDirectoryEvent(static_cast<CEventFolderRenamed*>(event));
+        else
+            applied = m_Job->processMoveDirectoryEvent(static_cast<CEventFolderMoved*>(event));
+
+        QVERIFY(!applied);
+        // The folder outside keeps exactly what it had.
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("a")});
+        if (kind == QLatin1String("move"))
+            QVERIFY(QFileInfo(root() + QStringLiteral("x")).isDir());
+    }
+    // A user action is applied before its outgoing event is stored: while the
+    // store fails the event is kept, and it goes out first once storing works.
+    void usersActionWaitsForItsOutgoingEventToBeStored()
+    {
+        folder(QStringLiteral("/"), QStringLiteral("a"), QStringLiteral("A"));
+        const quint32 parentID = folder(QStringLiteral("/"), QStringLiteral("p"), QStringLiteral("P"));
+        auto* rename = incoming<CEventFolderRenamed>(QStringLiteral("A"), QStringLiteral("/"), QStringLiteral("a"), 6,
+                                                     QLatin1String(kThisDevice));
+        rename->setNewFileName(QStringLiteral("b"));
+        m_Fixture.storeRow(rename);
+        QVERIFY(sql(QStringLiteral("RENAME TABLE kl2.tbl_eventout TO kl2.tbl_eventout_away")));
+        const bool published = m_Job->processGuiRenameDirectoryEvent(rename);
+        QVERIFY(sql(QStringLiteral("RENAME TABLE kl2.tbl_eventout_away TO kl2.tbl_eventout")));
+        QVERIFY(!published);
+        QCOMPARE(tree(), sorted(QStringList{"b/", "p/"}));
+        QCOMPARE(m_Fixture.outgoingRowCount(1), 0);
+        QVERIFY(m_Recorder->entries(QStringLiteral("newEvent:")).isEmpty());
+
+        auto* create = incoming<CEventFolderCreated>(QStringLiteral("NEW"), QStringLiteral("/p/"),
+                                                     QStringLiteral("new"), 6, QLatin1String(kThisDevice));
+        create->setParentLocalID(parentID);
+        m_Fixture.storeRow(create);
+        QVERIFY(m_Job->processGuiCreateDirectoryEvent(create));
+
+        QCOMPARE(m_Fixture.outgoingRowCount(1), 2);
+        const QStringList sent = m_Recorder->entries(QStringLiteral("newEvent:"));
+        QCOMPARE(sent.size(), 2);
+        // The rename was made first and goes out first.
+        QVERIFY2(sent.at(0).startsWith(QLatin1String("newEvent:10:3:")), qPrintable(sent.join(' ')));
+        QVERIFY2(sent.at(1).startsWith(QLatin1String("newEvent:8:3:")), qPrintable(sent.join(' ')));
     }
 };
 

@@ -364,6 +364,43 @@ private slots:
         // The user's row is gone; what waits is the content's own event.
         QCOMPARE(waitingDownloadRows(), 1);
     }
+    // The user's own restore shows in the file view once it is published.
+    void usersRestoreRefreshesTheView_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("signalOrder");
+        QTest::newRow("undelete: the folder it comes back to") << "undelete"
+                                                               << QStringList{"newEvent:5", "refresh:/docs/"};
+        QTest::newRow("recovery: the folder of its file information")
+            << "recovery" << QStringList{"newEvent:69", "refresh:/a/"};
+    }
+
+    void usersRestoreRefreshesTheView()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, signalOrder);
+        bool published = false;
+        if (kind == QLatin1String("undelete")) {
+            QVERIFY(m_Tree.addFolder(2, "/", "docs", "D"));
+            QVERIFY(m_Tree.addFile(10, "/docs/", "a.txt", "F", false, true, 0, true));
+            published = m_Job->processGuiUndeleteFileEvent(undelete("D", "a.txt", 6, CSyncFileTree::kThisDevice));
+        } else {
+            QVERIFY(m_Tree.addFolder(2, "/", "a", "A", true));
+            QVERIFY(m_Tree.addFile(10, "/a/", "f.txt", "F", false, true, 0, true));
+            auto* event =
+                m_Tree.event<CEventFileRecoveredFromTrash>("F", "/a/", "f.txt", 6, CSyncFileTree::kThisDevice);
+            event->addGlobalFileIDs({"A"});
+            published = m_Job->processGuiRecoverFileFromTrashEvent(event);
+        }
+        QVERIFY(published);
+        QCOMPARE(m_Fixture.outgoingRowCount(1), 1);
+        QStringList order;
+        for (const QString& entry : m_Signals) {
+            if (entry.startsWith(QLatin1String("newEvent")) || entry.startsWith(QLatin1String("refresh")))
+                order << entry;
+        }
+        QCOMPARE(order, signalOrder);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_CFSJobSynchronizerIncomingRestores)

@@ -126,6 +126,29 @@ private slots:
         QTest::newRow("folder content id with /")
             << int(eFolderDelete) << "docs" << "/" << "F1" << "x/y" << true << badID;
         QTest::newRow("version of file id ..") << int(eVersion) << "a.txt" << "/" << "V1" << ".." << true << badID;
+        const int meta = CSyncEventEntryCheck::eMetaFolder;
+        QTest::newRow("meta folder at the root") << int(eDelete) << ".korvalune" << "/" << "F1" << "" << true << meta;
+        QTest::newRow("below the meta folder") << int(eDelete) << "inflight" << "/.korvalune/.xchgIn/" << "F1" << ""
+                                               << true << meta;
+        QTest::newRow("below the meta folder, no leading /")
+            << int(eDelete) << "a.txt" << ".korvalune/" << "F1" << "" << true << meta;
+        QTest::newRow("rename at the root to the meta folder")
+            << int(eRename) << "a" << "/" << "F1" << ".korvalune" << true << meta;
+        QTest::newRow("move into the meta folder") << int(eMove) << "a.txt" << "/docs/" << "F1" << "/.korvalune/"
+                                                   << true << meta;
+        QTest::newRow("move to the root under the meta folder's name")
+            << int(eMove) << ".korvalune" << "/docs/" << "F1" << "/" << true << meta;
+        QTest::newRow("undelete at the root as the meta folder")
+            << int(eUndelete) << "a.txt" << "/" << "F1" << ".korvalune" << true << meta;
+        // Only the root's entry is the meta folder.
+        QTest::newRow("the same name in a folder") << int(eDelete) << ".korvalune" << "/docs/" << "F1" << "" << true
+                                                   << ok;
+        QTest::newRow("folder beginning with the name") << int(eDelete) << "a.txt" << "/.korvalune2/" << "F1" << ""
+                                                        << true << ok;
+        QTest::newRow("rename in a folder to the name")
+            << int(eRename) << "a" << "/docs/" << "F1" << ".korvalune" << true << ok;
+        QTest::newRow("placeholder-like name at the root")
+            << int(eDelete) << "a.txt.korvalune" << "/" << "F1" << "" << true << ok;
     }
 
     void check()
