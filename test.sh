@@ -11,11 +11,13 @@ if [ "$#" -gt 0 ]; then
 fi
 # The end-to-end tests spend their minutes waiting for the clients' log reads,
 # not computing: three at a time run beside the rest, which keeps every core.
+# Benchmarks run in their short form, which checks that they work; their full
+# sizes give figures only on a quiet machine: ./test.sh -L benchmark.
 e2e_log=$(mktemp /tmp/kl-e2e-XXXXXX.log)
-ctest --output-on-failure --parallel 3 --timeout 600 -L e2e >"$e2e_log" 2>&1 &
+ctest --output-on-failure --parallel 3 --timeout 600 -L e2e -LE benchmark >"$e2e_log" 2>&1 &
 e2e=$!
 rest=0
-ctest --output-on-failure --parallel "$jobs" --timeout 600 -LE e2e || rest=$?
+ctest --output-on-failure --parallel "$jobs" --timeout 600 -LE "e2e|benchmark" || rest=$?
 e2e_rc=0
 wait "$e2e" || e2e_rc=$?
 echo "--- end-to-end tests"

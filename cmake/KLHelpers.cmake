@@ -82,6 +82,10 @@ endfunction()
 # its figures) under the calling folder, each registered with CTest. A folder
 # whose tests link different libraries registers them in groups: a group takes
 # the tests whose names match ONLY, or those that do not match EXCLUDE.
+# A benchmark is registered twice: under its own name in its short form
+# (CBenchSize), which only checks that it works, and as <name>_full with the
+# label benchmark, on its full sizes, for the figures.
+set(KL_BENCHMARK_TIMEOUT 3600 CACHE STRING "Time-out of a benchmark on its full sizes, in seconds")
 function(kl_add_qtests)
   cmake_parse_arguments(ARG "" "TIMEOUT;ONLY;EXCLUDE" "LIBS;LABELS;FIXTURES;ENV" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -94,24 +98,34 @@ function(kl_add_qtests)
   if(ARG_EXCLUDE)
     list(FILTER tests EXCLUDE REGEX "/(${ARG_EXCLUDE})\\.cpp$")
   endif()
+  set(environment "QT_QPA_PLATFORM=offscreen;KL_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};KL_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}")
   foreach(src IN LISTS tests)
     get_filename_component(test ${src} NAME_WE)
     add_executable(${test} ${src})
     target_link_libraries(${test} PRIVATE ${ARG_LIBS} kl_testlib Qt5::Test)
     kl_shared_pch(${test})
+    set(registered ${test})
     add_test(NAME ${test} COMMAND ${test})
-    set_tests_properties(${test} PROPERTIES
-      TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KL_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};KL_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}")
-    set(labels ${ARG_LABELS})
     if(test MATCHES "^bench_")
-      list(APPEND labels benchmark)
+      add_test(NAME ${test}_full COMMAND ${test})
+      list(APPEND registered ${test}_full)
+      # The test library's own limit per function must not end a long measurement first.
+      math(EXPR function_ms "${KL_BENCHMARK_TIMEOUT} * 1000")
+      set_tests_properties(${test}_full PROPERTIES TIMEOUT ${KL_BENCHMARK_TIMEOUT}
+                           ENVIRONMENT "${environment};QTEST_FUNCTION_TIMEOUT=${function_ms}")
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment};KL_BENCH_SHORT=1")
+      set(labels ${ARG_LABELS} benchmark)
+      set_tests_properties(${test}_full PROPERTIES LABELS "${labels}")
+      # The full run measures: it runs alone, not beside the other tests.
+      set_tests_properties(${test}_full PROPERTIES RUN_SERIAL ON)
+    else()
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
     endif()
-    if(labels)
-      set_tests_properties(${test} PROPERTIES LABELS "${labels}")
+    if(ARG_LABELS)
+      set_tests_properties(${test} PROPERTIES LABELS "${ARG_LABELS}")
     endif()
     if(ARG_FIXTURES)
-      set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}")
+      set_tests_properties(${registered} PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}")
     endif()
   endforeach()
 endfunction()

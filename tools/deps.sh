@@ -13,9 +13,14 @@ KL_PACKAGES=(
   xvfb xauth apache2 apache2-utils openssl python3 unzip zip
 )
 
+# Only tools/fuzz.sh needs these: the fuzz build uses clang's libFuzzer and sanitizers.
+KL_FUZZ_PACKAGES=(clang)
+
+# kl_missing_packages [package ...]: those not installed (by default of KL_PACKAGES).
 kl_missing_packages() {
   local p missing=()
-  for p in "${KL_PACKAGES[@]}"; do
+  [ "$#" -gt 0 ] || set -- "${KL_PACKAGES[@]}"
+  for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi
@@ -23,9 +28,10 @@ kl_missing_packages() {
   echo "${missing[@]:-}"
 }
 
+# kl_install_deps [package ...]: installs those missing (by default of KL_PACKAGES).
 kl_install_deps() {
   local missing
-  missing=$(kl_missing_packages)
+  missing=$(kl_missing_packages "$@")
   [ -z "$missing" ] && return 0
   echo "Installing missing packages: $missing"
   local sudo=""

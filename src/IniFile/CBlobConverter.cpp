@@ -8,6 +8,7 @@
 #include <QThread>
 #include <memory>
 #include <vector>
+#include <zlib.h>
 
 #include "IniFile/CBlobChunkCodec.h"
 #include "IniFile/CChunkWorkerPool.h"
@@ -25,25 +26,37 @@ void logIncompleteBlob(qint64 bytesRead, qint64 size)
     KL_CRITICAL << "SourceSize:" << size;
 }
 
+enum class TRecordRead
+{
+    eRecord,
+    eEnd,
+    eTooLong
+};
+
 // A record cut short, a zero or null length and the end of the data all read
-// as the end of the records. Read into record's own buffer, which a
-// conversion keeps from record to record.
-bool readRecord(QDataStream& in, QByteArray& record, qint64& consumed)
+// as the end of the records. A length beyond what any writer gives is no end
+// but a damaged stream, refused before anything is reserved for it. Read into
+// record's own buffer, which a conversion keeps from record to record.
+TRecordRead readRecord(QDataStream& in, QByteArray& record, qint64& consumed, qint64 maxLength)
 {
     quint32 length = 0;
     in >> length;
-    if (in.status() != QDataStream::Ok || length == 0 || length == 0xFFFFFFFFu ||
-        qint64(length) > in.device()->bytesAvailable()) {
-        record.resize(0);
-        return false;
+    record.resize(0);
+    if (in.status() != QDataStream::Ok || length == 0 || length == 0xFFFFFFFFu)
+        return TRecordRead::eEnd;
+    if (qint64(length) > maxLength) {
+        KL_CRITICAL << "a record states" << length << "bytes, more than any chunk's record of at most" << maxLength;
+        return TRecordRead::eTooLong;
     }
+    if (qint64(length) > in.device()->bytesAvailable())
+        return TRecordRead::eEnd;
     record.resize(int(length));
     if (in.readRawData(record.data(), int(length)) != int(length)) {
         record.resize(0);
-        return false;
+        return TRecordRead::eEnd;
     }
     consumed += 4 + qint64(length);
-    return true;
+    return TRecordRead::eRecord;
 }
 
 bool flushAndCheck(QFile& file, const QDataStream* stream)
@@ -135,6 +148,7 @@ CBlobConverter::CBlobConverter(qint64 chunkSize, const CCompressionSettings& com
     , m_LastError(eNone)
     , m_HashMode(hashMode)
     , m_WorkerThreads(defaultWorkerThreads())
+    , m_MaxRecordSize(maxRecordSize(m_Compressor.getMaxRestoredSize()))
 {
     m_InputHasher.initHashMode(m_HashMode);
     m_OutputHasher.initHashMode(m_HashMode);
@@ -155,6 +169,19 @@ bool CBlobConverter::setConversionSettings(qint64 chunkSize, const CCompressionS
     m_InputHasher.initHashMode(m_HashMode);
     m_OutputHasher.initHashMode(m_HashMode);
     return true;
+}
+
+void CBlobConverter::setMaxRestoredChunkSize(qint64 bytes)
+{
+    m_Compressor.setMaxRestoredSize(bytes);
+    m_MaxRecordSize = maxRecordSize(m_Compressor.getMaxRestoredSize());
+}
+
+qint64 CBlobConverter::maxRecordSize(qint64 chunkSize)
+{
+    // A chunk's qCompress form, padded to the next cipher block; a chunk kept
+    // uncompressed is shorter.
+    return qint64(compressBound(uLong(chunkSize))) + 4 + 16;
 }
 
 int CBlobConverter::defaultWorkerThreads()
@@ -400,8 +427,15 @@ bool CBlobConverter::readBlob(QDataStream& in, qint64 size, QIODevice* targetFil
         return false;
 
     const auto read = [&](QByteArray& record) {
-        if (!readRecord(in, record, consumed))
+        switch (readRecord(in, record, consumed, m_MaxRecordSize)) {
+        case TRecordRead::eEnd:
             return TChunkRead::eEnd;
+        case TRecordRead::eTooLong:
+            m_LastError = eDecryptionFailed;
+            return TChunkRead::eFailed;
+        case TRecordRead::eRecord:
+            break;
+        }
         if (request.input && !m_InputHasher.update(record, m_HashMode))
             return TChunkRead::eFailed;
         return TChunkRead::eChunk;
@@ -627,11 +661,19 @@ bool CBlobConverter::convertFile(const QString& source, const QString& target, c
     return true;
 }
 
-bool CBlobConverter::restoreRecords(QDataStream& in, qint64& consumed, QFile& target, const TRestoreRecord& restore)
+bool CBlobConverter::restoreRecords(QDataStream& in, qint64& consumed, QFile& target, TConvertError damaged,
+                                    const TRestoreRecord& restore)
 {
     QByteArray record;
     QByteArray data;
-    while (readRecord(in, record, consumed)) {
+    for (;;) {
+        const TRecordRead got = readRecord(in, record, consumed, m_MaxRecordSize);
+        if (got == TRecordRead::eEnd)
+            break;
+        if (got == TRecordRead::eTooLong) {
+            m_LastError = damaged;
+            return false;
+        }
         if (!restore(record, data) || !writeAll(target, data, target.fileName()))
             return false;
     }
@@ -681,7 +723,8 @@ bool CBlobConverter::decompressFile(const QString& source, const QString& target
     return convertFile(source, target, [&](QFile& sourceFile, QFile& targetFile) {
         QDataStream in(&sourceFile);
         qint64 consumed = 0;
-        const bool restored = restoreRecords(in, consumed, targetFile, [&](const QByteArray& record, QByteArray& data) {
+        const bool restored =
+            restoreRecords(in, consumed, targetFile, eDecompressionFailed, [&](const QByteArray& record, QByteArray& data) {
             if (m_Compressor.decompress(record, data))
                 return true;
             m_LastError = eDecompressionFailed;
@@ -748,7 +791,7 @@ bool CBlobConverter::decryptFile(const QString& source, const QString& target, c
             m_LastError = eDecryptionFailed;
             return false;
         };
-        const bool restored = restoreRecords(in, consumed, targetFile, decrypt);
+        const bool restored = restoreRecords(in, consumed, targetFile, eDecryptionFailed, decrypt);
         if (!restored)
             return false;
         QByteArray piece;

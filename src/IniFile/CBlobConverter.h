@@ -62,6 +62,7 @@ public:
     static constexpr qint64 kStandardChunkSize = 4194304;
     static constexpr CHasher::THashMode kStandardHashMode = CHasher::eMD5;
     static constexpr qint64 kMaxChunkSize = 256 * 1024 * 1024;
+    static_assert(kMaxChunkSize <= CCompressor::kDefaultMaxRestoredSize, "every chunk written must restore");
     // Beyond four threads the calling thread's reading, writing and digests
     // set the pace, and every further chunk in flight costs memory.
     static constexpr int kMaxWorkerThreads = 4;
@@ -86,6 +87,14 @@ public:
     // every chunk in the calling thread. The default is the number of cores,
     // up to kMaxWorkerThreads.
     void setWorkerThreads(int count);
+    // The largest chunk a blob to restore may hold (the default is the
+    // largest any writer makes). Blobs come from every member of a space:
+    // a record or a chunk that states more is refused as damaged before
+    // anything is reserved for it, so no stated length alone decides an
+    // allocation.
+    void setMaxRestoredChunkSize(qint64 bytes);
+    qint64 getMaxRestoredChunkSize() const { return m_Compressor.getMaxRestoredSize(); }
+    static qint64 maxRecordSize(qint64 chunkSize);
     int getWorkerThreads() const { return m_WorkerThreads; }
     static int defaultWorkerThreads();
 
@@ -151,8 +160,10 @@ private:
     // conversion completed.
     bool convertFile(const QString& source, const QString& target, const TConvertFile& convert);
     // Writes each record of the stream, restored, to the target; false also
-    // when the records end before the stream does.
-    bool restoreRecords(QDataStream& in, qint64& consumed, QFile& target, const TRestoreRecord& restore);
+    // when the records end before the stream does; a record longer than any
+    // chunk's is the error damaged.
+    bool restoreRecords(QDataStream& in, qint64& consumed, QFile& target, TConvertError damaged,
+                        const TRestoreRecord& restore);
     bool convertChunks(bool encoding, bool compressed, const QByteArray& key, const QByteArray& iv, bool manyChunks,
                        const QString& name, const TReadChunk& read, const TTakeResult& take);
     bool writeBlob(QIODevice& source, qint64 size, const QString& sourceName, QDataStream& out, QByteArray& key,
@@ -180,6 +191,7 @@ private:
     CHasher m_OutputHasher;
     CHasher::THashMode m_HashMode;
     int m_WorkerThreads;
+    qint64 m_MaxRecordSize;
 };
 
 Q_DECLARE_METATYPE(CBlobConverter::TConvertError)

@@ -20,6 +20,15 @@ bool makeRoom(QByteArray& out, qint64 size)
     out.resize(int(size));
     return true;
 }
+
+// Deflate gives at most 1032 bytes for one byte of stream (a 258-byte match
+// in two bits), so a stream of n bytes never restores to more.
+constexpr qint64 kMaxInflateRatio = 1032;
+
+qint64 restorableFrom(qint64 streamBytes)
+{
+    return streamBytes * kMaxInflateRatio;
+}
 } // namespace
 
 CCompressor::CCompressor(const CCompressionSettings& settings)
@@ -33,6 +42,11 @@ bool CCompressor::setCompressionSettings(const CCompressionSettings& settings)
 {
     m_Settings = settings;
     return true;
+}
+
+void CCompressor::setMaxRestoredSize(qint64 bytes)
+{
+    m_MaxRestoredSize = qBound<qint64>(1, bytes, kMaxArraySize);
 }
 
 bool CCompressor::compress(const QByteArray& in, QByteArray& out) const
@@ -83,9 +97,18 @@ bool CCompressor::decompress(const QByteArray& in, QByteArray& out) const
         }
         return false;
     }
-    // As qUncompress: the length prefix sizes the buffer first, which grows
-    // when the stream holds more.
-    qint64 room = qMax<qint64>(qFromBigEndian<quint32>(in.constData()), 1);
+    // As qUncompress the length prefix is the first guess of the size, and
+    // the buffer grows when the stream holds more; but the guess never
+    // exceeds what the stream can give, so a short record stating gigabytes
+    // reserves kilobytes. The buffer grows only after the stream has filled
+    // it, which bounds it by twice what the bytes really restore to.
+    const qint64 stated = qFromBigEndian<quint32>(in.constData());
+    if (stated > m_MaxRestoredSize) {
+        KL_WARNING << "compressed data is corrupted ... it states" << stated << "bytes, the limit is"
+                   << m_MaxRestoredSize;
+        return false;
+    }
+    qint64 room = qBound<qint64>(1, stated, qMin(restorableFrom(in.size() - 4), m_MaxRestoredSize));
     for (;;) {
         if (!makeRoom(out, room)) {
             KL_WARNING << "compressed data is corrupted ...";
@@ -104,6 +127,12 @@ bool CCompressor::decompress(const QByteArray& in, QByteArray& out) const
             out.resize(0);
             return false;
         }
-        room *= 2;
+        if (room >= m_MaxRestoredSize) {
+            KL_WARNING << "compressed data is corrupted ... it restores to more than the limit of"
+                       << m_MaxRestoredSize << "bytes";
+            out.resize(0);
+            return false;
+        }
+        room = qMin(room * 2, m_MaxRestoredSize);
     }
 }

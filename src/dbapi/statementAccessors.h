@@ -34,7 +34,7 @@
         lists(KL_DBAPI_ENUM_ENTRY) eListStatementCount                                                              \
     };                                                                                                              \
     std::array<QSqlQuery, eStatementCount> m_Statements;                                                            \
-    std::array<CDBPreparedStatement, eListStatementCount> m_ListStatements;
+    [[maybe_unused]] std::array<CDBPreparedStatement, eListStatementCount> m_ListStatements;
 
 // The accessor of a plain statement: a failed prepare is the mapped database
 // error of the connection (CDBAPIFrame::preparedQuery).

@@ -112,11 +112,13 @@ bool readQuantifier(const QString& pattern, int& i, bool& quantified, bool& opti
         if (length == 0)
             return false;
         int j = i + 1;
-        int least = 0;
-        while (isAsciiDigit(pattern.at(j)))
-            least = least * 10 + (pattern.at(j++).unicode() - '0');
+        // Only whether the count allows none matters; the static helpers take
+        // any pattern, so a count of any length must not overflow.
+        bool none = true;
+        for (; isAsciiDigit(pattern.at(j)); ++j)
+            none = none && pattern.at(j) == QLatin1Char('0');
         quantified = true;
-        optional = least == 0;
+        optional = none;
         i += length;
     }
     if (quantified && i < pattern.size() && pattern.at(i) == QLatin1Char('?') && q != QLatin1Char('?'))

@@ -3,6 +3,7 @@
 #include <time.h>
 #include <zlib.h>
 
+#include "CBenchSize.h"
 #include "CToolProcess.h"
 #include "IniFile/CBlobConverter.h"
 
@@ -21,11 +22,10 @@ namespace
 const QByteArray kKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
 constexpr qint64 kChunk = CBlobConverter::kStandardChunkSize;
 
+// Beyond two chunks in the short form, so that the threads still run.
 qint64 benchSize(const char* variable, qint64 defaultMegabytes)
 {
-    bool ok = false;
-    const qint64 megabytes = qEnvironmentVariableIntValue(variable, &ok);
-    return (ok && megabytes > 0 ? megabytes : defaultMegabytes) * 1000 * 1000;
+    return CBenchSize::get(variable, defaultMegabytes, 10) * 1000 * 1000;
 }
 
 QByteArray loadAverage()

@@ -447,6 +447,9 @@ private slots:
         QTest::newRow("last record cut") << QStringLiteral("cut") << false << CBlobConverter::eNone << true;
         QTest::newRow("bytes appended") << QStringLiteral("append") << false << CBlobConverter::eNone << true;
         QTest::newRow("zero-length record inserted") << QStringLiteral("zero") << false << CBlobConverter::eNone << true;
+        // No writer makes such a record: a broken blob, not one still to come.
+        QTest::newRow("record states 2 GB") << QStringLiteral("length") << false << CBlobConverter::eDecryptionFailed
+                                            << false;
         QTest::newRow("wrong key") << QStringLiteral("key") << false << CBlobConverter::eDecryptionFailed << false;
         QTest::newRow("record byte changed") << QStringLiteral("flip") << false << CBlobConverter::eDecryptionFailed
                                              << false;
@@ -479,6 +482,8 @@ private slots:
             blob.append("xyz");
         else if (damage == QLatin1String("zero"))
             blob.insert(20 + 4 + records(blob).at(1).size(), QByteArray(4, '\0'));
+        else if (damage == QLatin1String("length"))
+            qToBigEndian<quint32>(0x7FFFFFF0u, blob.data() + 20 + 4 + records(blob).at(1).size());
         else if (damage == QLatin1String("key"))
             readKey[0] = static_cast<char>(readKey.at(0) ^ 1);
         else if (damage == QLatin1String("flip"))
@@ -506,7 +511,9 @@ private slots:
             QVERIFY(capture.contains(QStringLiteral("bytesReadTotal: ")));
             QVERIFY(capture.contains(QStringLiteral("SourceSize: ") + QString::number(blob.size())));
         }
-        if (fileError == CBlobConverter::eDecryptionFailed)
+        if (damage == QLatin1String("length"))
+            QVERIFY(capture.contains(QStringLiteral("a record states 2147483632 bytes, more than any chunk's record")));
+        else if (fileError == CBlobConverter::eDecryptionFailed)
             QCOMPARE(capture.matching(QStringLiteral("failed to decrypt ...")).size(), 1);
         // Only a whole file is left under the target's name.
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("damaged.out"))));
@@ -514,6 +521,75 @@ private slots:
         QByteArray out;
         QVERIFY(!converter.blobToArray(blob, out, readKey, true));
         QCOMPARE(converter.getLastError(), fileError);
+        QTRY_COMPARE(workerThreads(), 0);
+    }
+
+    // Blobs of other writers: a chunk larger than the restore limit is a
+    // damaged blob, found by its record's length when stored uncompressed and
+    // by its stated length when compressed, on the workers too.
+    void restoreLimit_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<qint64>("writerChunk");
+        QTest::addColumn<bool>("compress");
+        QTest::addColumn<CBlobConverter::TConvertError>("error");
+        for (const QString& form : {QStringLiteral("array"), QStringLiteral("file")}) {
+            QTest::addRow("%s, chunks at the limit", qPrintable(form)) << form << qint64(4096) << true
+                                                                        << CBlobConverter::eNone;
+            QTest::addRow("%s, plain chunks at the limit", qPrintable(form)) << form << qint64(4096) << false
+                                                                              << CBlobConverter::eNone;
+            QTest::addRow("%s, chunks beyond the limit", qPrintable(form))
+                << form << qint64(5000) << true << CBlobConverter::eDecompressionFailed;
+            QTest::addRow("%s, plain chunks beyond the limit", qPrintable(form))
+                << form << qint64(5000) << false << CBlobConverter::eDecryptionFailed;
+        }
+        QTest::newRow("compressed file, chunks beyond the limit")
+            << QStringLiteral("compressed") << qint64(5000) << true << CBlobConverter::eDecompressionFailed;
+        QTest::newRow("encrypted file, pieces beyond the limit")
+            << QStringLiteral("encrypted") << qint64(5000) << false << CBlobConverter::eDecryptionFailed;
+    }
+
+    void restoreLimit()
+    {
+        QFETCH(QString, form);
+        QFETCH(qint64, writerChunk);
+        QFETCH(bool, compress);
+        QFETCH(CBlobConverter::TConvertError, error);
+        const QByteArray data = patternData(3 * 5000 + 7, 13);
+        CBlobConverter writer(writerChunk, compressionSettings(), CEncryptionSettings(), CHasher::eMD5);
+        CBlobConverter reader(kChunk, compressionSettings(), CEncryptionSettings(), CHasher::eMD5);
+        reader.setWorkerThreads(2);
+        reader.setMaxRestoredChunkSize(4096);
+        QCOMPARE(reader.getMaxRestoredChunkSize(), qint64(4096));
+        QByteArray key = kKey, iv, blob;
+        qint64 size = 0;
+        QVERIFY(writeFile(path(QStringLiteral("limit.dat")), data));
+        const QString written = path(QStringLiteral("limit.blob"));
+        const QString restored = path(QStringLiteral("limit.out"));
+        if (form == QLatin1String("compressed"))
+            QVERIFY(writer.compressFile(path(QStringLiteral("limit.dat")), written, size, true));
+        else if (form == QLatin1String("encrypted"))
+            QVERIFY(writer.encryptFile(path(QStringLiteral("limit.dat")), written, key, iv, size, true));
+        else
+            QVERIFY(writer.arrayToBlob(data, blob, key, iv, size, compress) && writeFile(written, blob));
+
+        CMessageCapture capture;
+        bool ok = false;
+        QByteArray out;
+        if (form == QLatin1String("array"))
+            ok = reader.blobToArray(blob, out, kKey, compress);
+        else if (form == QLatin1String("file"))
+            ok = reader.blobToFile(written, restored, kKey, compress, true);
+        else if (form == QLatin1String("compressed"))
+            ok = reader.decompressFile(written, restored, true);
+        else
+            ok = reader.decryptFile(written, restored, kKey, true);
+        QCOMPARE(reader.getLastError(), error);
+        QCOMPARE(ok, error == CBlobConverter::eNone);
+        if (form != QLatin1String("array"))
+            out = readFile(restored);
+        QCOMPARE(out, ok ? data : QByteArray());
+        QVERIFY(ok || !QFileInfo::exists(restored));
         QTRY_COMPARE(workerThreads(), 0);
     }
 

@@ -139,6 +139,58 @@ private slots:
         QCOMPARE(out, qUncompress(compressed));
     }
 
+    // The prefix comes from whoever wrote the record: what it states may
+    // decide neither an allocation nor a result beyond the restore limit.
+    void statedLengthDecidesNoAllocation_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<quint32>("prefix");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("restored");
+        const QByteArray text = QByteArray("restored in full ").repeated(300);
+        const QByteArray abc = qCompress(QByteArray("abc"), 1).mid(4);
+        const QByteArray textStream = qCompress(text, 1).mid(4);
+        const qint64 standard = CCompressor::kDefaultMaxRestoredSize;
+        QTest::newRow("a 27-byte record stating 605 MB")
+            << QByteArray() << QByteArray::fromHex("789c2b4a4dcc49acd4cd4f2b56c8cc53484bcdc9c9acf2") << quint32(605000000)
+            << standard << false;
+        QTest::newRow("3 bytes stating 200 MB") << QByteArray("abc") << abc << quint32(200000000) << standard << true;
+        QTest::newRow("3 bytes stating more than the limit")
+            << QByteArray() << abc << quint32(standard + 1) << standard << false;
+        QTest::newRow("stating the limit") << text << textStream << quint32(text.size()) << qint64(text.size()) << true;
+        QTest::newRow("stating one byte beyond the limit")
+            << QByteArray() << textStream << quint32(text.size()) << qint64(text.size() - 1) << false;
+        QTest::newRow("stating less, restoring beyond the limit")
+            << QByteArray() << textStream << quint32(10) << qint64(text.size() - 1) << false;
+        QTest::newRow("stating less, restoring up to the limit")
+            << text << textStream << quint32(10) << qint64(text.size()) << true;
+    }
+
+    void statedLengthDecidesNoAllocation()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QByteArray, stream);
+        QFETCH(quint32, prefix);
+        QFETCH(qint64, limit);
+        QFETCH(bool, restored);
+        QByteArray record(4, '\0');
+        qToBigEndian<quint32>(prefix, record.data());
+        record += stream;
+        CCompressor compressor(settingsWithLevel(1));
+        if (limit != CCompressor::kDefaultMaxRestoredSize)
+            compressor.setMaxRestoredSize(limit);
+        QCOMPARE(compressor.getMaxRestoredSize(), limit);
+        CMessageCapture capture;
+        QByteArray out;
+        QCOMPARE(compressor.decompress(record, out), restored);
+        QCOMPARE(out, data);
+        if (!restored)
+            QVERIFY(capture.contains(QStringLiteral("compressed data is corrupted ...")));
+        // The buffer kept for the next record is sized by the stream, not by its prefix.
+        QVERIFY2(out.capacity() <= qMax(4 * data.size(), 1032 * stream.size()), QByteArray::number(out.capacity()));
+    }
+
     void levelChangeTakesEffect()
     {
         QByteArray text;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CBenchSize.h"
 #include "CKorvaluneInstance.h"
 
 // How long the real program takes from its process start to "ready" (the end
@@ -14,8 +15,8 @@ class bench_KLMain : public QObject
     Q_OBJECT
 
 private:
-    static const int s_FreshRuns = 2;
-    static const int s_ExistingRuns = 3;
+    const int s_FreshRuns = int(CBenchSize::pick(2, 1));
+    const int s_ExistingRuns = int(CBenchSize::pick(3, 1));
 
     // Milliseconds from the start to the run's own "ready"; -1 when it never came.
     static qint64 timeToReady(CKorvaluneInstance& instance, QProcess*& process)

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "CBenchSize.h"
 #include "CMessageCapture.h"
 #include "CStandInFactory.h"
 #include "CTestDatabase.h"
@@ -35,7 +36,7 @@ private:
     {
         bool ok = false;
         const int value = qEnvironmentVariableIntValue("KL_BENCH_MOVE_MB", &ok);
-        return ok && value > 0 ? value : 16;
+        return ok && value > 0 ? value : int(CBenchSize::pick(16, 2));
     }
 
     static void fill(const QString& base, int blobs)

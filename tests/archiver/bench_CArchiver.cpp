@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
+#include "CBenchSize.h"
 #include "CTestDatabase.h"
 #include "CWatchDogFixture.h"
 #include "IniFile/CBlobConverter.h"
@@ -68,7 +69,7 @@ private slots:
 
     void manySmallFiles()
     {
-        const int files = setting("KL_BENCH_ARCHIVER_FILES", 100);
+        const int files = setting("KL_BENCH_ARCHIVER_FILES", int(CBenchSize::pick(100, 10)));
         const QByteArray bytes = noise(100 * 1024, 1);
         QVERIFY(QDir(m_Space.root()).mkpath(QStringLiteral("many")));
         QTest::qWait(500);
@@ -86,7 +87,7 @@ private slots:
 
     void oneLargeFile()
     {
-        const int megabytes = setting("KL_BENCH_ARCHIVER_LARGE_MB", 20);
+        const int megabytes = setting("KL_BENCH_ARCHIVER_LARGE_MB", int(CBenchSize::pick(20, 2)));
         const QByteArray chunk = noise(1024 * 1024, 2);
         const QString path = m_Space.absolute(QStringLiteral("large.bin"));
         const int before = events();

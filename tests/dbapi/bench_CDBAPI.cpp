@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CBenchSize.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBAPI.h"
 #include "dbapi/CDBFileEntryInfo.h"
@@ -18,7 +19,7 @@ private slots:
 
     void insertsAndLookups()
     {
-        const int count = 2000;
+        const int count = int(CBenchSize::pick(2000, 100));
         QVERIFY(m_Database.clearTables());
         CDBAPI api(QStringLiteral("bench"), QString());
         QList<quint32> fileIDs;

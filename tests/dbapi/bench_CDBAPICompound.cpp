@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CBenchSize.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBAPI.h"
 #include "dbapi/CDBFileEntryInfo.h"
@@ -18,8 +19,8 @@ private slots:
 
     void directoryMove()
     {
-        const int subdirectories = 100;
-        const int filesEach = 100;
+        const int subdirectories = int(CBenchSize::pick(100, 10));
+        const int filesEach = int(CBenchSize::pick(100, 10));
         QVERIFY(m_Database.clearTables());
         // /big/ with 100 subdirectories of 100 files each, and a sibling /bigger/ that stays.
         QString sql = QStringLiteral("USE kl2; START TRANSACTION; INSERT INTO tbl_file (ID, SpaceID, Path, Name, "
@@ -63,7 +64,7 @@ private slots:
 
     void singleFileOperations()
     {
-        const int count = 300;
+        const int count = int(CBenchSize::pick(300, 20));
         QVERIFY(m_Database.clearTables());
         QString sql = QStringLiteral("USE kl2; START TRANSACTION;");
         for (int i = 1; i <= count; ++i) {

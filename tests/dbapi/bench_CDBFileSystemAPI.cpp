@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CBenchSize.h"
 #include "CFileTreeFixture.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBFileSystemAPI.h"
@@ -9,8 +10,8 @@ using namespace FileTree;
 
 namespace
 {
-const int kSubdirectories = 100;
-const int kFilesEach = 100;
+const int kSubdirectories = int(CBenchSize::pick(100, 10));
+const int kFilesEach = int(CBenchSize::pick(100, 10));
 
 // /big/ with 100 subdirectories of 100 files each, /archive/ as the target
 // and a sibling /bigger/ that must stay where it is.
@@ -90,7 +91,7 @@ private slots:
     {
         QVERIFY(m_Database.clearTables() && m_Database.runSql(treeSql()));
         CDBFileSystemAPI api(QStringLiteral("bench"));
-        const int calls = 500;
+        const int calls = int(CBenchSize::pick(500, 20));
         QDateTime modified = QDateTime::currentDateTimeUtc();
         QElapsedTimer timer;
         timer.start();

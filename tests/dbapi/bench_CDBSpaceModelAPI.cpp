@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CBenchSize.h"
 #include "CTestDatabase.h"
 #include "dbapi/CDBSpaceModelAPI.h"
 #include "dbapi/CPathEntry.h"
@@ -7,8 +8,8 @@
 
 namespace
 {
-const int s_Files = 10000;
-const int s_Versions = 1000;
+const int s_Files = int(CBenchSize::pick(10000, 200));
+const int s_Versions = int(CBenchSize::pick(1000, 20));
 
 // The numbers 1 to count as the derived table n(i).
 QString numbers(int count)

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include "CBenchSize.h"
 #include "CE2EFiles.h"
 #include "CTwoClientTestCase.h"
 
@@ -186,10 +187,12 @@ private slots:
     void oneLargeFile()
     {
         const QString name = QStringLiteral("large.bin");
-        measure(QStringLiteral("one 100 MB file"),
-                [&] { return CE2EFiles::write(m_Fixture->a().spaceRoot() + name, CE2EFiles::contentOf(8, 100 * 1000 * 1000)); },
+        const int megabytes = int(CBenchSize::pick(100, 5));
+        const QString label = QStringLiteral("one %1 MB file").arg(megabytes);
+        measure(label,
+                [&] { return CE2EFiles::write(m_Fixture->a().spaceRoot() + name, CE2EFiles::contentOf(8, megabytes * 1000 * 1000)); },
                 name, 1);
-        curlCopy(QStringLiteral("one 100 MB file"), name);
+        curlCopy(label, name);
     }
 
     void aTreeOf100Files()

@@ -117,6 +117,7 @@ private slots:
         QTest::newRow("alternatives share only one") << "(_x.|_y)|_z," << "_";
         QTest::newRow("class and look-ahead count nothing") << "[-~](?=_)" << "";
         QTest::newRow("not understood") << "a{b" << "";
+        QTest::newRow("count beyond any int") << "-{4294967296}~{00}" << "-";
     }
 
     void requiredCharacters()
@@ -143,6 +144,7 @@ private slots:
         QTest::newRow("look-ahead counts nothing") << "(?!tmp)file" << QStringList{"file"};
         QTest::newRow("class and dot break a run") << "ab[c]de.fg" << QStringList{"ab", "de", "fg"};
         QTest::newRow("not understood") << "a{b" << QStringList();
+        QTest::newRow("count beyond any int") << "ab{4294967296}c" << QStringList{"ab", "bc"};
     }
 
     void requiredPieces()

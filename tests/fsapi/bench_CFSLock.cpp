@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "CBenchSize.h"
 #include "fsapi/CFSLock.h"
 
 // Open-file checks per second on this machine's process table, with 2,000
@@ -32,7 +33,7 @@ private slots:
     {
         const int calls = qEnvironmentVariableIsSet("KL_BENCH_LOCK_CALLS")
                               ? qEnvironmentVariableIntValue("KL_BENCH_LOCK_CALLS")
-                              : 20;
+                              : int(CBenchSize::pick(20, 2));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("checked"));
         QFile file(path);

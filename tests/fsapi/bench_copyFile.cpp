@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
+#include "CBenchSize.h"
 #include "fsapi/CFSOperations.h"
 
 // Copies one file with copyFile and with cp on the same disk in one run and
@@ -17,7 +18,7 @@ private slots:
     {
         const qint64 mebibytes = qEnvironmentVariableIsSet("KL_BENCH_COPY_MIB")
                                      ? qEnvironmentVariableIntValue("KL_BENCH_COPY_MIB")
-                                     : 32;
+                                     : CBenchSize::pick(32, 2);
         QVERIFY(mebibytes > 0);
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("source"));

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CBenchSize.h"
 #include "CRecordingConsumers.h"
 #include "CRuleEngineHome.h"
 #include "CSpaceFolder.h"
@@ -47,7 +48,7 @@ private slots:
 
     void notificationsClassifiedPerSecond()
     {
-        const int count = sizeFromEnvironment("KL_BENCH_NOTIFICATIONS", 2000);
+        const int count = sizeFromEnvironment("KL_BENCH_NOTIFICATIONS", int(CBenchSize::pick(2000, 100)));
         CFSRuleEngine* engine = CSingleton<CFSRuleEngine>::instance();
         CArchiveJobRecorder jobs;
         static_cast<IArchiveJobProducer*>(engine)->connectConsumer(&jobs);
@@ -81,7 +82,7 @@ private slots:
 
     void changeToArchiveJobInALargeTree()
     {
-        const int files = sizeFromEnvironment("KL_BENCH_TREE_FILES", 2000);
+        const int files = sizeFromEnvironment("KL_BENCH_TREE_FILES", int(CBenchSize::pick(2000, 100)));
         CSpaceFolder space;
         QElapsedTimer clock;
         clock.start();

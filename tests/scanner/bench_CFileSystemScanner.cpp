@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include "CBenchSize.h"
 #include "CMessageCapture.h"
 #include "CTestDatabase.h"
 #include "CWatchDogFixture.h"
@@ -63,7 +64,7 @@ private slots:
     {
         const int files = qEnvironmentVariableIsSet("KL_SCAN_BENCH_FILES")
                               ? qEnvironmentVariableIntValue("KL_SCAN_BENCH_FILES")
-                              : 2000;
+                              : int(CBenchSize::pick(2000, 100));
         const int dirs = qMax(1, files / 100);
         for (int d = 0; d < dirs; ++d) {
             const QString dir = QStringLiteral("dir%1/").arg(d, 4, 10, QLatin1Char('0'));

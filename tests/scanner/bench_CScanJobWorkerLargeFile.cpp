@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include "CBenchSize.h"
 #include "CMessageCapture.h"
 #include "CTestDatabase.h"
 #include "CWatchDogFixture.h"
@@ -59,7 +60,7 @@ private slots:
     {
         const qint64 megabytes = qEnvironmentVariableIsSet("KL_SCAN_LARGE_MB")
                                      ? qEnvironmentVariableIntValue("KL_SCAN_LARGE_MB")
-                                     : 300;
+                                     : CBenchSize::pick(300, 10);
         const QByteArray key(32, 'k');
         {
             QFile file(m_Space.absolute("large.bin"));

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include "CBenchSize.h"
 #include "CSyncTestEvents.h"
 #include "CSyncTestFixture.h"
 #include "IniFile/CBlobConverter.h"
@@ -99,7 +100,7 @@ private slots:
 
     void creationEventsPerSecond()
     {
-        const int count = setting("KL_BENCH_SYNC_CREATIONS", 1000);
+        const int count = setting("KL_BENCH_SYNC_CREATIONS", int(CBenchSize::pick(1000, 50)));
         CSynchronizer queue;
         queue.threadManagement().shutDown();
         CFSJobSynchronizer job(nullptr, &queue);
@@ -124,7 +125,7 @@ private slots:
 
     void exchangeMegabytesPerSecond()
     {
-        const int megabytes = setting("KL_BENCH_SYNC_BLOB_MB", 50);
+        const int megabytes = setting("KL_BENCH_SYNC_BLOB_MB", int(CBenchSize::pick(50, 2)));
         const QString source = m_Fixture.basePath() + QStringLiteral("/bench_source");
         {
             QFile file(source);

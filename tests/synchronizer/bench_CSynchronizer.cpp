@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 
+#include "CBenchSize.h"
 #include "CStubJobSynchronizer.h"
 #include "CSyncTestEvents.h"
 #include "CSyncTestFixture.h"
@@ -29,7 +30,7 @@ private slots:
     {
         const int count = qEnvironmentVariableIsSet("KL_BENCH_SYNC_EVENTS")
                               ? qEnvironmentVariableIntValue("KL_BENCH_SYNC_EVENTS")
-                              : 100000;
+                              : int(CBenchSize::pick(100000, 2000));
         constexpr quint32 kSpaces = 100;
         QList<quint32> spaces;
         for (quint32 id = 1; id <= kSpaces; ++id)

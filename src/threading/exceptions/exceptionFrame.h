@@ -165,11 +165,8 @@ inline void logCurrent(const CFailureLog& log, const CFrameSite& site, EOwnershi
         if (CLogLevelGate::isEnabled(eLogDebug))
             site.stream(eLogDebug) << "forced unwind";
         throw;
-    } catch (CException* exception) {
-        log.writeDescription(site, exception->what());
-        if (ownership == eDeleteOwn)
-            delete exception;
     } catch (const CException* exception) {
+        // Also takes a pointer to a non-const exception.
         log.writeDescription(site, exception->what());
         if (ownership == eDeleteOwn)
             delete exception;

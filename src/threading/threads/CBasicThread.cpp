@@ -13,8 +13,8 @@ QAtomicInt CBasicThread::s_ThreadCounter(0);
 QList<CBasicThread*> CBasicThread::s_Threads;
 QMutex CBasicThread::s_ThreadsMutex;
 QList<CBasicThread*> CBasicThread::s_Abandoned;
-QAtomicInt CBasicThread::s_DeletionWaitMs(int(CBasicThread::kDeletionWaitMs));
-QAtomicInt CBasicThread::s_TerminateWaitMs(int(CBasicThread::kTerminateWaitMs));
+QAtomicInt CBasicThread::s_DeletionWaitMs{int(CBasicThread::kDeletionWaitMs)};
+QAtomicInt CBasicThread::s_TerminateWaitMs{int(CBasicThread::kTerminateWaitMs)};
 
 #define KL_THREAD_DEBUG(text)                                                                          \
     KL_DEBUG << "Thread (" << m_ThreadId << m_Name.c_str() << text << "[" << QThread::currentThread() << "]"

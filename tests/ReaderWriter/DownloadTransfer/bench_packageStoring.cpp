@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CBenchSize.h"
 #include "CMessagePackageBuilder.h"
 #include "CTestDatabase.h"
 #include "IniFile/CBlobConverter.h"
@@ -33,8 +34,8 @@ private slots:
 
     void packagesOfAThousandEventsPerSecond()
     {
-        const int packages = 5;
-        const int eventsPerPackage = 1000;
+        const int packages = int(CBenchSize::pick(5, 2));
+        const int eventsPerPackage = int(CBenchSize::pick(1000, 50));
         CBlobConverter converter(CBlobConverter::kStandardChunkSize, CCompressionSettings::standardSettings(),
                                  CEncryptionSettings(), CHasher::eMD5);
         QByteArray key;

@@ -1,7 +1,11 @@
-// Fuzz target of the package reader: any bytes are read as a message package
-// file whose body is taken as it stands (the decryption is the blob
-// converter's, fuzzed apart), then the blob section. The reader may refuse
-// the bytes only by its results and logs.
+// Fuzz target of the package reader: any bytes are read as a downloaded
+// message package file, its body decrypted as the download listener does,
+// then the blob section. The reader may refuse the bytes only by its results
+// and logs.
+//
+// The first byte picks the body's form: 0 the file as downloaded (the body a
+// blob under the space key), 1 a plain body, encrypted here before the same
+// decryption, so that the fuzzer reaches the messages behind it.
 #include <QByteArray>
 #include <QDataStream>
 #include <QDir>
@@ -10,6 +14,7 @@
 #include <cstdlib>
 
 #include "CMessagePackageBuilder.h"
+#include "IniFile/CBlobConverter.h"
 #include "IniFile/CGlobalData.h"
 #include "ReaderWriter/DownloadTransfer/CMessagePackageReader.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
@@ -21,7 +26,31 @@ namespace
 {
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
+const QByteArray kSpaceKey = QByteArray::fromHex("101112131415161718191a1b1c1d1e1f000102030405060708090a0b0c0d0e0f");
+
+// As the download listener's: the standard chunk size, one thread.
+CBlobConverter& converter()
+{
+    static CBlobConverter* instance = [] {
+        auto* c = new CBlobConverter(CBlobConverter::kStandardChunkSize,
+                                     CCompressionSettings(CCompressionSettings::kStandardSize, 1, QString()),
+                                     CEncryptionSettings(), CHasher::eMD5);
+        c->setWorkerThreads(0);
+        return c;
+    }();
+    return *instance;
+}
+
+QByteArray encrypted(const QByteArray& body)
+{
+    QByteArray key = kSpaceKey, iv, blob;
+    qint64 size = 0;
+    converter().arrayToBlob(body, blob, key, iv, size, true);
+    return blob;
+}
+
 const auto kPlain = [](const QByteArray& body) { return body; };
+const auto kEncrypted = [](const QByteArray& body) { return encrypted(body); };
 
 void writeSeed(const QString& folder, int number, const QByteArray& bytes)
 {
@@ -43,9 +72,11 @@ void writeSeeds(const QString& folder)
     deleted->addLocalFileIDs({1, 2});
     package.add(deleted);
     package.add(new CEventUserMarker());
-    writeSeed(folder, 0, package.build(kPlain));
+    writeSeed(folder, 0, '\0' + package.build(kEncrypted));
+    writeSeed(folder, 1, '\1' + package.build(kPlain));
     CMessagePackageBuilder empty(QStringLiteral("DEV"));
-    writeSeed(folder, 1, empty.build(kPlain));
+    writeSeed(folder, 2, '\0' + empty.build(kEncrypted));
+    writeSeed(folder, 3, '\1' + empty.build(kPlain));
 }
 } // namespace
 
@@ -60,13 +91,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    if (size < 1)
+        return 0;
+    const bool plainBody = data[0] & 1;
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
     QDataStream stream(bytes);
     CMessagePackageReader reader(
         3,
-        [](const QByteArray& body, QByteArray& plain) {
-            plain = body;
-            return true;
+        [plainBody](const QByteArray& body, QByteArray& plain) {
+            return converter().blobToArray(plainBody ? encrypted(body) : body, plain, kSpaceKey, true);
         },
         [] { return true; });
     if (reader.readMessages(stream) == CMessagePackageReader::eRead) {

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CBenchSize.h"
 #include "ReaderWriter/EventsAndMessages/ClientMessages/CClientMessageVersionCreated.h"
 #include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
@@ -34,7 +35,7 @@ private:
 private slots:
     void eventsPerSecond()
     {
-        const int count = 100000;
+        const int count = int(CBenchSize::pick(100000, 2000));
         QVector<AEvent*> events;
         events.reserve(count);
         for (int i = 0; i < count; ++i)
@@ -67,7 +68,7 @@ private slots:
 
     void messagesPerSecond()
     {
-        const int count = 50000;
+        const int count = int(CBenchSize::pick(50000, 1000));
         QByteArray body;
         {
             QDataStream stream(&body, QIODevice::WriteOnly);

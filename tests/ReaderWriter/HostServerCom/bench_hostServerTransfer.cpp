@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include "CBenchSize.h"
 #include "CHostServerTestEnvironment.h"
 #include "CLogJobRecorder.h"
 #include "CStandInHostServer.h"
@@ -101,7 +102,7 @@ private slots:
         QVERIFY(m_Server.start());
         m_Server.addAccount(QStringLiteral("/bench/"), QStringLiteral("bench"), kPassword, false);
         m_Server.setRecordedBodyLimit(0);
-        m_Size = setting("KL_BENCH_HOSTSERVER_MB", 8) * 1000000;
+        m_Size = setting("KL_BENCH_HOSTSERVER_MB", CBenchSize::pick(8, 1)) * 1000000;
         m_Block = quint64(setting("KL_BENCH_HOSTSERVER_BLOCK", 256000));
         m_Blob = m_Local.filePath(QStringLiteral("blob"));
         QFile file(m_Blob);

@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "CBenchSize.h"
 #include "CApacheDavServer.h"
 #include "CHostServerTestEnvironment.h"
 #include "CMessageCapture.h"
@@ -222,8 +223,8 @@ private slots:
 
     void manySmallBlobs()
     {
-        const int files = int(setting("KL_BENCH_WEBDAV_FILES", 1000));
-        const qint64 size = setting("KL_BENCH_WEBDAV_KB", 100) * 1000;
+        const int files = int(setting("KL_BENCH_WEBDAV_FILES", CBenchSize::pick(1000, 20)));
+        const qint64 size = setting("KL_BENCH_WEBDAV_KB", CBenchSize::pick(100, 10)) * 1000;
         QStringList paths;
         for (int i = 0; i < files; ++i) {
             paths << m_Local.filePath(QStringLiteral("small%1").arg(i));
@@ -407,7 +408,7 @@ private slots:
 
     void oneLargeBlob()
     {
-        const qint64 size = setting("KL_BENCH_WEBDAV_MB", 200) * 1000 * 1000;
+        const qint64 size = setting("KL_BENCH_WEBDAV_MB", CBenchSize::pick(200, 5)) * 1000 * 1000;
         const QString source = m_Local.filePath(QStringLiteral("large"));
         QVERIFY(writeRandom(source, size));
         const QByteArray digest = sha1(source);

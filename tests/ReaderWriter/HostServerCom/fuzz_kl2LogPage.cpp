@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
@@ -28,11 +29,19 @@ void writeSeed(const QString& folder, int number, const QByteArray& bytes)
 }
 
 QTemporaryDir* s_Folder = nullptr;
+int s_Argc = 1;
+char s_Name[] = "fuzz_kl2LogPage";
+char* s_Argv[] = {s_Name, nullptr};
+QPointer<CLogPart> s_LastPart;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     qInstallMessageHandler(quiet);
+    // Without an application object no deferred delete is ever delivered:
+    // every input's protocol objects would stay, and their destructors would
+    // never be fuzzed.
+    static QCoreApplication application(s_Argc, s_Argv);
     s_Folder = new QTemporaryDir();
     const char* folder = std::getenv("KL_FUZZ_SEEDS");
     if (!folder)
@@ -56,7 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString folder = s_Folder->path() + QStringLiteral("/messages");
     // The protocol objects of the last input go (they are deleted deferred).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (s_LastPart)
+        std::abort();
     CLogPart* part = new CLogPart();
+    s_LastPart = part;
     part->init(0, folder + QStringLiteral("/log.part"), 0);
     CKL2 kl2;
     kl2.init(new CWebDAV(), part, CTransferUrl2(), QStringLiteral("1"), QString(), 4096, 7, 0, nullptr);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <QTemporaryDir>
 
+#include "CBenchSize.h"
 #include "CDBTestHelpers.h"
 #include "CHostServerTestEnvironment.h"
 #include "CStandInHostServer.h"
@@ -31,9 +32,7 @@ class bench_CLogPoller : public QObject
 private:
     CTestDatabase m_Database;
     QTemporaryDir m_Home;
-    int m_Messages = qEnvironmentVariableIntValue("KL_BENCH_MESSAGES") > 0
-                         ? qEnvironmentVariableIntValue("KL_BENCH_MESSAGES")
-                         : 500;
+    int m_Messages = int(CBenchSize::get("KL_BENCH_MESSAGES", 500, 20));
 
 private slots:
     void initTestCase()

@@ -14,6 +14,7 @@
 #include <functional>
 #include <QTemporaryDir>
 
+#include "CBenchSize.h"
 #include "CApacheDavServer.h"
 #include "CDBTestHelpers.h"
 #include "CHostServerTestEnvironment.h"
@@ -56,8 +57,7 @@ private:
     CStandInHostServer m_Server;
     CApacheDavServer m_Dav;
     bool m_DavUp = false;
-    int m_Blobs = qEnvironmentVariableIntValue("KL_BENCH_BLOBS") > 0 ? qEnvironmentVariableIntValue("KL_BENCH_BLOBS")
-                                                                      : 50;
+    int m_Blobs = int(CBenchSize::get("KL_BENCH_BLOBS", 50, 5));
 
     QString blobPath(int i) const
     {

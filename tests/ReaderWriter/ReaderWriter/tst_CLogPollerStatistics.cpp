@@ -283,13 +283,23 @@ private slots:
         m_Poller->onSyncNow(true);
         QTRY_VERIFY_WITH_TIMEOUT(VXPGCache::instance().keyExists("hs1.example") && !done.isEmpty(), kWait);
         QCOMPARE(m_Server->requests("POST", QStringLiteral("serverkey.htm")).size(), 1);
-        QVERIFY(servicePosts().isEmpty());
+        // Nothing goes out before the key is there. Once it is, a statistics
+        // step still to come in this cycle may send, encrypted for it: when
+        // depends on the order of the key's answer and the cycle's steps.
+        bool keyFetched = false;
+        for (const CStandInHostServer::TRequest& request : m_Server->requests()) {
+            keyFetched = keyFetched || request.path.contains(QStringLiteral("serverkey.htm"));
+            if (request.method == "POST" && request.path.contains(QStringLiteral("service.htm"))) {
+                QVERIFY(keyFetched);
+                QVERIFY(request.body.startsWith("-----BEGIN VXPG MESSAGE-----\r\n"));
+            }
+        }
 
         QSignalSpy depot(m_Poller, &CLogPoller::doUpdateServerData);
         answerService(reply(QByteArray(), spaceElement(7, 0, 1, 100)));
         m_Poller->onSyncNow(true);
-        QTRY_COMPARE_WITH_TIMEOUT(depot.count(), 1, kWait);
-        const QByteArray body = servicePosts().first().body;
+        QTRY_VERIFY_WITH_TIMEOUT(depot.count() >= 1, kWait);
+        const QByteArray body = servicePosts().last().body;
         QVERIFY(body.startsWith("-----BEGIN VXPG MESSAGE-----\r\n"));
         VXPGKey opener;
         QVERIFY(opener.readBlock(CRegistration::storePassphrase(), privateBlock, false));

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include "CBenchSize.h"
 #include "threading/logging/CLog.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/threads/CBasicThread.h"
@@ -49,7 +50,7 @@ private slots:
         QTemporaryDir dir;
         CLog log(QStringLiteral("log.log"));
         QVERIFY(log.start(dir.path() + QLatin1Char('/'), CLog::eDebug, CLog::eFileOnly, CLog::eTruncate, true));
-        const int perThread = linesFromEnvironment(20000);
+        const int perThread = linesFromEnvironment(int(CBenchSize::pick(20000, 500)));
         constexpr int kThreads = 8;
         static const char* const names[kThreads] = {"CBench0", "CBench1", "CBench2", "CBench3",
                                                     "CBench4", "CBench5", "CBench6", "CBench7"};
@@ -75,7 +76,7 @@ private slots:
         QTemporaryDir dir;
         CLog log(QStringLiteral("log.log"));
         QVERIFY(log.start(dir.path() + QLatin1Char('/'), CLog::eWarning, CLog::eFileOnly, CLog::eTruncate, true));
-        const int lines = linesFromEnvironment(20000) * 50;
+        const int lines = linesFromEnvironment(int(CBenchSize::pick(20000, 500))) * 50;
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < lines; ++i)

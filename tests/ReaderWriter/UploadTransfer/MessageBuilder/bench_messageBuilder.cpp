@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 
+#include "CBenchSize.h"
 #include "CDBTestHelpers.h"
 #include "CHostServerTestEnvironment.h"
 #include "COutgoingEvents.h"
@@ -52,8 +53,7 @@ class bench_messageBuilder : public QObject
 private:
     CTestDatabase m_Database;
     QTemporaryDir m_Home;
-    int m_Count = qEnvironmentVariableIntValue("KL_BENCH_EVENTS") > 0 ? qEnvironmentVariableIntValue("KL_BENCH_EVENTS")
-                                                                        : 500;
+    int m_Count = int(CBenchSize::get("KL_BENCH_EVENTS", 500, 20));
 
 private slots:
     void initTestCase()
