@@ -145,7 +145,7 @@ void CLogPoller::pollCurrentSpace(bool successfullPolledWithoutData)
         return;
     }
     m_ServerList.setPollAgain(space.m_SpaceID, false);
-    m_ServerList.setLastLogPoll(CServerList::serverKey(space.m_TransferURL), QTime::currentTime());
+    m_ServerList.setLastLogPoll(CServerList::serverKey(space.m_TransferURL), CLogServerEntry::now());
     CSlotManager::instance()->getSlot(0);
     if (!startRead(space))
         onPollLogs(false);

@@ -2,6 +2,7 @@
 
 #include <QMutexLocker>
 #include <QTimerEvent>
+#include <limits>
 
 #include "ReaderWriter/HostServerCom/CSlotManager.h"
 #include "ReaderWriter/HostServerCom/ITransfer.h"
@@ -21,7 +22,8 @@ void CLogPoller::stopTimer(int& timerID, const char*)
 void CLogPoller::restartTimer(int& timerID, quint64 ms, const char* name)
 {
     stopTimer(timerID, name);
-    timerID = startTimer(int(ms));
+    // The longest intervals a preference allows exceed what a timer takes.
+    timerID = startTimer(int(qMin<quint64>(ms, quint64(std::numeric_limits<int>::max()))));
 }
 
 void CLogPoller::timerEvent(QTimerEvent* event)

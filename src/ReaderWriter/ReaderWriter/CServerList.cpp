@@ -222,7 +222,7 @@ CLogSpaceEntry CServerList::getSpaceEntry(quint32 spaceID) const
     return server ? server->getSpaceEntry(spaceID) : CLogSpaceEntry();
 }
 
-void CServerList::setLastLogPoll(const QString& key, const QTime& time)
+void CServerList::setLastLogPoll(const QString& key, const QDateTime& time)
 {
     CLogServerEntry* entry = server(key);
     if (entry && !entry->m_SyncNow)
@@ -289,7 +289,7 @@ void CServerList::setPollInterval(const QString& key, quint64 intervalMs)
     }
 }
 
-void CServerList::setLastStatisticTime(const QString& key, const QTime& time)
+void CServerList::setLastStatisticTime(const QString& key, const QDateTime& time)
 {
     if (CLogServerEntry* entry = server(key))
         entry->m_LastStatisticPoll = time;
