@@ -230,6 +230,8 @@ void CLogPoller::onRestart()
     m_RepeatCurrentSpace = true;
     m_FirstStatistic = true;
     m_KeepPollAgainOnce = m_WaitingForSlot = m_IntervalShortened = m_IgnoreMessages = m_InvitationPollNow = false;
+    m_UnstoredSpace = 0;
+    m_HeldSpaces.clear();
     m_LogPollActive = m_InvitationPollActive = m_StatisticPollActive = false;
     m_LogPollPending = m_InvitationPollPending = m_StatisticPollPending = false;
     CSlotManager::instance()->releaseSlot(0);
@@ -271,6 +273,8 @@ void CLogPoller::onSyncNow(bool userRequest)
     // waiting as long: every server is due now.
     stopTimer(m_PollCurrentSpaceTimer, "m_PollCurrentSpaceTimer");
     if (userRequest) {
+        // Asked for by the user: a space waiting after a failed store is tried again too.
+        m_HeldSpaces.clear();
         m_SyncNowRunning = true;
         if (m_GetLog)
             m_GetLog->abort();
@@ -311,6 +315,7 @@ void CLogPoller::onSyncSpaceNow(quint32 spaceID)
         return;
     }
     KL_DEBUG << "onSyncSpaceNow" << spaceID;
+    m_HeldSpaces.release(spaceID);
     m_ServerList.addPrioritySpace(spaceID);
     m_ServerList.syncNow();
     bool inCycle = false;

@@ -12,6 +12,7 @@
 
 #include "ReaderWriter/HostServerCom/AProtocol.h"
 #include "ReaderWriter/HostServerCom/CTransferUrl2.h"
+#include "ReaderWriter/ReaderWriter/CHeldSpaces.h"
 #include "ReaderWriter/ReaderWriter/CNetworkState.h"
 #include "ReaderWriter/ReaderWriter/CServerList.h"
 
@@ -57,6 +58,9 @@ public:
     void setConnectionSettings(const CDBConnectionSettings& settings);
     void setRegistration(CRegistration* registration);
     void setClock(std::function<QDateTime()> clock);
+    // How long a space whose read could not be stored waits before it is read again.
+    static constexpr qint64 kRetryPauseMs = 60000;
+    void setRetryPause(qint64 ms) { m_RetryPauseMs = ms; }
     const CServerList& serverList() const { return m_ServerList; }
     QMap<QString, QString> hostServerNames() const { return m_HostServerNames; }
 
@@ -153,6 +157,10 @@ private:
     bool startRead(const CLogSpaceEntry& space);
     void clearSpaceError(quint32 spaceID);
     void replaceCycleEntry(quint32 spaceID);
+    void refuseRestOfRead(quint32 spaceID);
+    void holdSpace(quint32 spaceID);
+    void applyHeldSpaces();
+    quint64 nextLogStepMs();
 
     // Life cycle.
     void buildServerList();
@@ -218,4 +226,8 @@ private:
     CRegistration* m_Registration = nullptr;
     qint32 m_SpaceCheckRetries = 0;
     std::function<QDateTime()> m_Clock;
+    // The space whose current read found a message it could not store.
+    quint32 m_UnstoredSpace = 0;
+    CHeldSpaces m_HeldSpaces;
+    qint64 m_RetryPauseMs = kRetryPauseMs;
 };

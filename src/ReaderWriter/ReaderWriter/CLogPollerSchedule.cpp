@@ -102,6 +102,7 @@ void CLogPoller::stopPolling()
     stopTimer(m_InvitationTimer, "m_InvitationTimer");
     stopTimer(m_StatisticTimer, "m_StatisticTimer");
     m_KeepPollAgainOnce = m_WaitingForSlot = m_IntervalShortened = m_IgnoreMessages = m_RepeatCurrentSpace = false;
+    m_UnstoredSpace = 0;
     m_InvitationPollNow = false;
     m_FirstStatistic = false;
     m_StatisticRequests.clear();

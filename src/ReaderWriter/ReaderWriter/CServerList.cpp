@@ -229,6 +229,20 @@ void CServerList::setLastLogPoll(const QString& key, const QDateTime& time)
         entry->m_LastLogPoll = time;
 }
 
+void CServerList::restartLogInterval(quint32 spaceID, const QDateTime& time)
+{
+    if (CLogServerEntry* server = serverOf(spaceID)) {
+        server->m_SyncNow = false;
+        server->m_LastLogPoll = time;
+    }
+}
+
+bool CServerList::isServerReachable(quint32 spaceID) const
+{
+    const CLogServerEntry* server = serverOf(spaceID);
+    return server && server->m_Reachable;
+}
+
 void CServerList::setServerReachable(quint32 spaceID, bool reachable)
 {
     if (CLogServerEntry* server = serverOf(spaceID))

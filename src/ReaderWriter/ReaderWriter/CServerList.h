@@ -46,6 +46,10 @@ public:
     bool allSpacesFailed() const;
     CLogSpaceEntry getSpaceEntry(quint32 spaceID) const;
     void setLastLogPoll(const QString& key, const QDateTime& time);
+    // The space's server counts its interval from `time`, a sync-now mark
+    // of the space's own messages included.
+    void restartLogInterval(quint32 spaceID, const QDateTime& time);
+    bool isServerReachable(quint32 spaceID) const;
     void setServerReachable(quint32 spaceID, bool reachable);
     void setAllServersReachable();
     bool isSyncNowPending() const;
