@@ -82,7 +82,7 @@ CLogPoller::~CLogPoller()
     }
     delete m_Registration;
     for (int* timer : {&m_LogTimer, &m_PollCurrentSpaceTimer, &m_InvitationTimer, &m_StatisticTimer,
-                       &m_IsServerReachableResetTimer})
+                       &m_IsServerReachableResetTimer, &m_RecheckTimer})
         stopTimer(*timer, "timer");
     delete m_ConnectionSettings;
 }
@@ -209,6 +209,9 @@ void CLogPoller::onRestart()
         m_GetLog->abort();
     m_ServerList.clear();
     m_SpacesToCheck.clear();
+    // The start-up asks about every space not checked yet, these included.
+    m_SpacesToRecheck.clear();
+    stopTimer(m_RecheckTimer, "m_RecheckTimer");
     m_StatisticRequests.clear();
     if (m_GetInvitations)
         m_GetInvitations->abort();
@@ -400,7 +403,7 @@ void CLogPoller::onTermination()
         protocol->deleteLater();
     m_HostnameProtocols.clear();
     for (int* timer : {&m_LogTimer, &m_PollCurrentSpaceTimer, &m_InvitationTimer, &m_StatisticTimer,
-                       &m_IsServerReachableResetTimer})
+                       &m_IsServerReachableResetTimer, &m_RecheckTimer})
         stopTimer(*timer, "timer");
     // The connection belongs to this thread, which ends next.
     delete m_DB;

@@ -12,6 +12,7 @@
 
 #include "ReaderWriter/HostServerCom/AProtocol.h"
 #include "ReaderWriter/HostServerCom/CTransferUrl2.h"
+#include "ReaderWriter/ReaderWriter/CDepotFolderMisses.h"
 #include "ReaderWriter/ReaderWriter/CHeldSpaces.h"
 #include "ReaderWriter/ReaderWriter/CNetworkState.h"
 #include "ReaderWriter/ReaderWriter/CServerList.h"
@@ -147,7 +148,7 @@ protected:
 private:
     // Schedule and task arbitration.
     void stopTimer(int& timerID, const char* name);
-    void restartTimer(int& timerID, quint64 ms, const char* name);
+    void restartTimer(int& timerID, quint64 ms, const char* name, Qt::TimerType type = Qt::CoarseTimer);
     void continueAfterStatistic();
     void stopPolling();
     bool deferLogStep(bool fromCycleStep);
@@ -173,6 +174,7 @@ private:
     void checkWebDAVCompatibility();
     void startSpaceChecks();
     void checkNextSpace();
+    void recheckMissingFolders();
     AProtocol* depotProtocol(AProtocol*& protocol, int key);
 
     // Statistics and host-server names.
@@ -224,7 +226,10 @@ private:
     bool m_StatisticPollPending = false;
     QMap<QString, QString> m_HostServerNames;
     CRegistration* m_Registration = nullptr;
-    qint32 m_SpaceCheckRetries = 0;
+    // Spaces whose folder was reported missing, asked again after the retry pause.
+    CDepotFolderMisses m_FolderMisses;
+    QMap<quint32, CTransferUrl2> m_SpacesToRecheck;
+    int m_RecheckTimer = 0;
     std::function<QDateTime()> m_Clock;
     // The space whose current read found a message it could not store.
     quint32 m_UnstoredSpace = 0;

@@ -139,18 +139,28 @@ private slots:
         QVERIFY(timedOut.wait(kWait));
     }
 
+    void aFolderCheckRefusedByTheServerIsNoMissingFolder_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("error");
+        // PROPFIND not allowed, or not known to the server or a proxy on the
+        // way: it says nothing about the folder, which must not read as gone.
+        QTest::newRow("not allowed") << 405 << int(AProtocol::eMethodNotAllowed);
+        QTest::newRow("not implemented") << 501 << int(AProtocol::eUnknownError);
+    }
+
     void aFolderCheckRefusedByTheServerIsNoMissingFolder()
     {
-        // PROPFIND not allowed says nothing about the folder: it must not
-        // read as gone.
-        m_Proxy->addRule(rule("PROPFIND", QString(), 405));
+        QFETCH(int, status);
+        QFETCH(int, error);
+        m_Proxy->addRule(rule("PROPFIND", QString(), status));
         CMessageCapture capture;
         QScopedPointer<AProtocol> protocol(AProtocol::getProtocol(url(QString())));
         QSignalSpy answered(protocol.data(), &AProtocol::doDirectoryExists);
         QSignalSpy failed(protocol.data(), &AProtocol::doInternalError);
         protocol->directoryExists(url(QStringLiteral("log")));
         QVERIFY(failed.wait(kWait));
-        QCOMPARE(failed.last().at(0).value<AProtocol::TInternalErrorType>(), AProtocol::eMethodNotAllowed);
+        QCOMPARE(int(failed.last().at(0).value<AProtocol::TInternalErrorType>()), error);
         QVERIFY(answered.isEmpty());
     }
 
