@@ -159,6 +159,7 @@ private:
     void clearSpaceError(quint32 spaceID);
     void replaceCycleEntry(quint32 spaceID);
     void refuseRestOfRead(quint32 spaceID);
+    bool isCopyOfStoredMessage(quint32 spaceID, const QByteArray& globalID);
     void holdSpace(quint32 spaceID);
     void applyHeldSpaces();
     quint64 nextLogStepMs();

@@ -1,5 +1,6 @@
 #include "ReaderWriter/ReaderWriter/CLogPoller.h"
 
+#include <QFile>
 #include <QMutexLocker>
 
 #include "IniFile/CGlobalData.h"
@@ -372,6 +373,18 @@ void CLogPoller::onNewMessage(quint32 spaceID, QString fileName, quint64 offset,
         KL_WARNING << "Ignoring newMessage!";
         return;
     }
+    if (globalID.size() > 32)
+        globalID.chop(1);
+    // A second file of the log under an id already stored is a repeated or
+    // cut copy of that message: the message keeps its own position, and the
+    // copy is neither queued nor recorded.
+    const bool copy = isCopyOfStoredMessage(spaceID, globalID);
+    if (copy) {
+        if (CSafePathComponent::isSafe(fileName))
+            QFile::remove(CGlobalData::instance()->getDataPath() + QStringLiteral("transferIn/%1/").arg(spaceID)
+                          + fileName);
+        fileName.clear();
+    }
     if (!fileName.isEmpty()) {
         // The name becomes a file under the space's message folder: one that
         // names anything else is kept out of the queue, and the position stays,
@@ -434,12 +447,10 @@ void CLogPoller::onNewMessage(quint32 spaceID, QString fileName, quint64 offset,
         storedOffset = offset;
     }
     KL_DEBUG << "New Log Position: " << ::quoted(newPosition);
-    if (globalID.size() > 32)
-        globalID.chop(1);
     bool stored = false;
     catchAndLog(CFailureLog("updateLogForSpace failed.").describedBelow(), [&] {
-        if (!getDB()->updateLogForSpace(spaceID, newPosition.toLatin1(), oldPosition.toLatin1(), globalID,
-                                        qint64(storedOffset))) {
+        if (!getDB()->updateLogForSpace(spaceID, newPosition.toLatin1(), oldPosition.toLatin1(),
+                                        copy ? QByteArray() : globalID, qint64(storedOffset))) {
             KL_CRITICAL << "Could not updateLogForSpace!";
             return;
         }
@@ -449,6 +460,28 @@ void CLogPoller::onNewMessage(quint32 spaceID, QString fileName, quint64 offset,
     });
     if (!stored)
         refuseRestOfRead(spaceID);
+}
+
+bool CLogPoller::isCopyOfStoredMessage(quint32 spaceID, const QByteArray& globalID)
+{
+    if (globalID.isEmpty())
+        return false;
+    const CLogSpaceEntry entry = m_ServerList.getSpaceEntry(spaceID);
+    QByteArray storedPosition;
+    quint64 size = 0;
+    bool found = false;
+    catchAndLog(CFailureLog("getLogPositionEntry failed.").describedBelow(), [&] {
+        found = getDB()->getLogPositionEntry(spaceID, globalID, storedPosition, size);
+    });
+    // The message table keeps a position with "_" for ":". The same message
+    // read again from its own place is no copy.
+    storedPosition.replace('_', ':');
+    if (!found || entry.m_SpaceID == 0 || storedPosition == entry.m_LogPosition.toLatin1())
+        return false;
+    KL_WARNING << "message" << ::quoted(QString::fromLatin1(globalID)) << "of space" << spaceID << "is stored at"
+               << ::quoted(QString::fromLatin1(storedPosition)) << ": its copy at" << ::quoted(entry.m_LogPosition)
+               << "is stepped over";
+    return true;
 }
 
 void CLogPoller::onChangeLogPage(quint64 spaceID)

@@ -316,6 +316,41 @@ private slots:
         m_Server->releaseHeld();
     }
 
+    void aCopyOfAStoredMessageNeverMovesIt()
+    {
+        addSpace(QStringLiteral("7:1234"));
+        CStandInHostServer::TRule hang;
+        hang.method = "GET";
+        hang.action = CStandInHostServer::TRule::eHang;
+        hang.times = -1;
+        m_Server->addRule(hang);
+        m_Poller = startPoller();
+        m_Poller->onStartUp();
+        const QByteArray globalID = QByteArray(31, 'G') + 'M';
+        const QString logged = QStringLiteral("SELECT LogPosition, MsgSize FROM kl2.tbl_logposition WHERE SpaceID = %1")
+                                   .arg(kSpace);
+        m_Poller->onNewMessage(kSpace, QString::fromLatin1(CStandInLog::name(1)), 120, globalID);
+        QCOMPARE(stored(logged), QStringLiteral("7_1234\t120"));
+        // The same message again, cut short, further on in the log.
+        const QString copyName = QString::fromLatin1(CStandInLog::name(2));
+        const QString copyFile =
+            CGlobalData::instance()->getDataPath() + QStringLiteral("transferIn/%1/").arg(kSpace) + copyName;
+        QDir().mkpath(QFileInfo(copyFile).absolutePath());
+        QFile file(copyFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        CMessageCapture capture;
+        m_Poller->onNewMessage(kSpace, copyName, 30, globalID);
+        QCOMPARE(stored(logged), QStringLiteral("7_1234\t120"));
+        QCOMPARE(position(), QStringLiteral("7:1384"));
+        QCOMPARE(m_Queued, QStringList {QString::fromLatin1(CStandInLog::name(1))});
+        QCOMPARE(rows(), 1);
+        QVERIFY(!QFile::exists(copyFile));
+        QCOMPARE(capture.messages(QtWarningMsg).size(), 1);
+        QVERIFY(capture.contains(QStringLiteral("is stored at \"7:1234\" : its copy at \"7:1354\" is stepped over")));
+        m_Server->releaseHeld();
+    }
+
     void aFailedReadMarksTheSpace_data()
     {
         QTest::addColumn<int>("error");
