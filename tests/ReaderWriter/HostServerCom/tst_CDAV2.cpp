@@ -119,6 +119,8 @@ private slots:
         QCOMPARE(status.m_NetworkError, 203);
         QCOMPARE(status.m_HttpStatus, 404);
         QVERIFY(capture.messages(QtWarningMsg).filter(QStringLiteral("Status(")).isEmpty());
+        // The normal end of every read of a log: nothing critical about it.
+        QVERIFY2(capture.messages(QtCriticalMsg).isEmpty(), qPrintable(capture.messages().join(QLatin1Char('\n'))));
     }
 
     void anAppendedMessageCarriesItsHeader_data()
