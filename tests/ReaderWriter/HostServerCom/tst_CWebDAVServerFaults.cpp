@@ -277,6 +277,34 @@ private slots:
         QVERIFY(m_Proxy->count("PUT") > 1);
     }
 
+    void anUploadThatReadsBackShortIsNotAccepted_data()
+    {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<bool>("accepted");
+        // The right first bytes of a file the server holds only in part.
+        QTest::newRow("shorter on the server") << QByteArray("Content-Range: bytes 0-49/500\r\n") << false;
+        QTest::newRow("longer on the server") << QByteArray("Content-Range: bytes 0-49/1001\r\n") << false;
+        QTest::newRow("whole on the server") << QByteArray("Content-Range: bytes 0-49/1000\r\n") << true;
+    }
+
+    void anUploadThatReadsBackShortIsNotAccepted()
+    {
+        QFETCH(QByteArray, headers);
+        QFETCH(bool, accepted);
+        CFaultProxy::CRule cut = rule("GET", QStringLiteral("data/abc/S$"), 206, QByteArray(50, 's'), 1);
+        cut.m_ExtraHeaders = headers;
+        m_Proxy->addRule(cut);
+        CMessageCapture capture;
+        CWebDAV2 engine;
+        engine.uploadBlob(QByteArray(1000, 's'), url(QStringLiteral("data/abc/S")));
+        bool error = false;
+        QVERIFY(finishes(engine, &error));
+        // Refused once, the upload is made again and then reads back whole.
+        QCOMPARE(m_Proxy->count("PUT") > 1, !accepted);
+        QCOMPARE(capture.contains(QStringLiteral("Check Size Failed.")), !accepted);
+        QVERIFY(!error);
+    }
+
     void aResourceStillListedAfterDeleteEndsTheWait()
     {
         CFaultProxy::CRule listed = rule("PROPFIND", QStringLiteral("/gone$"), 207,
