@@ -41,6 +41,8 @@ namespace
 {
 const QString kIniFileName = QStringLiteral("Korvalune.ini");
 constexpr uint kMinimumPollInterval = 60;
+constexpr uint kDefaultLogFileSizeMB = 16;
+constexpr uint kMaximumLogFileSizeMB = 2048;
 constexpr uint kDefaultPorts = 3;
 constexpr quint64 kMinimumBlockSize = 256000;
 constexpr quint64 kDefaultTimeout = 60000;
@@ -614,6 +616,24 @@ void CIniFileSettings::setOnline(bool online)
 {
     KL_NO_STORE;
     setValue(QStringLiteral("general/online"), online);
+}
+
+uint CIniFileSettings::getLogFileSizeMB() const
+{
+    KL_NO_STORE_RETURN(kDefaultLogFileSizeMB);
+    // Every log file stays bounded: a value put into the file by hand that
+    // is no size, or none at all, reads as the default.
+    bool ok = false;
+    const qint64 megabytes = value(QStringLiteral("general/logFileSizeMB"), kDefaultLogFileSizeMB).toLongLong(&ok);
+    if (!ok || megabytes < 1)
+        return kDefaultLogFileSizeMB;
+    return uint(qMin<qint64>(megabytes, kMaximumLogFileSizeMB));
+}
+
+void CIniFileSettings::setLogFileSizeMB(uint megabytes)
+{
+    KL_NO_STORE;
+    setValue(QStringLiteral("general/logFileSizeMB"), megabytes);
 }
 
 bool CIniFileSettings::getUpdateCheck() const

@@ -116,6 +116,10 @@ public:
     bool getStartGUI() const;
     bool isOnline() const;
     void setOnline(bool online);
+    // Megabytes a log file may reach before it is moved aside and started
+    // afresh: 16 unless set, and from 1 to 2048.
+    uint getLogFileSizeMB() const;
+    void setLogFileSizeMB(uint megabytes);
     bool getUpdateCheck() const;
     void setUpdateCheck(bool check);
     CVersionNumber getDisabledUpdateVersion() const;

@@ -317,6 +317,7 @@ bool CStartUp::startLogging(const QString& logPath, quint32 defaultLevel, quint3
     if (!QFileInfo(logPath).isDir())
         QDir().mkpath(logPath);
 
+    m_Log.setMaxFileBytes(qint64(CIniFileSettings::instance()->getLogFileSizeMB()) * 1024 * 1024);
     if (!m_Log.start(logPath, level, fileMode, namingMode, shortTags)) {
         KL_CRITICAL << "failed to start logging";
         return false;

@@ -121,6 +121,15 @@ private slots:
                                  << QVariant(QStringLiteral("3"));
         QTest::newRow("timeout 0") << QStringLiteral("communication/timeout") << QVariant(0) << quint64(60000)
                                    << QVariant(QStringLiteral("60000"));
+        // No value ever lets a log file grow without a bound.
+        QTest::newRow("log size 0") << QStringLiteral("general/logFileSizeMB") << QVariant(0) << quint64(16)
+                                    << QVariant(QStringLiteral("0"));
+        QTest::newRow("log size no number") << QStringLiteral("general/logFileSizeMB") << QVariant(QStringLiteral("x"))
+                                            << quint64(16) << QVariant(QStringLiteral("x"));
+        QTest::newRow("log size 64") << QStringLiteral("general/logFileSizeMB") << QVariant(64) << quint64(64)
+                                     << QVariant(QStringLiteral("64"));
+        QTest::newRow("log size huge") << QStringLiteral("general/logFileSizeMB") << QVariant(1000000)
+                                       << quint64(2048) << QVariant(QStringLiteral("1000000"));
     }
 
     void storedNumbers()
@@ -137,6 +146,8 @@ private slots:
             actual = m_Settings->getPollInterval();
         else if (key.endsWith(QLatin1String("ports")))
             actual = m_Settings->getPorts();
+        else if (key.endsWith(QLatin1String("logFileSizeMB")))
+            actual = m_Settings->getLogFileSizeMB();
         else
             actual = m_Settings->getTimeout();
         QCOMPARE(actual, read);

@@ -1,5 +1,7 @@
 #include "ReaderWriter/DownloadTransfer/CMessagePackageReader.h"
 
+#include <QRegularExpression>
+
 #include "ReaderWriter/EventsAndMessages/ClientMessages/AClientMessage.h"
 #include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
 #include "ReaderWriter/EventsAndMessages/Events/ASerializeFactory.h"
@@ -21,26 +23,42 @@ CMessagePackageReader::~CMessagePackageReader()
     qDeleteAll(m_Messages);
 }
 
+bool CMessagePackageReader::isVersionOfPackageForm(const QString& cryptVersion)
+{
+    static const QRegularExpression form(QStringLiteral("^VERSION_[0-9]{1,9}$"));
+    return form.match(cryptVersion).hasMatch();
+}
+
 int CMessagePackageReader::readMessages(QDataStream& file)
 {
     ASerializeFactory::prepareStream(file);
     qint32 messageCount = 0;
     QString cryptVersion;
     file >> m_Creator >> messageCount >> cryptVersion;
-    if (cryptVersion != kCryptVersion) {
+    // A stream goes on reading after a failed field, so garbage past a cut or an
+    // error page saved as the package would read as some other version: only a
+    // header read whole that names a version of the package form is one.
+    const bool headerWhole = file.status() == QDataStream::Ok;
+    if (cryptVersion != kCryptVersion || !headerWhole || messageCount < 0) {
         KL_CRITICAL << "invalid DataStream. cryptVersion:" << cryptVersion << "creator:" << m_Creator
                     << "msgCount:" << messageCount << "spaceID:" << m_SpaceID;
-        if (!cryptVersion.isEmpty() || !m_Creator.isEmpty() || messageCount != 0) {
+        const bool empty = cryptVersion.isEmpty() && m_Creator.isEmpty() && messageCount == 0;
+        if (!empty && headerWhole && cryptVersion != kCryptVersion && isVersionOfPackageForm(cryptVersion)) {
             m_NeedsNewerReader = true;
             return eKept;
         }
+        KL_CRITICAL << "Damaged Message --> Skipping";
         // An empty or unreadable file: its blob section is inconsistent as well,
         // which drops it.
-        KL_CRITICAL << "Damaged Message --> Skipping";
-        return eRead;
+        return empty ? eRead : eDamaged;
     }
     QByteArray body;
     file >> body;
+    if (file.status() != QDataStream::Ok) {
+        KL_CRITICAL << "message body cut short:" << body.size() << "bytes read, spaceID:" << m_SpaceID;
+        KL_CRITICAL << "Damaged Message --> Skipping";
+        return eDamaged;
+    }
     QByteArray plainBody;
     if (!m_Decrypt(body, plainBody)) {
         KL_CRITICAL << "failed to decrypt messages ...";

@@ -51,6 +51,9 @@ public:
     // included ids, eDropped when the section is inconsistent, eStopped.
     int readBlobs(QDataStream& file, const QString& fileName, quint32 rowID);
 
+    // "VERSION_" and a number: the form every writer of packages names its format in.
+    static bool isVersionOfPackageForm(const QString& cryptVersion);
+
     // The package is of a format this version cannot read: its space must wait.
     bool needsNewerReader() const { return m_NeedsNewerReader; }
     const QString& getCreator() const { return m_Creator; }

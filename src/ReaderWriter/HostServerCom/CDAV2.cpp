@@ -202,6 +202,13 @@ void CDAV2::onGetLogFinished(bool error)
         finish(engineStatus(eBadMessage));
         return;
     }
+    const int nameBytes = fields.at(2).size() + (fields.at(2).endsWith('M') ? 0 : 1);
+    if (nameBytes > kMaxMessageNameBytes) {
+        KL_CRITICAL << "message name too long:" << nameBytes << "bytes"
+                    << quoted(QString::fromLatin1(percentEncodedHead(fields.at(2))));
+        finish(engineStatus(eBadMessage));
+        return;
+    }
     if (!(header.size() + 1 < body.size())) {
         KL_CRITICAL << "no content in message" << quoted(QString::fromUtf8(header));
         finish(engineStatus(eBadMessage));

@@ -63,6 +63,9 @@ public:
     void getBlob(const CTransferUrl2& url, const CPath& destination);
     void putBlob(const CPath& source, const CTransferUrl2& url);
     QByteArray getMessageName() const { return m_MessageName; }
+    // The longest message name, its "M" included, that a space's log
+    // positions keep: a longer one could never be stored, and is no message.
+    static constexpr int kMaxMessageNameBytes = 255;
     void abort();
     const CWebDAV2* engine() const { return &m_Engine; }
 

@@ -1,5 +1,7 @@
 #include "ReaderWriter/HostServerCom/CNetworkSettings.h"
 
+#include <QFile>
+
 #include <QMetaType>
 #include <QMutexLocker>
 #include <QNetworkProxyFactory>
@@ -235,7 +237,14 @@ void CNetworkSettings::loadInto(const QString& fileName, QHash<QString, CWebDAVS
                                 const char* notLoaded)
 {
     CStaticDataCrypter crypter(CGlobalData::getSettingsFileKey(), CEncryptionSettings());
-    if (!m_Reader.readFileEncrypted(CGlobalData::instance()->getDataPath() + fileName, &crypter)) {
+    const QString path = CGlobalData::instance()->getDataPath() + fileName;
+    // The user's white-list is written by the first compatibility test that
+    // passes: until then there is none, and that is no fault.
+    if (&table == &m_WebDAVUserSettings && !QFile::exists(path)) {
+        KL_DEBUG << notLoaded << "no file yet";
+        return;
+    }
+    if (!m_Reader.readFileEncrypted(path, &crypter)) {
         KL_CRITICAL << notLoaded;
         return;
     }

@@ -369,7 +369,15 @@ void CWebDAV2::fail()
 {
     KL_CRITICAL_ASSERT(!m_StateMachine.isRunning());
     KL_CRITICAL_ASSERT(m_Running);
-    KL_CRITICAL << identity() << "failed" << quoted(m_Paths.value(0).toString());
+    // A file or folder that is not there is the answer a read or a check
+    // asks for (the next free log slot on every poll): only the caller can
+    // tell whether it is a fault.
+    const bool notThere = getStatus().m_HttpStatus == 404
+                          && (m_Request == eDownload || m_Request == eDownloadToDevice || m_Request == eExists);
+    if (notThere)
+        KL_DEBUG << identity() << "not found" << quoted(m_Paths.value(0).toString());
+    else
+        KL_CRITICAL << identity() << "failed" << quoted(m_Paths.value(0).toString());
     m_Running = false;
     emit requestFinished(true);
 }

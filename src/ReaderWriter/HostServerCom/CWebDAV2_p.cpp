@@ -344,6 +344,15 @@ void CWebDavCheckHeader::onFinished(bool error)
     if (!ok) {
         KL_CRITICAL << "unable to get complete remote size";
     }
+    // The first bytes alone pass a file cut short after them: the size the
+    // server reports for the whole file must be the size sent. Only a full
+    // answer or a range with its total tells that size.
+    const bool sizeKnown = ok && (status == 200 || !m_WebDav->getRawHeader("Content-Range").isEmpty());
+    if (remote == local && sizeKnown && remoteSize != localLength) {
+        KL_CRITICAL << m_Dav->identity() << "Check Size Failed. expected:" << localLength << "got" << remoteSize;
+        countedOwn(&CWebDavCheckHeader::mismatch);
+        return;
+    }
     if (remote == local) {
         emit succeeded();
         return;

@@ -16,7 +16,12 @@ CWebDAVCompatibilityTestManager::CWebDAVCompatibilityTestManager(const QString& 
 {
 }
 
-CWebDAVCompatibilityTestManager::~CWebDAVCompatibilityTestManager() = default;
+// The tests have no parent: a manager let go of while they run, or after,
+// would leave them, their state machines and their connections behind.
+CWebDAVCompatibilityTestManager::~CWebDAVCompatibilityTestManager()
+{
+    onAbort();
+}
 
 int CWebDAVCompatibilityTestManager::getMaxProgress() const
 {

@@ -82,7 +82,7 @@ CLogPoller::~CLogPoller()
     }
     delete m_Registration;
     for (int* timer : {&m_LogTimer, &m_PollCurrentSpaceTimer, &m_InvitationTimer, &m_StatisticTimer,
-                       &m_IsServerReachableResetTimer})
+                       &m_IsServerReachableResetTimer, &m_RecheckTimer})
         stopTimer(*timer, "timer");
     delete m_ConnectionSettings;
 }
@@ -209,6 +209,9 @@ void CLogPoller::onRestart()
         m_GetLog->abort();
     m_ServerList.clear();
     m_SpacesToCheck.clear();
+    // The start-up asks about every space not checked yet, these included.
+    m_SpacesToRecheck.clear();
+    stopTimer(m_RecheckTimer, "m_RecheckTimer");
     m_StatisticRequests.clear();
     if (m_GetInvitations)
         m_GetInvitations->abort();
@@ -230,6 +233,8 @@ void CLogPoller::onRestart()
     m_RepeatCurrentSpace = true;
     m_FirstStatistic = true;
     m_KeepPollAgainOnce = m_WaitingForSlot = m_IntervalShortened = m_IgnoreMessages = m_InvitationPollNow = false;
+    m_UnstoredSpace = 0;
+    m_HeldSpaces.clear();
     m_LogPollActive = m_InvitationPollActive = m_StatisticPollActive = false;
     m_LogPollPending = m_InvitationPollPending = m_StatisticPollPending = false;
     CSlotManager::instance()->releaseSlot(0);
@@ -271,6 +276,8 @@ void CLogPoller::onSyncNow(bool userRequest)
     // waiting as long: every server is due now.
     stopTimer(m_PollCurrentSpaceTimer, "m_PollCurrentSpaceTimer");
     if (userRequest) {
+        // Asked for by the user: a space waiting after a failed store is tried again too.
+        m_HeldSpaces.clear();
         m_SyncNowRunning = true;
         if (m_GetLog)
             m_GetLog->abort();
@@ -311,6 +318,7 @@ void CLogPoller::onSyncSpaceNow(quint32 spaceID)
         return;
     }
     KL_DEBUG << "onSyncSpaceNow" << spaceID;
+    m_HeldSpaces.release(spaceID);
     m_ServerList.addPrioritySpace(spaceID);
     m_ServerList.syncNow();
     bool inCycle = false;
@@ -395,7 +403,7 @@ void CLogPoller::onTermination()
         protocol->deleteLater();
     m_HostnameProtocols.clear();
     for (int* timer : {&m_LogTimer, &m_PollCurrentSpaceTimer, &m_InvitationTimer, &m_StatisticTimer,
-                       &m_IsServerReachableResetTimer})
+                       &m_IsServerReachableResetTimer, &m_RecheckTimer})
         stopTimer(*timer, "timer");
     // The connection belongs to this thread, which ends next.
     delete m_DB;

@@ -12,6 +12,8 @@
 
 #include "ReaderWriter/HostServerCom/AProtocol.h"
 #include "ReaderWriter/HostServerCom/CTransferUrl2.h"
+#include "ReaderWriter/ReaderWriter/CDepotFolderMisses.h"
+#include "ReaderWriter/ReaderWriter/CHeldSpaces.h"
 #include "ReaderWriter/ReaderWriter/CNetworkState.h"
 #include "ReaderWriter/ReaderWriter/CServerList.h"
 
@@ -57,6 +59,9 @@ public:
     void setConnectionSettings(const CDBConnectionSettings& settings);
     void setRegistration(CRegistration* registration);
     void setClock(std::function<QDateTime()> clock);
+    // How long a space whose read could not be stored waits before it is read again.
+    static constexpr qint64 kRetryPauseMs = 60000;
+    void setRetryPause(qint64 ms) { m_RetryPauseMs = ms; }
     const CServerList& serverList() const { return m_ServerList; }
     QMap<QString, QString> hostServerNames() const { return m_HostServerNames; }
 
@@ -143,7 +148,7 @@ protected:
 private:
     // Schedule and task arbitration.
     void stopTimer(int& timerID, const char* name);
-    void restartTimer(int& timerID, quint64 ms, const char* name);
+    void restartTimer(int& timerID, quint64 ms, const char* name, Qt::TimerType type = Qt::CoarseTimer);
     void continueAfterStatistic();
     void stopPolling();
     bool deferLogStep(bool fromCycleStep);
@@ -153,6 +158,11 @@ private:
     bool startRead(const CLogSpaceEntry& space);
     void clearSpaceError(quint32 spaceID);
     void replaceCycleEntry(quint32 spaceID);
+    void refuseRestOfRead(quint32 spaceID);
+    bool isCopyOfStoredMessage(quint32 spaceID, const QByteArray& globalID);
+    void holdSpace(quint32 spaceID);
+    void applyHeldSpaces();
+    quint64 nextLogStepMs();
 
     // Life cycle.
     void buildServerList();
@@ -165,6 +175,7 @@ private:
     void checkWebDAVCompatibility();
     void startSpaceChecks();
     void checkNextSpace();
+    void recheckMissingFolders();
     AProtocol* depotProtocol(AProtocol*& protocol, int key);
 
     // Statistics and host-server names.
@@ -216,6 +227,13 @@ private:
     bool m_StatisticPollPending = false;
     QMap<QString, QString> m_HostServerNames;
     CRegistration* m_Registration = nullptr;
-    qint32 m_SpaceCheckRetries = 0;
+    // Spaces whose folder was reported missing, asked again after the retry pause.
+    CDepotFolderMisses m_FolderMisses;
+    QMap<quint32, CTransferUrl2> m_SpacesToRecheck;
+    int m_RecheckTimer = 0;
     std::function<QDateTime()> m_Clock;
+    // The space whose current read found a message it could not store.
+    quint32 m_UnstoredSpace = 0;
+    CHeldSpaces m_HeldSpaces;
+    qint64 m_RetryPauseMs = kRetryPauseMs;
 };

@@ -99,8 +99,9 @@ void CLogPoller::checkNextSpace()
     while (!m_SpacesToCheck.isEmpty() && m_CheckedSpaces.contains(m_SpacesToCheck.firstKey()))
         m_SpacesToCheck.remove(m_SpacesToCheck.firstKey());
     if (m_SpacesToCheck.isEmpty()) {
-        m_State.fetchAndStoreOrdered(ePolling);
-        startAllPolls();
+        // A folder asked about again while polling runs leaves the polls as they are.
+        if (m_State.fetchAndStoreOrdered(ePolling) != ePolling)
+            startAllPolls();
         return;
     }
     const CTransferUrl2 url = m_SpacesToCheck.first();
@@ -126,20 +127,26 @@ void CLogPoller::onDirectoryExists(bool exists)
     }
     const quint32 spaceID = m_SpacesToCheck.firstKey();
     if (exists) {
-        m_SpaceCheckRetries = 0;
+        m_FolderMisses.clear(spaceID);
         m_SpacesToCheck.remove(spaceID);
         m_CheckedSpaces.append(spaceID);
         KL_DEBUG << "Space ok!";
         checkNextSpace();
         return;
     }
-    ++m_SpaceCheckRetries;
-    if (m_SpaceCheckRetries < 3) {
-        KL_DEBUG << "Space not found. Retry: " << m_SpaceCheckRetries;
+    // The space is polled meanwhile: a folder that is there after all
+    // loses nothing, and one that is gone gives empty reads.
+    const int misses = m_FolderMisses.recordMiss(spaceID, CHeldSpaces::now(), m_RetryPauseMs);
+    if (misses < CDepotFolderMisses::kMissesForGone) {
+        KL_DEBUG << "Space not found. Retry: " << misses << "in" << m_RetryPauseMs << "ms";
+        m_SpacesToRecheck.insert(spaceID, m_SpacesToCheck.take(spaceID));
+        if (!m_RecheckTimer)
+            // A coarse timer may end early, and an answer sooner than the pause would not count.
+            restartTimer(m_RecheckTimer, quint64(m_RetryPauseMs), "m_RecheckTimer", Qt::PreciseTimer);
         checkNextSpace();
         return;
     }
-    m_SpaceCheckRetries = 0;
+    m_FolderMisses.clear(spaceID);
     m_SpacesToCheck.remove(spaceID);
     m_CheckedSpaces.append(spaceID);
     KL_CRITICAL << "Space ist weg!";
@@ -156,7 +163,7 @@ void CLogPoller::onTimeOut()
         m_SpacesToCheck.remove(spaceID);
         m_CheckedSpaces.append(spaceID);
         m_ServerList.setServerReachable(spaceID, false);
-        m_SpaceCheckRetries = 0;
+        m_FolderMisses.clear(spaceID);
     }
     checkNextSpace();
 }
@@ -165,8 +172,8 @@ void CLogPoller::onProxyAuthenticationFailed()
 {
     KL_DEBUG << "Proxy failed!";
     if (!m_SpacesToCheck.isEmpty()) {
+        m_FolderMisses.clear(m_SpacesToCheck.firstKey());
         m_SpacesToCheck.remove(m_SpacesToCheck.firstKey());
-        m_SpaceCheckRetries = 0;
     }
     checkNextSpace();
 }
@@ -177,8 +184,24 @@ void CLogPoller::onInternalError(AProtocol::TInternalErrorType)
         const quint32 spaceID = m_SpacesToCheck.firstKey();
         m_SpacesToCheck.remove(spaceID);
         m_CheckedSpaces.append(spaceID);
-        m_SpaceCheckRetries = 0;
+        m_FolderMisses.clear(spaceID);
     }
+    checkNextSpace();
+}
+
+void CLogPoller::recheckMissingFolders()
+{
+    stopTimer(m_RecheckTimer, "m_RecheckTimer");
+    // The answer of a running check belongs to the smallest id waiting: the
+    // folders asked about again wait until that check has ended.
+    if (!m_SpacesToCheck.isEmpty()) {
+        restartTimer(m_RecheckTimer, 1000, "m_RecheckTimer");
+        return;
+    }
+    if (m_SpacesToRecheck.isEmpty())
+        return;
+    m_SpacesToCheck = m_SpacesToRecheck;
+    m_SpacesToRecheck.clear();
     checkNextSpace();
 }
 

@@ -1,5 +1,6 @@
 #include "ReaderWriter/ReaderWriter/CLogPoller.h"
 
+#include <QFile>
 #include <QMutexLocker>
 
 #include "IniFile/CGlobalData.h"
@@ -78,7 +79,7 @@ void CLogPoller::onPollLogs(bool successfullPolledWithoutData)
     if (m_SyncNowRunning || !m_SpacesToPoll.isEmpty())
         pollCurrentSpace(successfullPolledWithoutData);
     else
-        restartTimer(m_PollCurrentSpaceTimer, m_ServerList.getNextLogPollTime(), "m_PollCurrentSpaceTimer");
+        restartTimer(m_PollCurrentSpaceTimer, nextLogStepMs(), "m_PollCurrentSpaceTimer");
 }
 
 void CLogPoller::pollCurrentSpace(bool successfullPolledWithoutData)
@@ -93,6 +94,7 @@ void CLogPoller::pollCurrentSpace(bool successfullPolledWithoutData)
         if (!m_RepeatCurrentSpace)
             m_ServerList.collectPollAgainSpaces();
         m_SpacesToPoll = m_ServerList.getAllSpacesForLog();
+        applyHeldSpaces();
         if (m_InvitationPollPending) {
             m_LogPollActive = false;
             startInvitationPoll();
@@ -110,9 +112,14 @@ void CLogPoller::pollCurrentSpace(bool successfullPolledWithoutData)
             m_ServerList.setPollAgain(lastRead, false);
         if (successfullPolledWithoutData && m_SpacesWithError.contains(lastRead))
             clearSpaceError(lastRead);
-        if (m_SyncNowRunning || (!m_WaitingForSlot && !m_RepeatCurrentSpace))
+        if (m_UnstoredSpace == lastRead) {
+            holdSpace(lastRead);
             m_SpacesToPoll.removeFirst();
+        } else if (m_SyncNowRunning || (!m_WaitingForSlot && !m_RepeatCurrentSpace)) {
+            m_SpacesToPoll.removeFirst();
+        }
     }
+    m_UnstoredSpace = 0;
     m_RepeatCurrentSpace = false;
 
     if (m_SpacesToPoll.isEmpty()) {
@@ -127,7 +134,7 @@ void CLogPoller::pollCurrentSpace(bool successfullPolledWithoutData)
             CSlotManager::instance()->releaseSlot(0);
         }
         m_ServerList.setIntervalFactor(factor);
-        restartTimer(m_LogTimer, m_ServerList.getNextLogPollTime(), "m_LogTimer");
+        restartTimer(m_LogTimer, nextLogStepMs(), "m_LogTimer");
         m_LogPollActive = false;
         if (m_SyncNowRunning) {
             m_SyncNowRunning = false;
@@ -145,7 +152,7 @@ void CLogPoller::pollCurrentSpace(bool successfullPolledWithoutData)
         return;
     }
     m_ServerList.setPollAgain(space.m_SpaceID, false);
-    m_ServerList.setLastLogPoll(CServerList::serverKey(space.m_TransferURL), QTime::currentTime());
+    m_ServerList.setLastLogPoll(CServerList::serverKey(space.m_TransferURL), CLogServerEntry::now());
     CSlotManager::instance()->getSlot(0);
     if (!startRead(space))
         onPollLogs(false);
@@ -292,6 +299,54 @@ void CLogPoller::clearSpaceError(quint32 spaceID)
     emit doSpaceStatusChanged(spaceID, 0);
 }
 
+void CLogPoller::refuseRestOfRead(quint32 spaceID)
+{
+    // The next message's position is counted from this one: the rest of the
+    // read is taken again, from the last stored position, after the pause.
+    m_IgnoreMessages = true;
+    m_UnstoredSpace = spaceID;
+}
+
+void CLogPoller::holdSpace(quint32 spaceID)
+{
+    KL_CRITICAL << "log position of space" << spaceID << "not stored: its log is read again in" << m_RetryPauseMs
+                << "ms";
+    m_HeldSpaces.hold(spaceID, CHeldSpaces::now() + m_RetryPauseMs);
+    m_ServerList.setSpaceFailed(spaceID);
+    // Its own messages made its server due at once: the other spaces there
+    // keep their interval.
+    m_ServerList.restartLogInterval(spaceID, CLogServerEntry::now());
+}
+
+void CLogPoller::applyHeldSpaces()
+{
+    if (m_HeldSpaces.isEmpty())
+        return;
+    const qint64 now = CHeldSpaces::now();
+    for (int i = m_SpacesToPoll.size() - 1; i >= 0; --i) {
+        if (m_HeldSpaces.isHeld(m_SpacesToPoll.at(i).m_SpaceID, now))
+            m_SpacesToPoll.removeAt(i);
+    }
+    // A space whose pause has ended is read now, whatever its server's interval.
+    for (quint32 id : m_HeldSpaces.takeDue(now)) {
+        bool listed = false;
+        for (const CLogSpaceEntry& entry : qAsConst(m_SpacesToPoll))
+            listed = listed || entry.m_SpaceID == id;
+        const CLogSpaceEntry entry = m_ServerList.getSpaceEntry(id);
+        if (!listed && entry.m_SpaceID != 0 && m_ServerList.isServerReachable(id))
+            m_SpacesToPoll.append(entry);
+    }
+}
+
+quint64 CLogPoller::nextLogStepMs()
+{
+    quint64 ms = m_ServerList.getNextLogPollTime();
+    const qint64 held = m_HeldSpaces.msToNextDue(CHeldSpaces::now());
+    if (held >= 0)
+        ms = qMin(ms, quint64(qMax<qint64>(held, 1000)));
+    return ms;
+}
+
 void CLogPoller::replaceCycleEntry(quint32 spaceID)
 {
     const CLogSpaceEntry entry = m_ServerList.getSpaceEntry(spaceID);
@@ -318,13 +373,25 @@ void CLogPoller::onNewMessage(quint32 spaceID, QString fileName, quint64 offset,
         KL_WARNING << "Ignoring newMessage!";
         return;
     }
+    if (globalID.size() > 32)
+        globalID.chop(1);
+    // A second file of the log under an id already stored is a repeated or
+    // cut copy of that message: the message keeps its own position, and the
+    // copy is neither queued nor recorded.
+    const bool copy = isCopyOfStoredMessage(spaceID, globalID);
+    if (copy) {
+        if (CSafePathComponent::isSafe(fileName))
+            QFile::remove(CGlobalData::instance()->getDataPath() + QStringLiteral("transferIn/%1/").arg(spaceID)
+                          + fileName);
+        fileName.clear();
+    }
     if (!fileName.isEmpty()) {
         // The name becomes a file under the space's message folder: one that
         // names anything else is kept out of the queue, and the position stays,
         // so that nothing is skipped unseen.
         if (!CSafePathComponent::isSafe(fileName)) {
             KL_CRITICAL << "failed to insertTransferIn!" << "refused message file name" << ::quoted(fileName);
-            m_IgnoreMessages = true;
+            refuseRestOfRead(spaceID);
             return;
         }
         bool stop = false;
@@ -332,7 +399,7 @@ void CLogPoller::onNewMessage(quint32 spaceID, QString fileName, quint64 offset,
             const quint32 rowID = getDB()->insertTransferIn(spaceID, fileName, 42);
             if (rowID == 0) {
                 KL_CRITICAL << "failed to insertTransferIn!";
-                m_IgnoreMessages = true;
+                refuseRestOfRead(spaceID);
                 return;
             }
             emit doNewMessageFile(rowID, spaceID, fileName, false);
@@ -355,7 +422,7 @@ void CLogPoller::onNewMessage(quint32 spaceID, QString fileName, quint64 offset,
             stop = true;
         }
         if (stop) {
-            m_IgnoreMessages = true;
+            refuseRestOfRead(spaceID);
             return;
         }
     }
@@ -373,19 +440,17 @@ void CLogPoller::onNewMessage(quint32 spaceID, QString fileName, quint64 offset,
         const QStringList parts = oldPosition.split(QLatin1Char(':'));
         if (parts.size() != 2) {
             KL_CRITICAL << "Wrong Log-Position: " << ::quoted(oldPosition);
-            m_IgnoreMessages = true;
+            refuseRestOfRead(spaceID);
             return;
         }
         newPosition = parts.at(0) + QLatin1Char(':') + QString::number(parts.at(1).toULongLong() + offset);
         storedOffset = offset;
     }
     KL_DEBUG << "New Log Position: " << ::quoted(newPosition);
-    if (globalID.size() > 32)
-        globalID.chop(1);
     bool stored = false;
     catchAndLog(CFailureLog("updateLogForSpace failed.").describedBelow(), [&] {
-        if (!getDB()->updateLogForSpace(spaceID, newPosition.toLatin1(), oldPosition.toLatin1(), globalID,
-                                        qint64(storedOffset))) {
+        if (!getDB()->updateLogForSpace(spaceID, newPosition.toLatin1(), oldPosition.toLatin1(),
+                                        copy ? QByteArray() : globalID, qint64(storedOffset))) {
             KL_CRITICAL << "Could not updateLogForSpace!";
             return;
         }
@@ -393,11 +458,30 @@ void CLogPoller::onNewMessage(quint32 spaceID, QString fileName, quint64 offset,
         replaceCycleEntry(spaceID);
         stored = true;
     });
-    // The next message's position is counted from this one: after a position
-    // that was not stored, the rest of the read is taken again from the last
-    // stored one instead of from a wrong place in the log.
     if (!stored)
-        m_IgnoreMessages = true;
+        refuseRestOfRead(spaceID);
+}
+
+bool CLogPoller::isCopyOfStoredMessage(quint32 spaceID, const QByteArray& globalID)
+{
+    if (globalID.isEmpty())
+        return false;
+    const CLogSpaceEntry entry = m_ServerList.getSpaceEntry(spaceID);
+    QByteArray storedPosition;
+    quint64 size = 0;
+    bool found = false;
+    catchAndLog(CFailureLog("getLogPositionEntry failed.").describedBelow(), [&] {
+        found = getDB()->getLogPositionEntry(spaceID, globalID, storedPosition, size);
+    });
+    // The message table keeps a position with "_" for ":". The same message
+    // read again from its own place is no copy.
+    storedPosition.replace('_', ':');
+    if (!found || entry.m_SpaceID == 0 || storedPosition == entry.m_LogPosition.toLatin1())
+        return false;
+    KL_WARNING << "message" << ::quoted(QString::fromLatin1(globalID)) << "of space" << spaceID << "is stored at"
+               << ::quoted(QString::fromLatin1(storedPosition)) << ": its copy at" << ::quoted(entry.m_LogPosition)
+               << "is stepped over";
+    return true;
 }
 
 void CLogPoller::onChangeLogPage(quint64 spaceID)
@@ -427,11 +511,13 @@ void CLogPoller::onChangeLogPage(quint64 spaceID)
     }
     const QString newPosition = QString::number(parts.at(0).toULongLong() + 1) + QStringLiteral(":0");
     KL_DEBUG << "New Log Position: " << ::quoted(newPosition);
+    bool stored = false;
     catchAndLog(CFailureLog("updateLogPositionForSpace failed.").describedBelow(), [&] {
         if (!getDB()->setSpaceLogPosition(id, newPosition)) {
             KL_CRITICAL << "updateLogPositionForSpace failed. SpaceID:" << spaceID;
             return;
         }
+        stored = true;
         m_ServerList.setLogPosition(id, newPosition);
         if (m_ServerList.getSpaceEntry(id).m_SpaceID == 0) {
             KL_CRITICAL << "Space-ID " << spaceID << " not longer available!";
@@ -439,6 +525,9 @@ void CLogPoller::onChangeLogPage(quint64 spaceID)
         }
         replaceCycleEntry(id);
     });
+    // The messages of the next page would be counted on this one.
+    if (!stored)
+        refuseRestOfRead(id);
 }
 
 void CLogPoller::onLogFailed(quint64 spaceID)

@@ -2,6 +2,7 @@
 
 #include <QMutexLocker>
 #include <QTimerEvent>
+#include <limits>
 
 #include "ReaderWriter/HostServerCom/CSlotManager.h"
 #include "ReaderWriter/HostServerCom/ITransfer.h"
@@ -18,10 +19,11 @@ void CLogPoller::stopTimer(int& timerID, const char*)
     }
 }
 
-void CLogPoller::restartTimer(int& timerID, quint64 ms, const char* name)
+void CLogPoller::restartTimer(int& timerID, quint64 ms, const char* name, Qt::TimerType type)
 {
     stopTimer(timerID, name);
-    timerID = startTimer(int(ms));
+    // The longest intervals a preference allows exceed what a timer takes.
+    timerID = startTimer(int(qMin<quint64>(ms, quint64(std::numeric_limits<int>::max()))), type);
 }
 
 void CLogPoller::timerEvent(QTimerEvent* event)
@@ -40,6 +42,8 @@ void CLogPoller::timerEvent(QTimerEvent* event)
     } else if (id == m_PollCurrentSpaceTimer) {
         stopTimer(m_PollCurrentSpaceTimer, "m_PollCurrentSpaceTimer");
         pollCurrentSpace(false);
+    } else if (id == m_RecheckTimer) {
+        recheckMissingFolders();
     } else if (id == m_IsServerReachableResetTimer) {
         m_ServerList.setAllServersReachable();
     } else {
@@ -95,11 +99,19 @@ void CLogPoller::stopPolling()
         if (protocol)
             protocol->abort();
     }
+    // A folder asked about again while polling has lost its answer: it is asked once more later.
+    if (m_State.loadAcquire() == ePolling && !m_SpacesToCheck.isEmpty()) {
+        for (auto it = m_SpacesToCheck.constBegin(); it != m_SpacesToCheck.constEnd(); ++it)
+            m_SpacesToRecheck.insert(it.key(), it.value());
+        m_SpacesToCheck.clear();
+        restartTimer(m_RecheckTimer, quint64(m_RetryPauseMs), "m_RecheckTimer", Qt::PreciseTimer);
+    }
     stopTimer(m_LogTimer, "m_LogTimer");
     stopTimer(m_PollCurrentSpaceTimer, "m_PollCurrentSpaceTimer");
     stopTimer(m_InvitationTimer, "m_InvitationTimer");
     stopTimer(m_StatisticTimer, "m_StatisticTimer");
     m_KeepPollAgainOnce = m_WaitingForSlot = m_IntervalShortened = m_IgnoreMessages = m_RepeatCurrentSpace = false;
+    m_UnstoredSpace = 0;
     m_InvitationPollNow = false;
     m_FirstStatistic = false;
     m_StatisticRequests.clear();

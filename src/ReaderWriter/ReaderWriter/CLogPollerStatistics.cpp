@@ -165,7 +165,7 @@ void CLogPoller::onPollForStatistic()
             m_Registration->encrypt(QString::fromLatin1(request), m_HostServerNames.value(key), errorCode);
         if (encrypted.isEmpty()) {
             // Asked again one statistics period later, not at every timer tick.
-            m_ServerList.setLastStatisticTime(key, QTime::currentTime());
+            m_ServerList.setLastStatisticTime(key, CLogServerEntry::now());
             if (errorCode == CRegistration::kNoSuchKey)
                 fetchHostServerKey(m_Registration,
                                    url.port() > 0 ? url.getHost() + QLatin1Char(':') + QString::number(url.port())
@@ -193,7 +193,7 @@ void CLogPoller::onPollForStatistic()
                        Qt::QueuedConnection);
         KL_THROW_ASSERT(connectionResult);
     }
-    m_ServerList.setLastStatisticTime(key, QTime::currentTime());
+    m_ServerList.setLastStatisticTime(key, CLogServerEntry::now());
     m_StatisticProtocol->uploadPerPost(url, request);
 }
 
@@ -365,7 +365,7 @@ void CLogPoller::getHostServerName(const CTransferUrl2& url, const QString& key)
     connect(protocol, &AProtocol::doTimeOut, this, forget, Qt::QueuedConnection);
     connect(protocol, &AProtocol::doInternalError, this, forget, Qt::QueuedConnection);
     m_HostnameProtocols.insert(protocol, key);
-    const QTime back = QTime::currentTime().addMSecs(-240000);
+    const QDateTime back = CLogServerEntry::now().addMSecs(-240000);
     KL_DEBUG << back;
     m_ServerList.setLastStatisticTime(key, back);
     protocol->uploadPerPost(url, request);

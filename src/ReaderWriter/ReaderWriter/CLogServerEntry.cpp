@@ -10,11 +10,6 @@ bool isServerUrl(const CTransferUrl2& url)
     return url.isValid(CTransferUrl2::TUrlParts(CTransferUrl2::eHost | CTransferUrl2::eScheme));
 }
 
-qint64 msOfDay(const QTime& time, bool withHours)
-{
-    return (withHours ? qint64(time.hour()) * 3600000 : 0) + qint64(time.minute()) * 60000 + qint64(time.second()) * 1000
-           + time.msec();
-}
 }
 
 CLogServerEntry::CLogServerEntry(const QString& key, quint64 pollIntervalMs, quint16 statisticMultiplier)
@@ -31,49 +26,53 @@ bool CLogServerEntry::isWebDAV() const
     return m_URL.startsWith(QLatin1String("dav://")) || m_URL.startsWith(QLatin1String("davs://"));
 }
 
-quint64 CLogServerEntry::msUntil(QTime& last, qint64 intervalMs, const QTime& now)
+quint64 CLogServerEntry::msUntil(const QDateTime& last, qint64 intervalMs, const QDateTime& now)
 {
     if (last.isNull() || !last.isValid())
         return 0;
-    const QTime next = last.addMSecs(int(intervalMs));
-    // Only the time of day is kept: a due time on the other side of midnight
-    // is compared without its hours.
-    const bool midnight = (next.hour() == 23 && now.hour() == 0) || (next.hour() == 0 && now.hour() == 23);
-    if (midnight)
-        last = now;
-    const qint64 nextMs = msOfDay(next, !midnight);
-    const qint64 nowMs = msOfDay(now, !midnight);
-    if (nowMs > nextMs)
+    // Full date-times: a due time past midnight is a due time of the next day.
+    const qint64 interval = qMax(intervalMs, kMinIntervalMs);
+    const qint64 remaining = now.msecsTo(last.addMSecs(interval));
+    if (remaining <= 0)
         return 0;
-    return quint64(nextMs - nowMs);
+    return quint64(qMin(remaining, interval));
+}
+
+qint64 CLogServerEntry::logIntervalMs() const
+{
+    return qint64(double(m_PollInterval) * m_IntervalFactor);
+}
+
+qint64 CLogServerEntry::statisticIntervalMs() const
+{
+    return qint64(m_StatisticMultiplier) * qint64(m_PollInterval);
 }
 
 quint64 CLogServerEntry::getMsToNextLogPoll()
 {
-    return getMsToNextLogPoll(QTime::currentTime());
+    return getMsToNextLogPoll(now());
 }
 
-quint64 CLogServerEntry::getMsToNextLogPoll(const QTime& now)
+quint64 CLogServerEntry::getMsToNextLogPoll(const QDateTime& now)
 {
     m_SyncNow = false;
-    return msUntil(m_LastLogPoll, qint64(int(double(m_PollInterval) * m_IntervalFactor)), now);
+    return msUntil(m_LastLogPoll, logIntervalMs(), now);
 }
 
 quint64 CLogServerEntry::getMsToNextStatistic()
 {
-    return getMsToNextStatistic(QTime::currentTime());
+    return getMsToNextStatistic(now());
 }
 
-quint64 CLogServerEntry::getMsToNextStatistic(const QTime& now)
+quint64 CLogServerEntry::getMsToNextStatistic(const QDateTime& now)
 {
-    const quint32 interval = quint32(m_StatisticMultiplier) * quint32(m_PollInterval & 0xffffffffu);
-    return msUntil(m_LastStatisticPoll, qint64(int(interval)), now);
+    return msUntil(m_LastStatisticPoll, statisticIntervalMs(), now);
 }
 
 void CLogServerEntry::syncNow()
 {
-    m_LastLogPoll = QTime();
-    m_LastStatisticPoll = QTime();
+    m_LastLogPoll = QDateTime();
+    m_LastStatisticPoll = QDateTime();
     m_SyncNow = true;
     KL_DEBUG << ::quoted(m_URL) << m_LastLogPoll;
 }

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QTime>
+#include <QDateTime>
 
 #include "ReaderWriter/HostServerCom/CTransferUrl2.h"
 #include "ReaderWriter/ReaderWriter/CLogSpaceEntry.h"
@@ -19,15 +19,21 @@ public:
     CLogServerEntry& operator=(const CLogServerEntry&) = default;
 
     bool isWebDAV() const;
-    // Both clear nothing but the sync-now mark (the log one only) and may move
-    // the last poll to now under the midnight rule; 0 means due.
+    // No poll of a server comes sooner after the last one than this, whatever
+    // the interval, its factor or a server's answer say.
+    static constexpr qint64 kMinIntervalMs = 60000;
+    // Both clear nothing but the sync-now mark (the log one only); 0 means due.
     quint64 getMsToNextLogPoll();
-    quint64 getMsToNextLogPoll(const QTime& now);
+    quint64 getMsToNextLogPoll(const QDateTime& now);
     quint64 getMsToNextStatistic();
-    quint64 getMsToNextStatistic(const QTime& now);
-    // Milliseconds from `now` to `last` + `intervalMs` by time of day; sets
-    // `last` to now when the two lie on either side of midnight.
-    static quint64 msUntil(QTime& last, qint64 intervalMs, const QTime& now);
+    quint64 getMsToNextStatistic(const QDateTime& now);
+    // Milliseconds from `now` to `last` + `intervalMs` (at least the floor);
+    // 0 when due or never polled. A clock set back waits one interval at most.
+    static quint64 msUntil(const QDateTime& last, qint64 intervalMs, const QDateTime& now);
+    // The clock of the due times.
+    static QDateTime now() { return QDateTime::currentDateTimeUtc(); }
+    qint64 logIntervalMs() const;
+    qint64 statisticIntervalMs() const;
 
     void syncNow();
     bool setPollAgain(quint32 spaceID, bool pollAgain);
@@ -56,8 +62,8 @@ public:
     double m_IntervalFactor = 1.0;
     QList<CLogSpaceEntry> m_Spaces;
     QHash<quint32, QList<quint64>> m_DepotData;
-    QTime m_LastStatisticPoll;
-    QTime m_LastLogPoll;
+    QDateTime m_LastStatisticPoll;
+    QDateTime m_LastLogPoll;
     qint32 m_SpaceCursor = 0;
     bool m_CursorAtStart = true;
     CTransferUrl2 m_StatisticURL;

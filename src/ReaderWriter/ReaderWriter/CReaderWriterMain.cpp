@@ -15,6 +15,7 @@
 #include "ReaderWriter/TransferCommands/CTransferCommandUploadBlob.h"
 #include "ReaderWriter/UploadTransfer/MessageBuilder/CEventListenerThread.h"
 #include "ReaderWriter/UploadTransfer/MessageBuilder/CUploadEventListener.h"
+#include "dbapi/CDBSpaceModelAPI.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/createLogStream.h"
 

@@ -222,11 +222,25 @@ CLogSpaceEntry CServerList::getSpaceEntry(quint32 spaceID) const
     return server ? server->getSpaceEntry(spaceID) : CLogSpaceEntry();
 }
 
-void CServerList::setLastLogPoll(const QString& key, const QTime& time)
+void CServerList::setLastLogPoll(const QString& key, const QDateTime& time)
 {
     CLogServerEntry* entry = server(key);
     if (entry && !entry->m_SyncNow)
         entry->m_LastLogPoll = time;
+}
+
+void CServerList::restartLogInterval(quint32 spaceID, const QDateTime& time)
+{
+    if (CLogServerEntry* server = serverOf(spaceID)) {
+        server->m_SyncNow = false;
+        server->m_LastLogPoll = time;
+    }
+}
+
+bool CServerList::isServerReachable(quint32 spaceID) const
+{
+    const CLogServerEntry* server = serverOf(spaceID);
+    return server && server->m_Reachable;
 }
 
 void CServerList::setServerReachable(quint32 spaceID, bool reachable)
@@ -289,7 +303,7 @@ void CServerList::setPollInterval(const QString& key, quint64 intervalMs)
     }
 }
 
-void CServerList::setLastStatisticTime(const QString& key, const QTime& time)
+void CServerList::setLastStatisticTime(const QString& key, const QDateTime& time)
 {
     if (CLogServerEntry* entry = server(key))
         entry->m_LastStatisticPoll = time;

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QTime>
+#include <QDateTime>
 
 #include "ReaderWriter/ReaderWriter/CLogServerEntry.h"
 
@@ -45,7 +45,11 @@ public:
     QList<quint32> getFailedSpaceIDs() const;
     bool allSpacesFailed() const;
     CLogSpaceEntry getSpaceEntry(quint32 spaceID) const;
-    void setLastLogPoll(const QString& key, const QTime& time);
+    void setLastLogPoll(const QString& key, const QDateTime& time);
+    // The space's server counts its interval from `time`, a sync-now mark
+    // of the space's own messages included.
+    void restartLogInterval(quint32 spaceID, const QDateTime& time);
+    bool isServerReachable(quint32 spaceID) const;
     void setServerReachable(quint32 spaceID, bool reachable);
     void setAllServersReachable();
     bool isSyncNowPending() const;
@@ -56,7 +60,7 @@ public:
     QList<CTransferUrl2> getStatisticURLs();
     void setStatisticMultiplier(const QString& key, quint16 multiplier);
     void setPollInterval(const QString& key, quint64 intervalMs);
-    void setLastStatisticTime(const QString& key, const QTime& time);
+    void setLastStatisticTime(const QString& key, const QDateTime& time);
     QList<quint32> getServerSpaceIDs(const QString& key) const;
     QHash<quint32, quint32> getServerSpaceIDMap(const QString& key) const;
     bool updateDepotData(const QString& key, quint32 depotID, quint64 trafficLimit, quint64 trafficUsed,

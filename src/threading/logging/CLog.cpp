@@ -198,6 +198,32 @@ void CLog::writeToFile(int level, const QString& time, const QString& message)
         return;
     file->write(formatLine(level, time, message));
     file->flush();
+    rotateIfFull(*file);
+}
+
+void CLog::rotateIfFull(QFile& file)
+{
+    if (m_MaxFileBytes <= 0 || file.size() < m_MaxFileBytes)
+        return;
+    // A long outage logs the same failures many times a second: the file is
+    // kept bounded, with the lines just before it was full beside it.
+    const QString name = file.fileName();
+    const QString previous = name + QStringLiteral(".1");
+    writeBanner(QStringLiteral("\nContinued in a new file: %1\n").arg(now()), file);
+    file.close();
+    QFile::remove(previous);
+    QFile::rename(name, previous);
+    file.setFileName(name);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
+        writeBanner(QStringLiteral("\nStart logging: %1 (earlier lines in %2)\n").arg(now(), previous), file);
+}
+
+qint64 CLog::setMaxFileBytes(qint64 bytes)
+{
+    QMutexLocker lock(&m_Mutex);
+    const qint64 previous = m_MaxFileBytes;
+    m_MaxFileBytes = qMax<qint64>(0, bytes);
+    return previous;
 }
 
 void CLog::writeLine(int level, const QString& time, const QString& message, FILE* stream)

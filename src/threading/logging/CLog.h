@@ -60,6 +60,10 @@ public:
     bool getPerThreadFiles() const;
     bool setPerThreadFiles(bool perThreadFiles);
     bool setShortTags(bool shortTags);
+    // Once a file reaches this size it is moved aside as "<name>.1" (replacing
+    // the one moved before) and started afresh; 0 lets files grow without end.
+    // Returns the previous size.
+    qint64 setMaxFileBytes(qint64 bytes);
     QString getFileName() const;
     QStringList getThreadFileNames() const;
     bool isEnabled(QtMsgType type) const;
@@ -85,6 +89,7 @@ private:
     void writeLine(int level, const QString& time, const QString& message, FILE* stream);
     QByteArray formatLine(int level, const QString& time, const QString& message) const;
     static void writeBanner(const QString& text, QFile& file);
+    void rotateIfFull(QFile& file);
     void updateGate() const;
 
     int m_LogLevel;
@@ -98,6 +103,7 @@ private:
     bool m_PerThreadFiles;
     QString m_LogPath;
     bool m_ShortTags;
+    qint64 m_MaxFileBytes = 0;
     bool m_Installed;
 
     static CLog* s_CurrentLog;

@@ -316,6 +316,10 @@ private slots:
         QTest::newRow("blob without file information") << "no file information"
                                                        << "no file information for the blob of \"7C19A0_2\"";
         QTest::newRow("unknown blob flag") << "blob flag" << "unknown blob flag 3 for \"7C19A0_2\"";
+        // Broken downloads and wrong answers saved as the package.
+        QTest::newRow("cut inside the header") << "cut header" << "Damaged Message --> Skipping";
+        QTest::newRow("cut inside the body") << "cut body" << "Damaged Message --> Skipping";
+        QTest::newRow("error page") << "error page" << "Damaged Message --> Skipping";
     }
 
     void damagedPackagesAreSetAside()
@@ -357,9 +361,18 @@ private slots:
             package.m_IncludedBlobs.clear();
         }
         CMessageCapture capture;
-        const quint32 row = deliver(QStringLiteral("PKG10"), package.build([this, &body](const QByteArray& plain) {
+        QByteArray bytes = package.build([this, &body](const QByteArray& plain) {
             return encrypt(body.isEmpty() ? plain : body, m_Key);
-        }));
+        });
+        // The creator and the count take 4 + 2 * 5 + 4 bytes, the crypt version 4 + 2 * 12.
+        if (damage == QLatin1String("cut header"))
+            bytes.truncate(30);
+        else if (damage == QLatin1String("cut body"))
+            bytes.truncate(46 + 40);
+        else if (damage == QLatin1String("error page"))
+            bytes = "<html><head><title>502 Bad Gateway</title></head><body>The proxy server received an invalid "
+                    "response.</body></html>\n";
+        const quint32 row = deliver(QStringLiteral("PKG10"), bytes);
 
         m_Listener->onNewMessageFile(row, kSpace, QStringLiteral("PKG10"), false);
 

@@ -147,6 +147,61 @@ private slots:
             QStringLiteral("Different filecount in Message or corrupt stream! removing msgDBEntry:  PKG 17")));
     }
 
+    void damagedHeadersAreDamageNotANewerFormat_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        CMessagePackageBuilder package(QStringLiteral("DEV-A"));
+        package.add(new CEventFolderCreated());
+        package.add(versionEvent(3), AClientMessage::C_FLAG_INCLUDED_BLOB, "abc");
+        const QByteArray whole = package.build(kPlain);
+        // Creator (4 + 10 bytes), count (4), crypt version (4 + 24): the body starts at byte 46.
+        QTest::newRow("cut after the count") << whole.left(20);
+        QTest::newRow("cut inside the crypt version") << whole.left(30);
+        QTest::newRow("cut before the body") << whole.left(46);
+        QTest::newRow("cut inside the body") << whole.left(60);
+        QTest::newRow("error page") << QByteArray("<html><body><h1>404 Not Found</h1>The requested URL was not found "
+                                                  "on this server.</body></html>\n");
+        QByteArray odd;
+        {
+            QDataStream stream(&odd, QIODevice::WriteOnly);
+            stream << QStringLiteral("DEV-A") << qint32(1) << QStringLiteral("VERSION_1000abc");
+        }
+        QTest::newRow("crypt version of no known form") << odd + whole.mid(46);
+        QByteArray negative = whole;
+        negative[14 + 3] = char(0xFF);
+        negative[14] = char(0xFF);
+        QTest::newRow("negative message count") << negative;
+    }
+
+    void damagedHeadersAreDamageNotANewerFormat()
+    {
+        QFETCH(QByteArray, file);
+        CMessageCapture capture;
+        CReading reading(file);
+        QCOMPARE(reading.readMessages(), int(CMessagePackageReader::eDamaged));
+        QVERIFY(!reading.reader().needsNewerReader());
+        QVERIFY(reading.reader().getMessages().isEmpty());
+        QVERIFY2(capture.contains(QStringLiteral("Damaged Message --> Skipping")),
+                 qPrintable(capture.messages().join(QLatin1Char('\n'))));
+    }
+
+    void randomBytesAreNeverTakenForANewerFormat()
+    {
+        // Whatever a broken download or a wrong answer hands in, only a header that
+        // reads whole and names a version of the package form asks for a newer reader.
+        QRandomGenerator random(20261217);
+        CMessageCapture capture;
+        for (int i = 0; i < 2000; ++i) {
+            QByteArray file(1 + int(random.bounded(400)), Qt::Uninitialized);
+            for (char& byte : file)
+                byte = char(random.bounded(256));
+            CReading reading(file);
+            const int result = reading.readMessages();
+            QVERIFY2(!reading.reader().needsNewerReader(), qPrintable(file.toHex()));
+            QVERIFY2(result != CMessagePackageReader::eKept, qPrintable(file.toHex()));
+        }
+    }
+
     void inconsistentBlobSectionsAreDropped_data()
     {
         QTest::addColumn<qint32>("blobCount");

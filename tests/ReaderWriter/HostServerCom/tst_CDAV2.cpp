@@ -70,6 +70,16 @@ private slots:
                                                      << QByteArray() << QByteArray() << "no content in message";
         QTest::newRow("empty") << QByteArray() << int(CDAV2::eBadMessage) << QByteArray() << QByteArray()
                                << "got empty message";
+        // The name is kept with the space's log position: one too long to keep is no message.
+        QTest::newRow("name of the longest kept length") << QByteArray("1.0,XX,") + QByteArray(254, 'A') + ";p"
+                                                         << int(CDAV2::eOk) << QByteArray("p")
+                                                         << QByteArray(254, 'A') + 'M' << QString();
+        QTest::newRow("name one byte too long") << QByteArray("1.0,XX,") + QByteArray(255, 'A') + ";p"
+                                                << int(CDAV2::eBadMessage) << QByteArray() << QByteArray()
+                                                << "message name too long: 256 bytes";
+        QTest::newRow("name of 300 bytes") << QByteArray("1.0,XX,") + QByteArray(300, 'A') + "M;payload"
+                                           << int(CDAV2::eBadMessage) << QByteArray() << QByteArray()
+                                           << "message name too long: 301 bytes";
     }
 
     void messageFilesAreCheckedBeforeTheyAreStored()
@@ -94,6 +104,7 @@ private slots:
             QCOMPARE(jobs.getMessageName(), name);
         } else {
             QVERIFY(capture.contains(log));
+            QVERIFY(!QFile::exists(destination));
         }
     }
 
@@ -108,6 +119,8 @@ private slots:
         QCOMPARE(status.m_NetworkError, 203);
         QCOMPARE(status.m_HttpStatus, 404);
         QVERIFY(capture.messages(QtWarningMsg).filter(QStringLiteral("Status(")).isEmpty());
+        // The normal end of every read of a log: nothing critical about it.
+        QVERIFY2(capture.messages(QtCriticalMsg).isEmpty(), qPrintable(capture.messages().join(QLatin1Char('\n'))));
     }
 
     void anAppendedMessageCarriesItsHeader_data()

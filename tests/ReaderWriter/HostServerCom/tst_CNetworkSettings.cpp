@@ -242,7 +242,18 @@ private slots:
         CMessageCapture capture;
         m_Settings->reloadUserSettings();
         QVERIFY(capture.contains(QStringLiteral("WebDAV-User-Settings not loaded!")));
+        // No test has passed yet: an expected state, not a fault.
+        QVERIFY2(capture.messages(QtCriticalMsg).isEmpty(), qPrintable(capture.messages().join(QLatin1Char('\n'))));
         QVERIFY(m_Settings->getWebDAVSettings(QStringLiteral("user.example"), QStringLiteral("https")));
+    }
+
+    void anUnreadableListIsAFault()
+    {
+        QVERIFY(writePlain(dataFile(QStringLiteral("WebDAVUserSettings.xml")), "not a list at all"));
+        CMessageCapture capture;
+        m_Settings->reloadUserSettings();
+        QVERIFY(!capture.messages(QtCriticalMsg).isEmpty());
+        QFile::remove(dataFile(QStringLiteral("WebDAVUserSettings.xml")));
     }
 
     void depotAddressesFromAccessKeys_data()

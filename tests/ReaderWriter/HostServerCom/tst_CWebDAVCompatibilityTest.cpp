@@ -316,6 +316,19 @@ private slots:
         QCOMPARE(CSlotManager::instance()->getActiveSlotCount(), 0);
         delete manager;
     }
+
+    void aManagerReleasedMidRunTakesItsTestsAlong()
+    {
+        // As the poller lets go of it once its run has ended or the poller stops.
+        auto* manager = new CWebDAVCompatibilityTestManager(QStringLiteral("laptop"));
+        CRunRecorder recorder(manager);
+        manager->onStartTests({depot()}, m_Results);
+        QPointer<CWebDAVCompatibilityTest> test = manager->tests().first();
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.m_MaxProgress >= 3, kWait);
+        manager->deleteLater();
+        QTRY_VERIFY_WITH_TIMEOUT(test.isNull(), kWait);
+        QCOMPARE(CSlotManager::instance()->getActiveSlotCount(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_CWebDAVCompatibilityTest)

@@ -139,18 +139,28 @@ private slots:
         QVERIFY(timedOut.wait(kWait));
     }
 
+    void aFolderCheckRefusedByTheServerIsNoMissingFolder_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("error");
+        // PROPFIND not allowed, or not known to the server or a proxy on the
+        // way: it says nothing about the folder, which must not read as gone.
+        QTest::newRow("not allowed") << 405 << int(AProtocol::eMethodNotAllowed);
+        QTest::newRow("not implemented") << 501 << int(AProtocol::eUnknownError);
+    }
+
     void aFolderCheckRefusedByTheServerIsNoMissingFolder()
     {
-        // PROPFIND not allowed says nothing about the folder: it must not
-        // read as gone.
-        m_Proxy->addRule(rule("PROPFIND", QString(), 405));
+        QFETCH(int, status);
+        QFETCH(int, error);
+        m_Proxy->addRule(rule("PROPFIND", QString(), status));
         CMessageCapture capture;
         QScopedPointer<AProtocol> protocol(AProtocol::getProtocol(url(QString())));
         QSignalSpy answered(protocol.data(), &AProtocol::doDirectoryExists);
         QSignalSpy failed(protocol.data(), &AProtocol::doInternalError);
         protocol->directoryExists(url(QStringLiteral("log")));
         QVERIFY(failed.wait(kWait));
-        QCOMPARE(failed.last().at(0).value<AProtocol::TInternalErrorType>(), AProtocol::eMethodNotAllowed);
+        QCOMPARE(int(failed.last().at(0).value<AProtocol::TInternalErrorType>()), error);
         QVERIFY(answered.isEmpty());
     }
 
@@ -265,6 +275,34 @@ private slots:
         QVERIFY(error);
         QVERIFY(capture.contains(QStringLiteral("Check Header Failed.")));
         QVERIFY(m_Proxy->count("PUT") > 1);
+    }
+
+    void anUploadThatReadsBackShortIsNotAccepted_data()
+    {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<bool>("accepted");
+        // The right first bytes of a file the server holds only in part.
+        QTest::newRow("shorter on the server") << QByteArray("Content-Range: bytes 0-49/500\r\n") << false;
+        QTest::newRow("longer on the server") << QByteArray("Content-Range: bytes 0-49/1001\r\n") << false;
+        QTest::newRow("whole on the server") << QByteArray("Content-Range: bytes 0-49/1000\r\n") << true;
+    }
+
+    void anUploadThatReadsBackShortIsNotAccepted()
+    {
+        QFETCH(QByteArray, headers);
+        QFETCH(bool, accepted);
+        CFaultProxy::CRule cut = rule("GET", QStringLiteral("data/abc/S$"), 206, QByteArray(50, 's'), 1);
+        cut.m_ExtraHeaders = headers;
+        m_Proxy->addRule(cut);
+        CMessageCapture capture;
+        CWebDAV2 engine;
+        engine.uploadBlob(QByteArray(1000, 's'), url(QStringLiteral("data/abc/S")));
+        bool error = false;
+        QVERIFY(finishes(engine, &error));
+        // Refused once, the upload is made again and then reads back whole.
+        QCOMPARE(m_Proxy->count("PUT") > 1, !accepted);
+        QCOMPARE(capture.contains(QStringLiteral("Check Size Failed.")), !accepted);
+        QVERIFY(!error);
     }
 
     void aResourceStillListedAfterDeleteEndsTheWait()

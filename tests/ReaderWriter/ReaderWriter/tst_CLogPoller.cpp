@@ -21,6 +21,7 @@ constexpr quint32 kSpace = 7;
 const QString kPassword = QStringLiteral("00112233445566778899AABBCCDDEEFF");
 const QString kRoot = QStringLiteral("/kl2/S7/");
 constexpr int kWait = 60000;
+constexpr int kRetryPause = 300;
 }
 
 // The log poller against the stand-in host server and a real database: a
@@ -55,6 +56,8 @@ private:
     {
         auto* poller = new CLogPoller;
         poller->setConnectionSettings(m_Database.settings());
+        // A read that could not be stored is taken again after a short pause here.
+        poller->setRetryPause(kRetryPause);
         connect(poller, &CLogPoller::doNewMessageFile, this,
                 [this](quint32, quint32 spaceID, const QString& file, bool) {
                     if (spaceID == kSpace)
@@ -117,6 +120,7 @@ private slots:
     void cleanup()
     {
         stopPoller(m_Poller);
+        QVERIFY(m_Database.runSql(QStringLiteral("DROP TRIGGER IF EXISTS kl2.refuseSeven")));
         QCOMPARE(m_Server->secretLeaks(), 0);
         QCOMPARE(m_Server->keyCodeFailures(), 0);
         delete m_Server;
@@ -193,6 +197,66 @@ private slots:
         verifyAllQueuedOnce(60);
     }
 
+    void aPositionThatCannotBeStoredPausesOnlyItsSpace_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        // The space's position is refused for good, or the queue row of its messages.
+        QTest::newRow("position") << "UPDATE ON kl2.tbl_space FOR EACH ROW IF NEW.ID = 7";
+        QTest::newRow("queue row") << "INSERT ON kl2.tbl_transferin FOR EACH ROW IF NEW.SpaceID = 7";
+    }
+
+    void aPositionThatCannotBeStoredPausesOnlyItsSpace()
+    {
+        QFETCH(QString, refusal);
+        const quint32 other = 8;
+        const QString otherRoot = QStringLiteral("/kl2/S8/");
+        m_Server->addAccount(otherRoot, QStringLiteral("8"), kPassword, true);
+        CExternalSpaceController::TSpaceData data;
+        data.globalID = QStringLiteral("S8GLOBAL");
+        data.spaceURL = QStringLiteral("kl2://8:%1@127.0.0.1:%2%3").arg(kPassword).arg(m_Server->port()).arg(otherRoot);
+        data.restoreID = 4;
+        CExternalSpaceController::instance()->setSpace(other, data);
+        CStandInLog(m_Server, kRoot).write(0, 3, 0);
+        CStandInLog otherLog(m_Server, otherRoot);
+        otherLog.write(0, 5, 0);
+        addSpace(QStringLiteral("0:0"));
+        QVERIFY(m_Database.runSql(QStringLiteral("INSERT INTO kl2.tbl_space (ID, LogPosition) VALUES (8, '0:0')")));
+        QVERIFY(m_Database.runSql(QStringLiteral("INSERT INTO kl2.tbl_file (SpaceID, Path, Name) VALUES (8, '', '/')")));
+        QVERIFY(m_Database.runSql(QStringLiteral("DELIMITER //\nCREATE TRIGGER kl2.refuseSeven BEFORE %1 THEN "
+                                                 "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF//\n"
+                                                 "DELIMITER ;\n")
+                                      .arg(refusal)));
+        QList<quint32> queuedFor;
+        CMessageCapture capture;
+        m_Poller = startPoller();
+        connect(m_Poller, &CLogPoller::doNewMessageFile, this,
+                [&queuedFor](quint32, quint32 spaceID, const QString&, bool) { queuedFor.append(spaceID); });
+        QElapsedTimer clock;
+        clock.start();
+        m_Poller->onStartUp();
+
+        // The other space is read to its end while the refused one waits.
+        QTRY_COMPARE_WITH_TIMEOUT(queuedFor.count(other), 5, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(stored(QStringLiteral("SELECT LogPosition FROM kl2.tbl_space WHERE ID = 8")),
+                                  QStringLiteral("0:%1").arg(m_Server->file(otherLog.page(QStringLiteral("last"))).size()),
+                                  kWait);
+        QTest::qWait(6 * kRetryPause);
+        const qint64 elapsed = clock.elapsed();
+        // Read once at the start and once after each pause, never back to back,
+        // and one line tells of each pause.
+        const int pauses = capture.matching(QStringLiteral("log position of space 7 not stored")).size();
+        QVERIFY2(pauses >= 2 && pauses <= elapsed / kRetryPause + 1, qPrintable(QString::number(pauses)));
+        const int reads = m_Server->requests("GET", QStringLiteral("/S7/")).size();
+        QVERIFY2(reads <= 2 * (pauses + 1), qPrintable(QString::number(reads)));
+        QCOMPARE(position(), QStringLiteral("0:0"));
+        QVERIFY(m_Database.runSql(QStringLiteral("DROP TRIGGER kl2.refuseSeven")));
+
+        // Once the fault is gone the space goes on from where it stood.
+        QTRY_COMPARE_WITH_TIMEOUT(position(), QStringLiteral("0:%1").arg(m_Server->file(CStandInLog(m_Server, kRoot).page(QStringLiteral("last"))).size()), kWait);
+        QCOMPARE(rows(), 8);
+        CExternalSpaceController::instance()->removeSpace(other);
+    }
+
     void positionsMoveAsTheLogReports_data()
     {
         QTest::addColumn<QString>("storedPosition");
@@ -249,6 +313,41 @@ private slots:
         }
         QCOMPARE(position(), expected);
         QCOMPARE(m_Poller->serverList().getSpaceEntry(kSpace).m_LogPosition, expected);
+        m_Server->releaseHeld();
+    }
+
+    void aCopyOfAStoredMessageNeverMovesIt()
+    {
+        addSpace(QStringLiteral("7:1234"));
+        CStandInHostServer::TRule hang;
+        hang.method = "GET";
+        hang.action = CStandInHostServer::TRule::eHang;
+        hang.times = -1;
+        m_Server->addRule(hang);
+        m_Poller = startPoller();
+        m_Poller->onStartUp();
+        const QByteArray globalID = QByteArray(31, 'G') + 'M';
+        const QString logged = QStringLiteral("SELECT LogPosition, MsgSize FROM kl2.tbl_logposition WHERE SpaceID = %1")
+                                   .arg(kSpace);
+        m_Poller->onNewMessage(kSpace, QString::fromLatin1(CStandInLog::name(1)), 120, globalID);
+        QCOMPARE(stored(logged), QStringLiteral("7_1234\t120"));
+        // The same message again, cut short, further on in the log.
+        const QString copyName = QString::fromLatin1(CStandInLog::name(2));
+        const QString copyFile =
+            CGlobalData::instance()->getDataPath() + QStringLiteral("transferIn/%1/").arg(kSpace) + copyName;
+        QDir().mkpath(QFileInfo(copyFile).absolutePath());
+        QFile file(copyFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        CMessageCapture capture;
+        m_Poller->onNewMessage(kSpace, copyName, 30, globalID);
+        QCOMPARE(stored(logged), QStringLiteral("7_1234\t120"));
+        QCOMPARE(position(), QStringLiteral("7:1384"));
+        QCOMPARE(m_Queued, QStringList {QString::fromLatin1(CStandInLog::name(1))});
+        QCOMPARE(rows(), 1);
+        QVERIFY(!QFile::exists(copyFile));
+        QCOMPARE(capture.messages(QtWarningMsg).size(), 1);
+        QVERIFY(capture.contains(QStringLiteral("is stored at \"7:1234\" : its copy at \"7:1354\" is stepped over")));
         m_Server->releaseHeld();
     }
 

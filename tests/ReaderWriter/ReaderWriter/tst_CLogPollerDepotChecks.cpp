@@ -16,6 +16,7 @@
 
 namespace {
 constexpr int kWait = 60000;
+constexpr int kPause = 1500;
 }
 
 // The checks before WebDAV depots are read, against a real WebDAV server:
@@ -90,16 +91,23 @@ private slots:
         CMessageCapture capture;
         CLogPoller poller;
         poller.setConnectionSettings(m_Database.settings());
+        poller.setRetryPause(kPause);
         QSignalSpy deleted(&poller, &CLogPoller::doSpaceDeleted);
         QSignalSpy failed(&poller, &CLogPoller::doTestFailed);
+        QElapsedTimer clock;
+        clock.start();
         poller.onStartUp();
         QCOMPARE(poller.getState(), int(CLogPoller::eStartingUp));
         // Before the checks end, the sync controls wait.
         poller.onSyncSpaceNow(31);
         QVERIFY(capture.contains(QStringLiteral("LogPoller not ready!")));
 
+        // Polling starts while the missing folder waits to be asked about again.
         QTRY_COMPARE_WITH_TIMEOUT(poller.getState(), int(CLogPoller::ePolling), kWait);
-        QCOMPARE(deleted.count(), 1);
+        QCOMPARE(deleted.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(deleted.count(), 1, kWait);
+        // Three answers, each a pause after the one before.
+        QVERIFY2(clock.elapsed() >= 2 * kPause, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(deleted.first().first().toUInt(), 32u);
         QCOMPARE(capture.matching(QStringLiteral("Space not found. Retry: ")).size(), 2);
         QCOMPARE(poller.serverList().getSpaceEntry(32).m_SpaceID, 0u);
@@ -118,6 +126,28 @@ private slots:
         QCOMPARE(poller.getState(), int(CLogPoller::eTerminated));
         for (quint32 id : {31u, 32u})
             CExternalSpaceController::instance()->removeSpace(id);
+    }
+
+    void aFolderMissingForAMomentIsNoDeletedSpace()
+    {
+        // A proxy or a server restarting its storage answers 404 for a while.
+        addSpace(34, QStringLiteral("depot/back/"));
+        CMessageCapture capture;
+        CLogPoller poller;
+        poller.setConnectionSettings(m_Database.settings());
+        poller.setRetryPause(kPause);
+        QSignalSpy deleted(&poller, &CLogPoller::doSpaceDeleted);
+        poller.onStartUp();
+        QTRY_VERIFY_WITH_TIMEOUT(capture.contains(QStringLiteral("Space not found. Retry:  1")), kWait);
+        QVERIFY(m_Server.makeFolder(QStringLiteral("depot/back/")));
+        QTRY_VERIFY_WITH_TIMEOUT(capture.contains(QStringLiteral("Space ok!")), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(poller.getState(), int(CLogPoller::ePolling), kWait);
+        QTest::qWait(2 * kPause);
+        QCOMPARE(deleted.count(), 0);
+        QCOMPARE(poller.serverList().getSpaceEntry(34).m_SpaceID, 34u);
+        QCOMPARE(capture.matching(QStringLiteral("Space not found. Retry: ")).size(), 1);
+        poller.onTermination();
+        CExternalSpaceController::instance()->removeSpace(34);
     }
 
     void aWebDAVLogIsReadMessageByMessageAcrossPages()

@@ -244,8 +244,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_Poller->hostServerNames().value(key), QStringLiteral("hs1.example"), kWait);
         QVERIFY(servicePosts().first().body.contains("<command>getServerName</command>"));
         // Asked again 240 s early.
-        const QTime last = m_Poller->serverList().servers().first().m_LastStatisticPoll;
-        QVERIFY(qAbs(last.msecsTo(QTime::currentTime()) - 240000) < 5000);
+        const QDateTime last = m_Poller->serverList().servers().first().m_LastStatisticPoll;
+        QVERIFY(qAbs(last.msecsTo(CLogServerEntry::now()) - 240000) < 5000);
 
         // Now the statistics go out encrypted for that name's key.
         m_Server->clearRequests();

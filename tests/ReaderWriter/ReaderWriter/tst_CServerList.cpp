@@ -26,53 +26,88 @@ class tst_CServerList : public QObject
     Q_OBJECT
 
 private slots:
-    void dueTimeByTimeOfDay_data()
+    void dueTimes_data()
     {
-        QTest::addColumn<QTime>("last");
+        QTest::addColumn<QDateTime>("last");
         QTest::addColumn<qint64>("interval");
-        QTest::addColumn<QTime>("now");
+        QTest::addColumn<QDateTime>("now");
         QTest::addColumn<quint64>("wait");
-        QTest::addColumn<QTime>("lastAfter");
-        QTest::newRow("never polled") << QTime() << qint64(300000) << QTime(12, 0) << quint64(0) << QTime();
-        QTest::newRow("due later") << QTime(12, 0) << qint64(300000) << QTime(12, 1) << quint64(240000)
-                                   << QTime(12, 0);
-        QTest::newRow("overdue") << QTime(12, 0) << qint64(300000) << QTime(12, 6) << quint64(0) << QTime(12, 0);
-        // The due time lies past midnight: compared without hours.
-        QTest::newRow("midnight rule") << QTime(23, 58) << qint64(300000) << QTime(23, 59) << quint64(0)
-                                       << QTime(23, 59);
-        QTest::newRow("after midnight") << QTime(23, 58) << qint64(300000) << QTime(0, 1) << quint64(120000)
-                                        << QTime(23, 58);
+        const QDate day(2026, 3, 14);
+        const QDate next = day.addDays(1);
+        auto at = [](const QDate& date, int hour, int minute, int second = 0) {
+            return QDateTime(date, QTime(hour, minute, second), Qt::UTC);
+        };
+        const qint64 hour = 3600000;
+        QTest::newRow("never polled") << QDateTime() << qint64(300000) << at(day, 12, 0) << quint64(0);
+        QTest::newRow("due later") << at(day, 12, 0) << qint64(300000) << at(day, 12, 1) << quint64(240000);
+        QTest::newRow("overdue") << at(day, 12, 0) << qint64(300000) << at(day, 12, 6) << quint64(0);
+        // Due times past midnight lie on the next day.
+        QTest::newRow("due just past midnight") << at(day, 23, 58) << qint64(300000) << at(day, 23, 59)
+                                                << quint64(240000);
+        QTest::newRow("after midnight") << at(day, 23, 58) << qint64(300000) << at(next, 0, 1) << quint64(120000);
+        QTest::newRow("two hours from 23:00") << at(day, 23, 0) << 2 * hour << at(day, 23, 0, 5)
+                                              << quint64(2 * hour - 5000);
+        QTest::newRow("a day from 10:00") << at(day, 10, 0) << 24 * hour << at(day, 10, 0, 5)
+                                          << quint64(24 * hour - 5000);
+        QTest::newRow("twelve hours from 13:00") << at(day, 13, 0) << 12 * hour << at(day, 13, 0, 5)
+                                                 << quint64(12 * hour - 5000);
+        QTest::newRow("twenty hours from 10:00") << at(day, 10, 0) << 20 * hour << at(day, 10, 0, 5)
+                                                 << quint64(20 * hour - 5000);
+        QTest::newRow("twelve hours from 02:00") << at(day, 2, 0) << 12 * hour << at(day, 2, 0, 5)
+                                                 << quint64(12 * hour - 5000);
+        QTest::newRow("a day reached") << at(day, 10, 0) << 24 * hour << at(next, 10, 0) << quint64(0);
+        // Thirty days do not wrap a 32-bit count of milliseconds.
+        QTest::newRow("thirty days") << at(day, 10, 0) << 720 * hour << at(next, 10, 0) << quint64(696 * hour);
+        // No interval is shorter than the floor.
+        QTest::newRow("below the floor") << at(day, 12, 0) << qint64(15000) << at(day, 12, 0, 5) << quint64(55000);
+        QTest::newRow("no interval") << at(day, 12, 0) << qint64(0) << at(day, 12, 0) << quint64(60000);
+        // A clock set back by an hour waits one interval, not an hour more.
+        QTest::newRow("clock set back") << at(day, 12, 0) << qint64(300000) << at(day, 11, 0) << quint64(300000);
     }
 
-    void dueTimeByTimeOfDay()
+    void dueTimes()
     {
-        QFETCH(QTime, last);
+        QFETCH(QDateTime, last);
         QFETCH(qint64, interval);
-        QFETCH(QTime, now);
+        QFETCH(QDateTime, now);
         QFETCH(quint64, wait);
-        QFETCH(QTime, lastAfter);
         QCOMPARE(CLogServerEntry::msUntil(last, interval, now), wait);
-        QCOMPARE(last, lastAfter);
+    }
+
+    void theStatisticsOfADayAreDueADayLater()
+    {
+        // One hour times 24, as a host server may ask for.
+        CLogServerEntry server(QStringLiteral("kl2://h:80"), 3600000, 24);
+        const QDateTime last(QDate(2026, 3, 14), QTime(10, 0), Qt::UTC);
+        server.m_LastStatisticPoll = last;
+        QCOMPARE(server.getMsToNextStatistic(last.addSecs(5)), quint64(86400000 - 5000));
+        QCOMPARE(server.getMsToNextStatistic(last.addDays(1)), quint64(0));
+        // The quarter of a one-minute interval is still a minute.
+        CLogServerEntry quick(QStringLiteral("kl2://q:80"), 60000, 5);
+        quick.m_IntervalFactor = 0.25;
+        quick.m_LastLogPoll = last;
+        QCOMPARE(quick.getMsToNextLogPoll(last.addSecs(1)), quint64(59000));
     }
 
     void theFactorShortensTheLogIntervalAndSyncNowMakesItDue()
     {
         CLogServerEntry server(QStringLiteral("kl2://h:80"), 300000, 5);
-        server.m_LastLogPoll = QTime(10, 0);
+        const QDateTime ten(QDate(2026, 3, 14), QTime(10, 0), Qt::UTC);
+        server.m_LastLogPoll = ten;
         server.m_IntervalFactor = 0.25;
-        QCOMPARE(server.getMsToNextLogPoll(QTime(10, 0)), quint64(75000));
+        QCOMPARE(server.getMsToNextLogPoll(ten), quint64(75000));
         // Statistics: multiplier times the interval.
-        server.m_LastStatisticPoll = QTime(10, 0);
-        QCOMPARE(server.getMsToNextStatistic(QTime(10, 0)), quint64(1500000));
+        server.m_LastStatisticPoll = ten;
+        QCOMPARE(server.getMsToNextStatistic(ten), quint64(1500000));
 
         CServerList list;
         list.addServer(QStringLiteral("kl2://h:80"), 300000, 5, space(1, QStringLiteral("kl2://1:p@h:80/a/")));
-        list.setLastLogPoll(QStringLiteral("kl2://h:80"), QTime::currentTime());
+        list.setLastLogPoll(QStringLiteral("kl2://h:80"), CLogServerEntry::now());
         QVERIFY(list.getNextLogPollTime() > 1000);
         list.syncNow();
         // A read started during the sync-now leaves the server due.
-        list.setLastLogPoll(QStringLiteral("kl2://h:80"), QTime::currentTime());
-        QCOMPARE(list.servers().first().m_LastLogPoll, QTime());
+        list.setLastLogPoll(QStringLiteral("kl2://h:80"), CLogServerEntry::now());
+        QCOMPARE(list.servers().first().m_LastLogPoll, QDateTime());
         QCOMPARE(list.getNextLogPollTime(), quint64(1000));
     }
 
