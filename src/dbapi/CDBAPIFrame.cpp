@@ -161,11 +161,6 @@ bool CDBAPIFrame::executeChange(QSqlQuery& query, int mode, const char* origin, 
     return true;
 }
 
-bool CDBAPIFrame::executeSelect(QSqlQuery& query, int mode)
-{
-    return m_Connection.executeQuery(query) && m_Connection.checkSelectResult(query, mode);
-}
-
 void CDBAPIFrame::raiseUnexpectedRows(QSqlQuery& query, const char* origin, const char* file, int line)
 {
     if (CLogLevelGate::isEnabled(eLogCritical)) {
