@@ -174,8 +174,7 @@ void CDBAPIFrame::raiseUnexpectedRows(QSqlQuery& query, const char* origin, cons
 bool CDBAPIFrame::executeSingleRowSelect(QSqlQuery& query, const char* origin, const char* file, int line,
                                     int secondaryCode)
 {
-    if (!m_Connection.executeQuery(query))
-        return false;
+    executeRead(query, origin, file, line);
     if (!m_Connection.checkSelectResult(query, CDBConnection::eExactlyOneRow))
         raiseOperationFailure(origin, file, line, 20, secondaryCode, "No or multiple entries found.");
     return true;

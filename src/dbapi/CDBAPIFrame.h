@@ -83,9 +83,10 @@ protected:
     // failure report 20 / secondaryCode, placed at the operation's file and line.
     bool executeChange(QSqlQuery& query, int mode, const char* origin, const char* file, int line,
                        int secondaryCode = 202, const char* subException = "Unexpected rows affected.");
-    // Runs a bound select that must give exactly one row, the row current;
-    // false when it did not run. Any other count of rows throws the
-    // operation's failure report 20 / secondaryCode "No or multiple entries found.".
+    // Runs a bound select that must give exactly one row, the row current.
+    // A statement that did not run throws as executeRead does; any other
+    // count of rows throws the operation's failure report 20 / secondaryCode
+    // "No or multiple entries found.".
     bool executeSingleRowSelect(QSqlQuery& query, const char* origin, const char* file, int line,
                                 int secondaryCode = 203);
     // Logs the count of rows a change affected and its statement at critical

@@ -189,6 +189,11 @@ const QList<TRead>& reads()
              QList<qint32> numbers;
              return api.getAllVersionIDsAndVersionNumbers(1, 1, ids, numbers, false);
          }},
+        {"getUserNameByGlobalDeviceID", false,
+         [](CDBSpaceModelAPI& api) {
+             QString name;
+             return api.getUserNameByGlobalDeviceID(1, "D1", name);
+         }},
         {"tableExists", true, [](CDBSpaceModelAPI& api) { return api.tableExists(QStringLiteral("tbl_file")); }},
         {"columnExists", true,
          [](CDBSpaceModelAPI& api) { return api.columnExists(QStringLiteral("tbl_file"), QStringLiteral("FSID")); }},
