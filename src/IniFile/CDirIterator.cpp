@@ -1,8 +1,10 @@
 #include "IniFile/CDirIterator.h"
 
 #include "fsFilter/CFSFilter.h"
+#include "fsapi/CFSOperations.h"
 #include "fsapi/CPathOperations.h"
 #include "threading/logging/createLogStream.h"
+#include "threading/logging/quoted.h"
 #include "threading/threads/CBasicThread.h"
 
 CDirIterator::CDirIterator(const QString& root, QDirIterator::IteratorFlags flags, CFSFilter* filter,
@@ -50,12 +52,45 @@ bool CDirIterator::dirIterate(QList<QFileInfo>& dirs, QList<QFileInfo>& files, q
     return walk(dirs, files, &totalSize, caching, checkThread);
 }
 
+bool CDirIterator::readable(IFSOperations* fileSystem, const QString& path)
+{
+    QString reason;
+    if (fileSystem->canListDirectory(path, reason))
+        return true;
+    QString folder = QDir::cleanPath(path);
+    m_Unreadable.append({folder, reason});
+    KL_WARNING << "folder cannot be read, nothing below it is listed:" << quoted(folder) << reason;
+    return false;
+}
+
+bool CDirIterator::belowUnreadable(const QString& path) const
+{
+    for (const TUnreadableFolder& folder : m_Unreadable) {
+        if (path.size() > folder.path.size() && path.startsWith(folder.path)
+            && (folder.path.endsWith(QLatin1Char('/')) || path.at(folder.path.size()) == QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
 bool CDirIterator::walk(QList<QFileInfo>& dirs, QList<QFileInfo>& files, qint64* totalSize, bool caching,
                         bool checkThread)
 {
     dirs.clear();
     files.clear();
+    m_Unreadable.clear();
     KL_DEBUG << "scanning" << QString(QLatin1Char('"') + m_Root + QLatin1Char('"'));
+
+    std::unique_ptr<CFSOperations> ownFileSystem;
+    IFSOperations* fileSystem = m_FileSystem;
+    if (!fileSystem) {
+        ownFileSystem.reset(new CFSOperations());
+        fileSystem = ownFileSystem.get();
+    }
+    // The listing of a folder it cannot open is empty, not an error.
+    if (!readable(fileSystem, m_Root))
+        return true;
+    const bool recursive = m_IteratorFlags.testFlag(QDirIterator::Subdirectories);
 
     QDir dir(m_Root);
     dir.setFilter(m_Filters);
@@ -75,6 +110,10 @@ bool CDirIterator::walk(QList<QFileInfo>& dirs, QList<QFileInfo>& files, qint64*
         // entry's information.
         if (info.caching() != caching)
             info.setCaching(caching);
+        // What the iterator could still read below a folder found unreadable
+        // would only be a part of it.
+        if (!m_Unreadable.isEmpty() && belowUnreadable(info.filePath()))
+            continue;
         if (m_Filter) {
             qint32 type = 0;
             if (m_Filter->isExcludedInSpace(static_cast<quint32>(m_FilterModule), m_BasePath, info.path(),
@@ -82,6 +121,9 @@ bool CDirIterator::walk(QList<QFileInfo>& dirs, QList<QFileInfo>& files, qint64*
                 continue;
         }
         if (info.isDir()) {
+            // The folder itself is there; only what it holds is unknown.
+            if (recursive && (!info.isSymLink() || m_IteratorFlags.testFlag(QDirIterator::FollowSymlinks)))
+                readable(fileSystem, info.filePath());
             dirs.append(info);
         } else {
             files.append(info);

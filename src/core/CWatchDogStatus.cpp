@@ -115,9 +115,15 @@ void CWatchDog::onShuttingDown(const quint32 type, const quint32 /*spaceID*/)
     KL_DEBUG << QStringLiteral("Module %1 is shutting down!").arg(quotedModuleName(type));
 }
 
-void CWatchDog::onOverload(const quint32 type, const quint32 /*spaceID*/)
+void CWatchDog::onOverload(const quint32 type, const quint32 spaceID)
 {
     KL_DEBUG << QStringLiteral("Module %1 is overloaded!").arg(int(CModuleTypes::toModuleType(type)));
+    // A space's watcher that lost changes (dropped events, a folder without a
+    // watch) is made up for by comparing the space with its rows.
+    if (CModuleTypes::toModuleType(type) == CModuleTypes::eWatcher && spaceID != 0) {
+        KL_WARNING << "watcher of space" << spaceID << "missed changes, scanning the space";
+        onSpaceForScann(spaceID);
+    }
 }
 
 void CWatchDog::onStarted(const quint32 type, const quint32 spaceID)

@@ -161,11 +161,6 @@ bool CDBAPIFrame::executeChange(QSqlQuery& query, int mode, const char* origin, 
     return true;
 }
 
-bool CDBAPIFrame::executeSelect(QSqlQuery& query, int mode)
-{
-    return m_Connection.executeQuery(query) && m_Connection.checkSelectResult(query, mode);
-}
-
 void CDBAPIFrame::raiseUnexpectedRows(QSqlQuery& query, const char* origin, const char* file, int line)
 {
     if (CLogLevelGate::isEnabled(eLogCritical)) {
@@ -179,8 +174,7 @@ void CDBAPIFrame::raiseUnexpectedRows(QSqlQuery& query, const char* origin, cons
 bool CDBAPIFrame::executeSingleRowSelect(QSqlQuery& query, const char* origin, const char* file, int line,
                                     int secondaryCode)
 {
-    if (!m_Connection.executeQuery(query))
-        return false;
+    executeRead(query, origin, file, line);
     if (!m_Connection.checkSelectResult(query, CDBConnection::eExactlyOneRow))
         raiseOperationFailure(origin, file, line, 20, secondaryCode, "No or multiple entries found.");
     return true;

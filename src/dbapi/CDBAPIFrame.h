@@ -74,26 +74,25 @@ protected:
     void executeRead(QSqlQuery& query, const char* origin, const char* file, int line);
     // The existence check: executeRead, then checkSingleRowByCount; the row current when found.
     bool executeExistenceCheck(QSqlQuery& query, const char* origin, const char* file, int line);
-    // The yes/no read: executeRead, then whether its rows fit `mode`
-    // (CDBConnection::TCheckMode), the first row current.
+    // The yes/no read, also of the row reads: executeRead, then whether its
+    // rows fit `mode` (CDBConnection::TCheckMode), the first row current. A
+    // lost session is thus never "no such row".
     bool executeYesNoSelect(QSqlQuery& query, int mode, const char* origin, const char* file, int line);
     // Runs a bound change; false when it did not run. When the rows it changed
     // do not fit `mode` (CDBConnection::TCheckMode), throws the operation's
     // failure report 20 / secondaryCode, placed at the operation's file and line.
     bool executeChange(QSqlQuery& query, int mode, const char* origin, const char* file, int line,
                        int secondaryCode = 202, const char* subException = "Unexpected rows affected.");
-    // Runs a bound select that must give exactly one row, the row current;
-    // false when it did not run. Any other count of rows throws the
-    // operation's failure report 20 / secondaryCode "No or multiple entries found.".
+    // Runs a bound select that must give exactly one row, the row current.
+    // A statement that did not run throws as executeRead does; any other
+    // count of rows throws the operation's failure report 20 / secondaryCode
+    // "No or multiple entries found.".
     bool executeSingleRowSelect(QSqlQuery& query, const char* origin, const char* file, int line,
                                 int secondaryCode = 203);
     // Logs the count of rows a change affected and its statement at critical
     // level, as lines of the operation `origin` at `file`:`line`, then throws
     // its failure report 20 / 202 "Unexpected rows affected.".
     [[noreturn]] void raiseUnexpectedRows(QSqlQuery& query, const char* origin, const char* file, int line);
-    // Runs a bound select; true when it ran and its rows fit `mode`
-    // (CDBConnection::TCheckMode), the first row current.
-    bool executeSelect(QSqlQuery& query, int mode);
 
     CDBConnection m_Connection;
 

@@ -198,7 +198,7 @@ bool CDBFileRowsAPI::getTimeStampsForDir(quint32 spaceID, quint32 directoryID, Q
     QSqlQuery* query = getPreparedGetTimeStampsForDirQuery();
     query->bindValue(QStringLiteral(":fID"), directoryID);
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
-    if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
+    if (!executeYesNoSelect(*query, CDBConnection::eExactlyOneRow, "getTimeStampsForDir", __FILE__, __LINE__))
         return false;
     created = dateTimeFromMSecs(query->value(0).toDouble());
     return true;
@@ -211,7 +211,7 @@ bool CDBFileRowsAPI::getTimeStampsForFile(quint32 spaceID, quint32 fileID, quint
     query->bindValue(QStringLiteral(":fID"), fileID);
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":vID"), versionID);
-    if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
+    if (!executeYesNoSelect(*query, CDBConnection::eExactlyOneRow, "getTimeStampsForFile", __FILE__, __LINE__))
         return false;
     created = dateTimeFromMSecs(query->value(0).toDouble());
     modified = dateTimeFromMSecs(query->value(1).toDouble());
@@ -340,7 +340,7 @@ bool CDBFileRowsAPI::getFileEntryByLocalID(quint32 spaceID, quint32 fileID, CDBF
         QSqlQuery* query = getPreparedGetFileEntryByLocalIDQuery();
         query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
         query->bindValue(QStringLiteral(":fID"), fileID);
-        if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
+        if (!executeYesNoSelect(*query, CDBConnection::eExactlyOneRow, "getFileEntryByLocalID", __FILE__, __LINE__))
             return false;
         readFileEntry(*query, entry);
         return true;
@@ -355,7 +355,7 @@ bool CDBFileRowsAPI::getFileEntryByGlobalID(quint32 spaceID, const QByteArray& g
         QSqlQuery* query = getPreparedGetFileEntryByGlobalIDQuery();
         query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
         query->bindValue(QStringLiteral(":fGlobalID"), globalID);
-        if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
+        if (!executeYesNoSelect(*query, CDBConnection::eExactlyOneRow, "getFileEntryByGlobalID", __FILE__, __LINE__))
             return false;
         readFileEntry(*query, entry);
         return true;
@@ -369,7 +369,8 @@ bool CDBFileRowsAPI::getCurrentVersionInFSEntryInfo(quint32 spaceID, quint32 fil
     QSqlQuery* query = getPreparedGetCurrentVersionInFSEntryInfoForUpdateQuery();
     query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":fID"), fileID);
-    if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
+    if (!executeYesNoSelect(*query, CDBConnection::eExactlyOneRow, "getCurrentVersionInFSEntryInfo",
+                            __FILE__, __LINE__))
         return false;
     versionID = query->value(0).toUInt();
     size = query->value(1).toLongLong();

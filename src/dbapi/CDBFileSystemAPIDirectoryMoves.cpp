@@ -159,11 +159,21 @@ bool CDBFileSystemAPI::changeIncomingDirectory(const char* origin, TDirectoryCha
     } else {
         targetPath = parent.fullPath();
         targetTrashed = parent.isTrashed;
-        if (directory.path != targetPath)
+        if (directory.path != targetPath) {
             KL_CRITICAL << " ---- Attempt to rename Directory ------------- " << "GlobalFileID:"
                         << quoted(event->getFileId()) << "ParentGlobalFileID:" << quoted(event->getParentId())
                         << "SourcePath(parentDirPath):" << targetPath << "Path(from event):" << directory.path
                         << " ---------------------------------------------- ";
+            // The sender saw the directory under another parent (a local move
+            // crossed its rename). The disk has it where the row says, so the
+            // rename, its place check and the content all belong there.
+            targetPath = directory.path;
+            QString ownParentPath;
+            QString ownParentName;
+            splitDirectoryPath(origin, directory.path, ownParentPath, ownParentName);
+            quint32 ownParentID = 0;
+            targetTrashed = !directoryExists(spaceID, ownParentPath, ownParentName, ownParentID, true);
+        }
     }
     const bool renames = change != eMoveDirectory;
     const QString name = renames ? newName : directory.name;

@@ -68,7 +68,7 @@ bool CDBFileSystemAPI::getAllFilesForEqualize(quint32 spaceID, QList<CKLFileInfo
         QSqlQuery* query = getPreparedGetAllFilesForEqualize();
         query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
         const TShortSortKeys shortKeys(m_Connection);
-        if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
+        if (!executeYesNoSelect(*query, CDBConnection::eAtLeastOneRow, "getAllFilesForEqualize", __FILE__, __LINE__))
             return false;
         files.reserve(query->size());
         do {
@@ -95,7 +95,7 @@ bool CDBFileSystemAPI::getAllDirsForEqualize(quint32 spaceID, QList<CKLFileInfo>
         QSqlQuery* query = getPreparedGetAllDirectoriesForEqualize();
         query->bindValue(QStringLiteral(":fSpaceID"), spaceID);
         const TShortSortKeys shortKeys(m_Connection);
-        if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
+        if (!executeYesNoSelect(*query, CDBConnection::eAtLeastOneRow, "getAllDirsForEqualize", __FILE__, __LINE__))
             return false;
         dirs.reserve(query->size());
         do {
@@ -121,7 +121,8 @@ bool CDBFileSystemAPI::getNonCurrentDirContentInFS(quint32 spaceID, const QStrin
         QSqlQuery* dirQuery = getPreparedGetNonCurrentDirContentInFSDirs();
         dirQuery->bindValue(QStringLiteral(":fSpaceID"), spaceID);
         dirQuery->bindValue(QStringLiteral(":fPath"), pattern);
-        if (executeSelect(*dirQuery, CDBConnection::eAtLeastOneRow)) {
+        if (executeYesNoSelect(*dirQuery, CDBConnection::eAtLeastOneRow, "getNonCurrentDirContentInFS",
+                               __FILE__, __LINE__)) {
             do {
                 const QDateTime created = rowTime(dirQuery->value(3));
                 dirs.append(CKLFileInfo(false, true, dirQuery->value(1).toString(), dirQuery->value(2).toString(),

@@ -208,7 +208,7 @@ bool CDBListingsAPI::getFileVersionsByGlobalID(const QByteArray& fileGlobalID, c
     QSqlQuery* query = getPreparedGetFileVersionsByGlobalID();
     query->bindValue(QStringLiteral(":sGlobalID"), spaceGlobalID);
     query->bindValue(QStringLiteral(":fGlobalID"), fileGlobalID);
-    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeYesNoSelect(*query, CDBConnection::eAtLeastOneRow, "getFileVersionsByGlobalID", __FILE__, __LINE__))
         return false;
     readVersionList(*query, versions);
     return true;
@@ -251,7 +251,7 @@ bool CDBListingsAPI::getDirContentDirsByPath(const QByteArray& spaceGlobalID, co
     QSqlQuery* query = getPreparedGetDirContentDirByPath();
     query->bindValue(QStringLiteral(":sGlobalID"), spaceGlobalID);
     query->bindValue(QStringLiteral(":fPath"), path);
-    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeYesNoSelect(*query, CDBConnection::eAtLeastOneRow, "getDirContentDirsByPath", __FILE__, __LINE__))
         return false;
     readDirList(*query, dirs);
     return true;
@@ -263,7 +263,7 @@ bool CDBListingsAPI::getDirByGlobalID(const QByteArray& spaceGlobalID, const QBy
     QSqlQuery* query = getPreparedGetDirByGlobalID();
     query->bindValue(QStringLiteral(":sGlobalID"), spaceGlobalID);
     query->bindValue(QStringLiteral(":fGlobalID"), dirGlobalID);
-    if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
+    if (!executeYesNoSelect(*query, CDBConnection::eExactlyOneRow, "getDirByGlobalID", __FILE__, __LINE__))
         return false;
     readDirColumns(*query, dir);
     return true;
@@ -273,7 +273,7 @@ bool CDBListingsAPI::getAllDirsByGlobalSpaceID(const QByteArray& spaceGlobalID, 
 {
     QSqlQuery* query = getPreparedGetALLDirsByGlobalSpaceID();
     query->bindValue(QStringLiteral(":sGlobalID"), spaceGlobalID);
-    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeYesNoSelect(*query, CDBConnection::eAtLeastOneRow, "getAllDirsByGlobalSpaceID", __FILE__, __LINE__))
         return false;
     readDirList(*query, dirs);
     return true;
@@ -289,7 +289,7 @@ bool CDBListingsAPI::getFileByGlobalID(const QByteArray& fileGlobalID, const QBy
     query->bindValue(QStringLiteral(":sGlobalID"), spaceGlobalID);
     KL_DEBUG << quoted(query->lastQuery());
     KL_DEBUG << CDBSecretMask::boundValuesText(*query);
-    if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
+    if (!executeYesNoSelect(*query, CDBConnection::eExactlyOneRow, "getFileByGlobalID", __FILE__, __LINE__))
         return false;
     file.m_ID = query->value(0);
     file.m_SpaceID = query->value(1);
@@ -314,7 +314,8 @@ bool CDBListingsAPI::getParentVersionEntryInfoByVersionID(quint32 spaceID, quint
     query->bindValue(QStringLiteral(":pvSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":pvFileID"), fileID);
     query->bindValue(QStringLiteral(":pvVersionID"), versionID);
-    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeYesNoSelect(*query, CDBConnection::eAtLeastOneRow, "getParentVersionEntryInfoByVersionID",
+                            __FILE__, __LINE__))
         return false;
     quint32 cloned = 0;
     do {

@@ -237,7 +237,7 @@ bool CDBMemberRowsAPI::getUserMetaEntriesBySpaceID(quint32 userID, quint32 space
     QSqlQuery* query = getPreparedGetUserMetaEntriesBySpaceIDQuery();
     query->bindValue(QStringLiteral(":umUserID"), userID);
     query->bindValue(QStringLiteral(":umSpaceID"), spaceID);
-    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeYesNoSelect(*query, CDBConnection::eAtLeastOneRow, "getUserMetaEntriesBySpaceID", __FILE__, __LINE__))
         return false;
     entries.clear();
     do {

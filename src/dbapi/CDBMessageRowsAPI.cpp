@@ -105,7 +105,7 @@ bool CDBMessageRowsAPI::getNotificationMessageByID(quint32 spaceID, quint32 mess
     QSqlQuery* query = getPreparedGetNotificationMessageByIDQuery();
     query->bindValue(QStringLiteral(":nmSpaceID"), entry.m_SpaceID);
     query->bindValue(QStringLiteral(":nmID"), entry.m_ID);
-    if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
+    if (!executeYesNoSelect(*query, CDBConnection::eExactlyOneRow, "getNotificationMessageByID", __FILE__, __LINE__))
         return false;
     entry.m_ID = query->value(0);
     entry.m_SpaceID = query->value(1);

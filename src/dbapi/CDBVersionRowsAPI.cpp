@@ -253,7 +253,7 @@ bool CDBVersionRowsAPI::getFingerprintByID(quint32 spaceID, quint32 versionID, Q
     QSqlQuery* query = getPreparedGetFingerprintByIDQuery();
     query->bindValue(QStringLiteral(":vID"), versionID);
     query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
-    if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
+    if (!executeYesNoSelect(*query, CDBConnection::eExactlyOneRow, "getFingerprintByID", __FILE__, __LINE__))
         return false;
     fingerprint = query->value(0).toByteArray();
     return true;
@@ -318,7 +318,7 @@ bool CDBVersionRowsAPI::readVersionGlobalIDs(QSqlQuery* query, quint32 spaceID, 
 {
     query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":vFileID"), fileID);
-    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeYesNoSelect(*query, CDBConnection::eAtLeastOneRow, "readVersionGlobalIDs", __FILE__, __LINE__))
         return false;
     do {
         globalIDs.append(query->value(0).toByteArray());
@@ -357,7 +357,8 @@ bool CDBVersionRowsAPI::getAllVersionIDsAndVersionNumbers(quint32 spaceID, quint
                                  : getPreparedGetAllVersionIDsAndVersionNumbersQuery();
     query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
     query->bindValue(QStringLiteral(":vFileID"), fileID);
-    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeYesNoSelect(*query, CDBConnection::eAtLeastOneRow, "getAllVersionIDsAndVersionNumbers",
+                            __FILE__, __LINE__))
         return false;
     do {
         versionIDs.append(query->value(0).toUInt());
@@ -376,7 +377,7 @@ bool CDBVersionRowsAPI::getVersionEntryByLocalID(quint32 spaceID, quint32 versio
         QSqlQuery* query = getPreparedGetVersionEntryByLocalIDQuery();
         query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
         query->bindValue(QStringLiteral(":vID"), versionID);
-        if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
+        if (!executeYesNoSelect(*query, CDBConnection::eExactlyOneRow, "getVersionEntryByLocalID", __FILE__, __LINE__))
             return false;
         readVersionEntry(*query, entry);
         return true;
@@ -391,7 +392,7 @@ bool CDBVersionRowsAPI::getVersionEntryByGlobalID(quint32 spaceID, const QByteAr
         QSqlQuery* query = getPreparedGetVersionEntryByGlobalIDQuery();
         query->bindValue(QStringLiteral(":vSpaceID"), spaceID);
         query->bindValue(QStringLiteral(":vGlobalID"), globalID);
-        if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
+        if (!executeYesNoSelect(*query, CDBConnection::eExactlyOneRow, "getVersionEntryByGlobalID", __FILE__, __LINE__))
             return false;
         readVersionEntry(*query, entry);
         return true;

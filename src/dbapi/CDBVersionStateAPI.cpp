@@ -354,7 +354,8 @@ bool CDBVersionStateAPI::getVersionsToDeleteFromArchiveCache(qint64 archiveSize,
         return false;
     QSqlQuery* query = getPreparedGetVersionsToDeleteFromArchiveCache();
     query->bindValue(QStringLiteral(":vArchiveSize"), qint64(archiveSize - archiveCacheSize));
-    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeYesNoSelect(*query, CDBConnection::eAtLeastOneRow, "getVersionsToDeleteFromArchiveCache",
+                            __FILE__, __LINE__))
         return false;
     entries.clear();
     do {

@@ -89,7 +89,7 @@ bool CDBVersionTreeAPI::getVersionMetaEntryByGlobalID(const QByteArray& globalID
 {
     QSqlQuery* query = getPreparedGetVersionMetaEntryByGlobalID();
     query->bindValue(QStringLiteral(":fmGlobalID"), globalID);
-    if (!executeSelect(*query, CDBConnection::eExactlyOneRow))
+    if (!executeYesNoSelect(*query, CDBConnection::eExactlyOneRow, "getVersionMetaEntryByGlobalID", __FILE__, __LINE__))
         return false;
     readVersionMetaEntry(*query, entry);
     return true;
@@ -171,7 +171,7 @@ bool CDBVersionTreeAPI::readVersionIDList(QSqlQuery* query, quint32 spaceID, qui
         query->bindValue(QStringLiteral(":pvSpaceID") + QLatin1String(suffix), spaceID);
         query->bindValue(QStringLiteral(":pvFileID") + QLatin1String(suffix), fileID);
     }
-    if (!executeSelect(*query, CDBConnection::eAtLeastOneRow))
+    if (!executeYesNoSelect(*query, CDBConnection::eAtLeastOneRow, "readVersionIDList", __FILE__, __LINE__))
         return false;
     do {
         const quint32 id = query->value(0).toUInt();

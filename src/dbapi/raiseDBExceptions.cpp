@@ -60,3 +60,12 @@ void raiseCDataBaseConnectionError(const char* origin, const char* file, int lin
     raise<Exceptions::CDataBaseConnectionError>(origin, file, line, details, primaryCode, secondaryCode, cause,
                                                 nullptr);
 }
+
+bool isDatabaseUnreachable(const CException* exception)
+{
+    if (dynamic_cast<const Exceptions::CDataBaseConnectionError*>(exception))
+        return true;
+    // 10 / 104: a read whose statement did not run.
+    const auto* failure = dynamic_cast<const Exceptions::CDBAPIException*>(exception);
+    return failure && failure->getPrimaryErrorCode() == 10 && failure->getSecondaryErrorCode() == 104;
+}

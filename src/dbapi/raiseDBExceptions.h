@@ -31,3 +31,8 @@
 [[noreturn]] void raiseCDataBaseConnectionError(const char* origin, const char* file, int line,
                                                 const char* details, int primaryCode, int secondaryCode,
                                                 const CException* cause);
+
+// The database could not be read or reached (a session lost outside a
+// transaction, a server gone): the answer is unknown, never "no such row",
+// and a caller keeps what it was working on for a later run.
+bool isDatabaseUnreachable(const CException* exception);

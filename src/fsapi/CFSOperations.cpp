@@ -222,6 +222,15 @@ bool CFSOperations::isSymbolicLink(const QString& path)
     return m_Implementation && m_Implementation->isSymbolicLink(path);
 }
 
+bool CFSOperations::canListDirectory(const QString& path, QString& reason)
+{
+    if (!m_Implementation) {
+        reason = QStringLiteral("no file-system operations");
+        return false;
+    }
+    return m_Implementation->canListDirectory(nativePath(path), reason);
+}
+
 bool CFSOperations::internalSafeExchangeFile(const QString& exchangeInFolder, const QString& exchangeOutFolder,
                                              const QString& targetFolder, const QString& exchangeSourceName,
                                              const QString& targetName, const QDateTime& /*created*/,

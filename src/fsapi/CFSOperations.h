@@ -64,6 +64,7 @@ public:
     bool getEntryStatus(const QString& path, quint64& id, qint64& size, QDateTime& modified,
                         bool& isDirectory) override;
     bool isSymbolicLink(const QString& path) override;
+    bool canListDirectory(const QString& path, QString& reason) override;
 
 private:
     // Parks the target in the exchange-out folder, moves the prepared file

@@ -89,6 +89,11 @@ public:
     virtual bool getEntryStatus(const QString& path, quint64& id, qint64& size, QDateTime& modified,
                                 bool& isDirectory) = 0;
     virtual bool isSymbolicLink(const QString& path) = 0;
+    // The folder can be opened and its entries read: refused permissions, a
+    // mount that stopped answering or an I/O error make it false, with the
+    // system's text in reason. A walk that listed nothing there would
+    // otherwise look like an empty folder.
+    virtual bool canListDirectory(const QString& path, QString& reason) = 0;
 
     virtual ~IFSOperations() = default;
 };

@@ -3,6 +3,7 @@
 #include <QThread>
 #include <pthread.h>
 
+#include "fsapi/CPathOperations.h"
 #include "threading/exceptions/exceptionFrame.h"
 #include "threading/threads/CBasicThread.h"
 #include "threading/threads/CCancellationHold.h"
@@ -14,10 +15,11 @@ constexpr unsigned long kStopPollMs = 50;
 } // namespace
 
 CScanDiskListing::CScanDiskListing(const QString& scanDir, const QString& spaceRoot, CFSFilter* filter,
-                                   QDir::Filters filters, int filterModule)
+                                   QDir::Filters filters, int filterModule, IFSOperations* fileSystem)
     : m_Iterator(scanDir, filters, QDirIterator::Subdirectories, filter, spaceRoot, filterModule)
     , m_SpaceRoot(spaceRoot)
 {
+    m_Iterator.setFileSystem(fileSystem);
 }
 
 CScanDiskListing::~CScanDiskListing()
@@ -70,6 +72,16 @@ bool CScanDiskListing::take(QList<CKLFileInfo>& dirs, QList<CKLFileInfo>& files)
     return true;
 }
 
+QList<QPair<QString, QString>> CScanDiskListing::unreadableFolders() const
+{
+    QList<QPair<QString, QString>> folders;
+    if (m_Thread && m_Thread->isRunning())
+        return folders;
+    for (const CDirIterator::TUnreadableFolder& folder : m_Iterator.unreadableFolders())
+        folders.append({CPathOperations::makeSpaceRelativePath(m_SpaceRoot, folder.path, false, true), folder.reason});
+    return folders;
+}
+
 void CScanDiskListing::run()
 {
     m_Failure = catchForLater([this] {
@@ -79,6 +91,12 @@ void CScanDiskListing::run()
         // this thread is no worker of its own.
         if (!m_Iterator.dirIterate(dirs, files, true, false))
             return;
+        // Nothing listed of the scan folder itself is no empty space.
+        const QString scanFolder = QDir::cleanPath(m_Iterator.getRoot());
+        for (const CDirIterator::TUnreadableFolder& folder : m_Iterator.unreadableFolders()) {
+            if (folder.path == scanFolder)
+                return;
+        }
         bool ok = true;
         m_Dirs = CKLFileInfo::fromQFileInfoList(dirs, m_SpaceRoot, &ok, true, CKLFileInfo::eSortFSIDNamePath);
         dirs.clear();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <exception>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "dbapi/CKLFileInfo.h"
 
 class CFSFilter;
+class IFSOperations;
 class QThread;
 
 // The disk's side of a compare run: the folders and the other entries below
@@ -23,8 +25,9 @@ class QThread;
 class CScanDiskListing
 {
 public:
+    // fileSystem (not owned, may be null) tells which folders can be read.
     CScanDiskListing(const QString& scanDir, const QString& spaceRoot, CFSFilter* filter, QDir::Filters filters,
-                     int filterModule);
+                     int filterModule, IFSOperations* fileSystem = nullptr);
     ~CScanDiskListing();
     CScanDiskListing(const CScanDiskListing&) = delete;
     CScanDiskListing& operator=(const CScanDiskListing&) = delete;
@@ -34,8 +37,13 @@ public:
     // of the calling worker thread ends the walk early and hands nothing
     // over. False when the walk did not reach its end or an entry could not
     // be read (which is logged): a scan must not compare a partial listing.
+    // A scan folder that cannot be read is such a failure.
     // What the listing threw is thrown here.
     bool take(QList<CKLFileInfo>& dirs, QList<CKLFileInfo>& files);
+    // The sub-folders a taken listing could not read, each with nothing of
+    // its own content in the lists: the space-relative path with separators
+    // ("/docs/sub/") and the reason.
+    QList<QPair<QString, QString>> unreadableFolders() const;
 
 private:
     void run();

@@ -107,6 +107,12 @@ CFSOperations* CScanJobWorker::getFSOperations()
     return m_FSOperations;
 }
 
+void CScanJobWorker::replaceFSOperations(CFSOperations* operations)
+{
+    delete m_FSOperations;
+    m_FSOperations = operations;
+}
+
 void CScanJobWorker::releaseResources()
 {
     delete m_DBFileSystemAPI;

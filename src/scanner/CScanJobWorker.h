@@ -75,6 +75,9 @@ public:
 
     CDBFileSystemAPI* getDBFileSystemAPI();
     CFSOperations* getFSOperations();
+    // The disk operations of the next run, taken over (tests hand in
+    // operations that fail on purpose); a release ends them as well.
+    void replaceFSOperations(CFSOperations* operations);
     void releaseResources();
 
     static QString fileInfoToString(const CKLFileInfo& info);

@@ -3,6 +3,8 @@
 
 #include "scanner/CScanJobWorker.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +37,27 @@ const QDir::Filters kEqualizeWalkFilters = QDir::Dirs | QDir::Files | QDir::NoSy
                                  QDir::NoDotAndDotDot;
 constexpr int kEqualizeFilterModule = 2;
 constexpr quint32 kCreator = CModuleTypes::eScanner;
+
+// The deletions found below folders the walk could not read are dropped:
+// that the disk listed nothing there is no news of the entries.
+void holdBackDeletionsBelow(const QStringList& folders, QList<CArchiveJob*>& deletions)
+{
+    if (folders.isEmpty())
+        return;
+    for (int i = 0; i < deletions.size();) {
+        CArchiveJob* job = deletions.at(i);
+        const bool below = std::any_of(folders.cbegin(), folders.cend(), [job](const QString& folder) {
+            return job->getSourcePath().startsWith(folder);
+        });
+        if (!below) {
+            ++i;
+            continue;
+        }
+        KL_WARNING << "not deleting" << quoted(job->getSourcePath() + job->getSourceName())
+                   << "below a skipped folder";
+        IGuardedEmit::releaseConnection(deletions.takeAt(i));
+    }
+}
 
 QString folderText(const CKLFileInfo& info)
 {
@@ -204,7 +227,7 @@ bool CScanJobWorker::equalizeRun(CFileSystemScanJob* scanJob)
 
     // The disk is listed while the rows are read.
     CScanDiskListing listing(scanDir, spaceRoot, CFileSystemFilter::instance()->getSpaceFilter(spaceID),
-                             kEqualizeWalkFilters, kEqualizeFilterModule);
+                             kEqualizeWalkFilters, kEqualizeFilterModule, getFSOperations());
     listing.start();
 
     bool fatMode = false;
@@ -234,6 +257,13 @@ bool CScanJobWorker::equalizeRun(CFileSystemScanJob* scanJob)
         KL_CRITICAL << "error retrieving file system infos, cancelling ...";
         return false;
     }
+    // A folder that could not be read tells nothing about what it holds: its
+    // rows stay as they are until a later run can read it.
+    QStringList skippedFolders;
+    for (const auto& folder : listing.unreadableFolders()) {
+        KL_CRITICAL << "skipped folder" << quoted(folder.first) << "of space" << spaceID << "reason:" << folder.second;
+        skippedFolders.append(folder.first);
+    }
     // An unmounted mount point is an empty folder: with rows in the
     // database, an empty root is not taken as the deletion of everything.
     if (run.m_FSDirs.isEmpty() && run.m_FSFiles.isEmpty() && (!run.m_DBDirs.isEmpty() || !run.m_DBFiles.isEmpty())) {
@@ -254,6 +284,7 @@ bool CScanJobWorker::equalizeRun(CFileSystemScanJob* scanJob)
     equalizeDirectories(spaceID, globalID, spaceRoot, run.m_FSDirs, run.m_DBDirs, run.m_DirsCreated, run.m_DirsDeleted,
                         run.m_DirsRenamed, run.m_DirsMoved, run.m_DirsMovedAndRenamed, run.m_ChangedPaths,
                         run.m_DeletedPaths);
+    holdBackDeletionsBelow(skippedFolders, run.m_DirsDeleted);
 
     if (stopRequested())
         return false;
@@ -279,6 +310,7 @@ bool CScanJobWorker::equalizeRun(CFileSystemScanJob* scanJob)
     equalizeFiles(spaceID, globalID, spaceRoot, spaceKey, run.m_ChangedPaths, run.m_DeletedPaths, run.m_FSFiles,
                   run.m_DBFiles, run.m_FilesCreated, run.m_FilesModified, run.m_FilesDeleted, run.m_FilesRenamed,
                   run.m_FilesMoved, run.m_FilesMovedAndRenamed, fatMode);
+    holdBackDeletionsBelow(skippedFolders, run.m_FilesDeleted);
 
     if (stopRequested())
         return false;

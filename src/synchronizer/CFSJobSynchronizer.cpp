@@ -36,6 +36,7 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventVersionNewMeta.h"
 #include "core/CWatchDogSpaceLocker.h"
 #include "dbapi/CDBConnection.h"
+#include "dbapi/raiseDBExceptions.h"
 #include "dbapi/CDBFileSystemAPI.h"
 #include "fsapi/CFSOperations.h"
 #include "synchronizer/CSynchronizer.h"
@@ -310,7 +311,10 @@ bool CFSJobSynchronizer::isMemberDevice(const AEvent* event)
         return getDBFileSystemAPI()->getUserNameByGlobalDeviceID(event->getSpaceID(),
                                                                  event->getCreatorDeviceId().toLatin1(), userName);
     } catch (CException* exception) {
-        // No row is the answer "not a member's device".
+        // No row is the answer "not a member's device"; a database that could
+        // not be read gives no answer at all.
+        if (isDatabaseUnreachable(exception))
+            throw;
         KL_DEBUG << exception->what();
         delete exception;
     }
@@ -325,7 +329,19 @@ bool CFSJobSynchronizer::acceptEvent(AEvent* event)
         return false;
     }
     // The user's own actions are made on this device and need no sender check.
-    if (event->getCreatorType() != AEvent::eCreatorUserInterface && !isMemberDevice(event)) {
+    if (event->getCreatorType() == AEvent::eCreatorUserInterface)
+        return true;
+    bool member = false;
+    try {
+        member = isMemberDevice(event);
+    } catch (CException* exception) {
+        KL_WARNING << "database not read, event" << event->getEventID() << "kept for a later run:"
+                   << exception->what();
+        delete exception;
+        leaveRowWaiting(event);
+        return false;
+    }
+    if (!member) {
         refuseEvent(event, QStringLiteral("creator device is no member's device of the space"));
         return false;
     }

@@ -24,6 +24,7 @@
 #include "dbapi/CDBFileSystemAPI.h"
 #include "dbapi/CDBVersionEntry.h"
 #include "dbapi/CDBVersionMetaEntry.h"
+#include "dbapi/raiseDBExceptions.h"
 #include "fsapi/CFSOperations.h"
 #include "fsapi/CPathOperations.h"
 #include "fsapi/FileSystemExceptions.h"
@@ -280,7 +281,13 @@ bool CFSJobSynchronizer::processDownloadFinishedEvent(CEventDownloadFinished* ev
     } catch (CException* exception) {
         if (exception) {
             KL_CRITICAL << exception->what();
+            // Nothing was read: the version may well be there.
+            const bool unread = isDatabaseUnreachable(exception);
             delete exception;
+            if (unread) {
+                leaveRowWaiting(event);
+                return false;
+            }
         }
     } catch (std::exception& exception) {
         KL_CRITICAL << exception.what();
@@ -423,7 +430,14 @@ bool CFSJobSynchronizer::processCreateFileEvent(CEventFirstFileCreated* event)
     } catch (CException* exception) {
         if (exception) {
             KL_CRITICAL << exception->what();
+            // Nothing was read: the parent may well be there.
+            const bool unread = isDatabaseUnreachable(exception);
             delete exception;
+            if (unread) {
+                dropPlaceholder();
+                leaveRowWaiting(event);
+                return false;
+            }
         }
     }
     dropPlaceholder();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <sys/inotify.h>
 #include <sys/select.h>
@@ -173,6 +174,28 @@ bool CFSWatcherLinux::runObservation()
     return true;
 }
 
+qint64 CFSWatcherLinux::monotonicMs() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int CFSWatcherLinux::addWatch(int fd, const QString& path, quint32 mask)
+{
+    return ::inotify_add_watch(fd, path.toLocal8Bit().constData(), mask);
+}
+
+void CFSWatcherLinux::requestCatchUp(const char* why, const QString& path)
+{
+    KL_WARNING << why << quoted(path) << "- changes in space" << getSpaceID()
+               << "went unseen, asking for a compare scan";
+    // The supervisor answers a watcher's overload with a compare scan of the
+    // space; the scanner's queue keeps one job per space however often asked.
+    if (m_Watcher)
+        emit m_Watcher->overload(watcherModuleType(), getSpaceID());
+}
+
 bool CFSWatcherLinux::initWatches(const QString& path, int fd)
 {
     QHash<int, bool> visited;
@@ -181,7 +204,7 @@ bool CFSWatcherLinux::initWatches(const QString& path, int fd)
 
 bool CFSWatcherLinux::addWatches(const QString& path, int fd, bool throughLink, QHash<int, bool>& visited)
 {
-    const int wd = ::inotify_add_watch(fd, path.toLocal8Bit().constData(), kTreeMask);
+    const int wd = addWatch(fd, path, kTreeMask);
     if (wd < 0) {
         KL_CRITICAL << "Failed to add Watch: " << errno;
         return false;

@@ -31,6 +31,8 @@ public:
         quint32 cookie = 0;
         quint32 len = 0;
         QString name;
+        // When it was held, on the monotonic clock.
+        qint64 heldAtMs = 0;
     };
 
     static constexpr int kEventBufferSize = 32768;
@@ -46,11 +48,16 @@ public:
     bool initWatches(const QString& path, int fd);
     CFSLayerOperations* getFSOperations();
 
-    // Interprets one batch of events as one read delivered it.
+    // Interprets one batch of events as one read delivered it; the move
+    // halves held for a quiet interval by then are settled after it.
     void handleNotifications(const char* buffer, unsigned int length);
     // Turns the move halves that found no partner into deletions; true when
     // it handed on at least one notification.
     bool checkHalfMoves();
+    // The same for the halves held for at least the quiet interval by nowMs
+    // (monotonic clock): a space that never falls quiet still has its moves
+    // out settled; younger halves keep waiting for their partner.
+    bool settleHalfMoves(qint64 nowMs);
 
     // The watched directories, for checks.
     QHash<int, CWatchEntry> watchEntries() const { return m_WatchEntries; }
@@ -60,6 +67,11 @@ public:
     void setQuietInterval(int milliseconds) { m_QuietIntervalMs = milliseconds; }
 
 protected:
+    // The clock of the move halves' age, in milliseconds.
+    virtual qint64 monotonicMs() const;
+    // One watch of the tree: the kernel's descriptor, or -1 with errno set
+    // (ENOSPC at the user's watch limit).
+    virtual int addWatch(int fd, const QString& path, quint32 mask);
     // The observation state of a run that is set up by a caller other than
     // runObservation (a test feeding events of its own).
     void setObservationState(const QString& watchPath, int inotifyFD, int xChangeOutWatch, int xChangeInWatch);
@@ -71,6 +83,9 @@ private:
     bool splitRelative(const QString& relativePath, QString& parent, QString& name) const;
     bool isExcluded(const QString& parent, const QString& name, bool isDirectory) const;
     bool readFSID(const QString& absolutePath, qint64& fsID);
+    // Changes happened that no event will report (the kernel dropped events,
+    // a folder got no watch): the space is compared with its rows instead.
+    void requestCatchUp(const char* why, const QString& path = QString());
     // Splits the event's path, logging a path that does not split, and tells
     // whether the event concerns a reported, not excluded entry; the
     // synchronizer's own events in the exchange folders are never reported.
@@ -114,4 +129,6 @@ private:
     int m_XChangeOutWatch;
     int m_XChangeInWatch;
     int m_QuietIntervalMs;
+    // The monotonic time of the batch being handled.
+    qint64 m_BatchMs = 0;
 };

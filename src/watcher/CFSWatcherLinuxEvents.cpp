@@ -4,6 +4,8 @@
 // exchange folders and the name "~", which are not reported.
 
 #include <QDateTime>
+#include <algorithm>
+#include <limits>
 #include <sys/inotify.h>
 
 #include "fsFilter/CFSFilter.h"
@@ -76,12 +78,14 @@ bool CFSWatcherLinux::readMovedFSID(const QString& absolutePath, const QString& 
 
 void CFSWatcherLinux::holdMoveHalf(const CMoveHalf& half, bool exchange)
 {
+    CMoveHalf held = half;
+    held.heldAtMs = m_BatchMs;
     if (exchange) {
         KL_DEBUG << "Insert xChange";
-        m_PendingXChangeMoves.insert(quint64(half.cookie), half);
+        m_PendingXChangeMoves.insert(quint64(half.cookie), held);
     } else {
         KL_DEBUG << "Insert normal";
-        m_PendingMoves.insert(quint64(half.cookie), half);
+        m_PendingMoves.insert(quint64(half.cookie), held);
     }
 }
 
@@ -154,10 +158,18 @@ void CFSWatcherLinux::handleNotifications(const char* buffer, unsigned int lengt
     }
     if (!CBasicThread::isCurrentThreadRunning())
         return;
+    // Ages count from the reads: a partner still in the kernel's queue when
+    // this batch was read comes with the next one, however long this one
+    // takes to handle.
+    m_BatchMs = monotonicMs();
     unsigned int offset = 0;
     while (offset < length && CBasicThread::isCurrentThreadRunning()) {
         const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + offset);
         offset += unsigned(sizeof(struct inotify_event)) + event->len;
+        if (event->mask & IN_Q_OVERFLOW) {
+            requestCatchUp("the kernel's event queue overflowed");
+            continue;
+        }
 
         const QString eventName = event->len ? QString::fromLocal8Bit(event->name) : QString();
         const bool exchange = event->wd == m_XChangeOutWatch || event->wd == m_XChangeInWatch;
@@ -226,6 +238,7 @@ void CFSWatcherLinux::handleNotifications(const char* buffer, unsigned int lengt
             break;
         }
     }
+    settleHalfMoves(m_BatchMs);
 }
 
 // ---- Single events ------------------------------------------------------------
@@ -269,10 +282,10 @@ void CFSWatcherLinux::onCreateDirectory(const QString& relativePath, const QStri
     QString name;
     if (!takeEvent(relativePath, true, exchange, parent, name))
         return;
-    if (!initWatches(absolutePath, m_INotifyFD)) {
-        KL_CRITICAL << "Failed to initWatches for " << quoted(relativePath);
-        return;
-    }
+    // A folder without a watch (the kernel's limit) is still reported; what
+    // happens in it later only a compare scan finds.
+    if (!initWatches(absolutePath, m_INotifyFD))
+        requestCatchUp("Failed to initWatches for", relativePath);
     const qint64 fsID = fsIDOrZero(absolutePath, true);
     // Its content may have appeared before the watch did: the type asks for a scan.
     report(CFSNotification::eCreateMovedDirectory, parent, name, fsID);
@@ -432,10 +445,8 @@ void CFSWatcherLinux::onMovedToDirectory(const QString& relativePath, const QStr
                 break;
             }
         }
-        if (!initWatches(absolutePath, m_INotifyFD)) {
-            KL_CRITICAL << "Failed to initWatches for " << quoted(absolutePath);
-            return;
-        }
+        if (!initWatches(absolutePath, m_INotifyFD))
+            requestCatchUp("Failed to initWatches for", relativePath);
         report(CFSNotification::eCreateMovedDirectory, parent, name, 0);
         return;
     }
@@ -473,9 +484,32 @@ void CFSWatcherLinux::onMovedToDirectory(const QString& relativePath, const QStr
 
 bool CFSWatcherLinux::checkHalfMoves()
 {
+    return settleHalfMoves(std::numeric_limits<qint64>::max());
+}
+
+bool CFSWatcherLinux::settleHalfMoves(qint64 nowMs)
+{
+    const auto settled = [this, nowMs](const CMoveHalf& half) { return nowMs - half.heldAtMs >= m_QuietIntervalMs; };
+    for (auto it = m_PendingXChangeMoves.begin(); it != m_PendingXChangeMoves.end();) {
+        if (settled(it.value()))
+            it = m_PendingXChangeMoves.erase(it);
+        else
+            ++it;
+    }
+    QList<CMoveHalf> halves;
+    for (auto it = m_PendingMoves.begin(); it != m_PendingMoves.end();) {
+        if (!settled(it.value())) {
+            ++it;
+            continue;
+        }
+        halves.append(it.value());
+        it = m_PendingMoves.erase(it);
+    }
+    // In the order they were held.
+    std::stable_sort(halves.begin(), halves.end(),
+                     [](const CMoveHalf& a, const CMoveHalf& b) { return a.heldAtMs < b.heldAtMs; });
     bool reported = false;
-    const QList<CMoveHalf> halves = m_PendingMoves.values();
-    for (const CMoveHalf& half : halves) {
+    for (const CMoveHalf& half : qAsConst(halves)) {
         const auto entry = m_WatchEntries.constFind(half.wd);
         if (entry == m_WatchEntries.constEnd()) {
             KL_CRITICAL << "No Path for this Event!";
@@ -501,7 +535,5 @@ bool CFSWatcherLinux::checkHalfMoves()
             KL_CRITICAL << "Thats no Move!!!";
         }
     }
-    m_PendingMoves.clear();
-    m_PendingXChangeMoves.clear();
     return reported;
 }

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CFailingFSOperations.h"
 #include "CMessageCapture.h"
 #include "IniFile/CDirIterator.h"
 #include "fsFilter/CFSFilter.h"
@@ -169,6 +170,64 @@ private slots:
             names << file.fileName();
         names.sort();
         QCOMPARE(names, QStringList({QStringLiteral("a"), QStringLiteral("c")}));
+    }
+
+    // A folder that cannot be read is reported, never listed as empty, and
+    // what the walk could still reach below it is left out. Folders are asked
+    // in walk order: the root, "sub", then "sub/deeper".
+    void unreadableFolders_data()
+    {
+        QTest::addColumn<int>("failingCall");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QStringList>("unreadable");
+        QTest::newRow("every folder readable")
+            << 99 << 0 << QStringList({".hidden", "a", "b", "sub/", "sub/c", "sub/d", "sub/deeper/", "sub/deeper/e"})
+            << QStringList();
+        QTest::newRow("root refused") << 1 << int(EACCES) << QStringList()
+                                      << QStringList({"|Permission denied"});
+        QTest::newRow("folder refused")
+            << 2 << int(EACCES) << QStringList({".hidden", "a", "b", "sub/"})
+            << QStringList({"/sub|Permission denied"});
+        QTest::newRow("dead mount below")
+            << 3 << int(ENOTCONN) << QStringList({".hidden", "a", "b", "sub/", "sub/c", "sub/d", "sub/deeper/"})
+            << QStringList({"/sub/deeper|Transport endpoint is not connected"});
+    }
+
+    void unreadableFolders()
+    {
+        QFETCH(int, failingCall);
+        QFETCH(int, error);
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, unreadable);
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("tree"));
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/sub/deeper")));
+        for (const char* name : {"a", "b", ".hidden", "sub/c", "sub/d", "sub/deeper/e"})
+            QVERIFY(writeFile(root + QLatin1Char('/') + QLatin1String(name), 1));
+        CFailingFSOperations disk;
+        disk.failOn(QStringLiteral("canListDirectory"), failingCall, CFailingFSOperations::eReturnFalse, error);
+        CDirIterator walker(root, kZipFilters, QDirIterator::Subdirectories);
+        walker.setFileSystem(&disk);
+        QList<QFileInfo> dirs, files;
+        CMessageCapture capture;
+        QVERIFY(walker.dirIterate(dirs, files, false, true));
+        QStringList names;
+        for (const QFileInfo& entry : qAsConst(dirs))
+            names << entry.filePath().mid(root.size() + 1) + QLatin1Char('/');
+        for (const QFileInfo& entry : qAsConst(files))
+            names << entry.filePath().mid(root.size() + 1);
+        names.sort();
+        QCOMPARE(names, listed);
+        QStringList reported;
+        for (const CDirIterator::TUnreadableFolder& folder : walker.unreadableFolders())
+            reported << folder.path.mid(root.size()) + QLatin1Char('|') + folder.reason;
+        QCOMPARE(reported, unreadable);
+        QCOMPARE(capture.contains(QStringLiteral("folder cannot be read")), !unreadable.isEmpty());
+        // A second walk starts with a clean report.
+        walker.setFileSystem(nullptr);
+        QVERIFY(walker.dirIterate(dirs, files, false, true));
+        QVERIFY(walker.unreadableFolders().isEmpty());
     }
 
     void workerAskedToExitStops()

@@ -270,6 +270,31 @@ private slots:
         QCOMPARE(ready.count(), 1);
     }
 
+    // A space's watcher that missed changes has the space compared with its
+    // rows; other modules' overloads and the deamon's ask for nothing.
+    void overloadedWatcherScansItsSpace_data()
+    {
+        QTest::addColumn<quint32>("type");
+        QTest::addColumn<quint32>("spaceID");
+        QTest::addColumn<int>("scans");
+        QTest::newRow("watcher of a space") << quint32(CModuleTypes::eWatcher) << kSpace << 1;
+        QTest::newRow("watcher deamon") << quint32(CModuleTypes::eWatcher) << 0u << 0;
+        QTest::newRow("scanner") << quint32(CModuleTypes::eScanner) << kSpace << 0;
+    }
+
+    void overloadedWatcherScansItsSpace()
+    {
+        QFETCH(quint32, type);
+        QFETCH(quint32, spaceID);
+        QFETCH(int, scans);
+        addSpace(kSpace);
+        QSignalSpy requested(m_WatchDog, &CWatchDog::doExecuteScanJob);
+        m_WatchDog->onOverload(type, spaceID);
+        QCOMPARE(requested.count(), scans);
+        if (scans)
+            QCOMPARE(requested.first().at(0).toUInt(), kSpace);
+    }
+
     void socketApiPeers()
     {
         silenceModules();

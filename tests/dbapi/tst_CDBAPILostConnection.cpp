@@ -7,11 +7,14 @@
 #include "CTestDatabase.h"
 #include "dbapi/CDBAPI.h"
 #include "dbapi/CDBAPIException.h"
+#include "dbapi/CDBFileEntryInfo.h"
 #include "dbapi/CDBScopedQuery.h"
 #include "dbapi/CDBSpaceMetaEntry.h"
 #include "dbapi/CDBSpaceModelAPI.h"
 #include "dbapi/CFileEntry.h"
 #include "dbapi/CDBUserEntry.h"
+#include "dbapi/CDBVersionEntry.h"
+#include "dbapi/CDBVersionMetaEntry.h"
 
 namespace
 {
@@ -149,6 +152,48 @@ const QList<TRead>& reads()
          [](CDBSpaceModelAPI& api) { return !QScopedPointer<CFileEntry>(api.getFileByID(1, 1)).isNull(); }},
         {"getPendingUploadEventCount", false,
          [](CDBSpaceModelAPI& api) { return api.getPendingUploadEventCount(1) == 4; }},
+        // Row reads: "not found" there makes a caller drop what it was given.
+        {"getVersionEntryByGlobalID", false,
+         [](CDBSpaceModelAPI& api) {
+             CDBVersionEntry entry;
+             return api.getVersionEntryByGlobalID(1, "V1", entry);
+         }},
+        {"getVersionEntryByLocalID", false,
+         [](CDBSpaceModelAPI& api) {
+             CDBVersionEntry entry;
+             return api.getVersionEntryByLocalID(1, 2, entry);
+         }},
+        {"getFileEntryByGlobalID", false,
+         [](CDBSpaceModelAPI& api) {
+             CDBFileEntryInfo entry;
+             return api.getFileEntryByGlobalID(1, "F", entry);
+         }},
+        {"getFileEntryByLocalID", false,
+         [](CDBSpaceModelAPI& api) {
+             CDBFileEntryInfo entry;
+             return api.getFileEntryByLocalID(1, 2, entry);
+         }},
+        {"getFingerprintByID", false,
+         [](CDBSpaceModelAPI& api) {
+             QByteArray fingerprint;
+             return api.getFingerprintByID(1, 1, fingerprint);
+         }},
+        {"getVersionMetaEntryByGlobalID", false,
+         [](CDBSpaceModelAPI& api) {
+             CDBVersionMetaEntry entry;
+             return api.getVersionMetaEntryByGlobalID("VM", entry);
+         }},
+        {"getAllVersionIDsAndVersionNumbers", false,
+         [](CDBSpaceModelAPI& api) {
+             QList<quint32> ids;
+             QList<qint32> numbers;
+             return api.getAllVersionIDsAndVersionNumbers(1, 1, ids, numbers, false);
+         }},
+        {"getUserNameByGlobalDeviceID", false,
+         [](CDBSpaceModelAPI& api) {
+             QString name;
+             return api.getUserNameByGlobalDeviceID(1, "D1", name);
+         }},
         {"tableExists", true, [](CDBSpaceModelAPI& api) { return api.tableExists(QStringLiteral("tbl_file")); }},
         {"columnExists", true,
          [](CDBSpaceModelAPI& api) { return api.columnExists(QStringLiteral("tbl_file"), QStringLiteral("FSID")); }},
@@ -175,7 +220,7 @@ QString sessionOf(CDBConnection& connection)
 } // namespace
 
 // A lost server connection never reads as "no" or "not found": an existence
-// check or yes/no read whose statement met the lost session reports the
+// check, yes/no read or row read whose statement met the lost session reports the
 // failure (10 / 104) or answers on the re-established session, and the next
 // call answers as before.
 class tst_CDBAPILostConnection : public QObject

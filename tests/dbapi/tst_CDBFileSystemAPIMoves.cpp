@@ -341,6 +341,69 @@ private slots:
         QCOMPARE(single(m_Database, "SELECT COUNT(*) FROM kl2.tbl_eventout"), QStringLiteral("0"));
     }
 
+    // A local move crossed by a remote rename: the event still names the
+    // parent the sender saw. The rename happens where the row (and the disk)
+    // has the directory, with its content, and the place is checked there.
+    void incomingRenameAtTheRowsOwnPlace_data()
+    {
+        QTest::addColumn<QString>("eventParent");
+        QTest::addColumn<QString>("occupiedPlace");
+        QTest::newRow("event names the row's parent") << "D" << "";
+        QTest::newRow("event names another parent") << "A" << "";
+        QTest::newRow("another parent, name taken there") << "A" << "/archive/";
+        QTest::newRow("event names the root") << "R" << "/";
+    }
+
+    void incomingRenameAtTheRowsOwnPlace()
+    {
+        QFETCH(QString, eventParent);
+        QFETCH(QString, occupiedPlace);
+        if (!occupiedPlace.isEmpty())
+            QVERIFY(m_Database.runSql(QStringLiteral("INSERT INTO kl2.tbl_file (ID, SpaceID, Path, Name, Flags, "
+                                                     "GlobalID) VALUES (30, 1, '%1', 'new', 1, 'N')")
+                                          .arg(occupiedPlace)));
+        CDBFileSystemAPI api(QStringLiteral("fs_test"));
+        THeld<CEventFolderRenamed> event(incoming<CEventFolderRenamed>("S", eventParent, "/docs/", "sub"));
+        event->setNewFileName(QStringLiteral("new"));
+        event->getGlobalFileIDs() << QStringLiteral("G");
+        QVERIFY(api.renameDirectory(event.event));
+        QCOMPARE(fileRows(m_Database, "ID IN (4, 5, 9)"),
+                 QStringList({"/docs/|new|1|0|-|4294967295", "/docs/new/|b.txt|0|0|-|11",
+                              "/docs/new/|gone.txt|2|0|T|-"}));
+        // Nothing lies below a place that has no directory row.
+        QCOMPARE(single(m_Database, "SELECT COUNT(*) FROM kl2.tbl_file f WHERE f.Path <> '' AND NOT EXISTS "
+                                    "(SELECT 1 FROM kl2.tbl_file p WHERE CONCAT(IF(p.Path = '', '', p.Path), "
+                                    "IF(p.Path = '', '/', CONCAT(p.Name, '/'))) = f.Path)"),
+                 QStringLiteral("0"));
+    }
+
+    // The directory's own place is taken: refused whichever parent the event
+    // names, nothing written, never two live rows at one place.
+    void incomingRenameOntoTakenPlace_data()
+    {
+        QTest::addColumn<QString>("eventParent");
+        QTest::newRow("event names the row's parent") << "D";
+        QTest::newRow("event names another parent") << "A";
+    }
+
+    void incomingRenameOntoTakenPlace()
+    {
+        QFETCH(QString, eventParent);
+        QVERIFY(m_Database.runSql("INSERT INTO kl2.tbl_file (ID, SpaceID, Path, Name, Flags, GlobalID) VALUES "
+                                  "(30, 1, '/docs/', 'new', 1, 'N')"));
+        CDBConnection observer(QStringLiteral("observer"), QString());
+        const QString before = allRows(observer);
+        CDBFileSystemAPI api(QStringLiteral("fs_test"));
+        THeld<CEventFolderRenamed> event(incoming<CEventFolderRenamed>("S", eventParent, "/docs/", "sub"));
+        event->setNewFileName(QStringLiteral("new"));
+        auto* failure = caught<Exceptions::CDBDirectoryExists>([&] { api.renameDirectory(event.event); });
+        QVERIFY(failure);
+        QCOMPARE(QString::fromLatin1(failure->getDetails()),
+                 QStringLiteral("Error: Directory /docs/new already exists. [fs_test]"));
+        delete failure;
+        QCOMPARE(allRows(observer), before);
+    }
+
     void hostileIncomingNames_data()
     {
         QTest::addColumn<QString>("name");

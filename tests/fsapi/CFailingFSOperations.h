@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <cerrno>
+#include <cstring>
 
 #include "fsapi/FileSystemExceptions.h"
 #include "fsapi/linux/CLinuxFSOperations.h"
@@ -65,6 +66,16 @@ public:
         if (shouldFail("copyFile"))
             return fail("copyFile");
         return CLinuxFSOperations::copyFile(source, target, createParents, reserved, overwrite);
+    }
+
+    bool canListDirectory(const QString& path, QString& reason) override
+    {
+        if (shouldFail("canListDirectory")) {
+            fail("canListDirectory");
+            reason = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        return CLinuxFSOperations::canListDirectory(path, reason);
     }
 
 private:

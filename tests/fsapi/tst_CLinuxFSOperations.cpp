@@ -182,6 +182,39 @@ private slots:
         QVERIFY(exists(path("folder/inner/deep")));
     }
 
+    void listableDirectory_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("listable");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder" << true << "";
+        QTest::newRow("empty folder") << "folder/inner/empty" << true << "";
+        QTest::newRow("link to a folder") << "folderLink" << true << "";
+        QTest::newRow("missing") << "missing" << false << "No such file or directory";
+        QTest::newRow("a file") << "file" << false << "Not a directory";
+        QTest::newRow("no descriptor left") << "exhausted" << false << "Too many open files";
+    }
+
+    void listableDirectory()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, listable);
+        QFETCH(QString, reason);
+        QVERIFY(QDir().mkpath(path("folder/inner/empty")));
+        CLinuxFSOperations operations;
+        QString why;
+        bool answer = false;
+        if (entry == QLatin1String("exhausted")) {
+            CDescriptorExhaustion exhaustion;
+            QVERIFY(exhaustion.isActive());
+            answer = operations.canListDirectory(path("folder"), why);
+        } else {
+            answer = operations.canListDirectory(path(entry), why);
+        }
+        QCOMPARE(answer, listable);
+        QCOMPARE(why, reason);
+    }
+
     void cleanDirectoryFailsForAnyEntryThatStays()
     {
         // A sub-folder that cannot be removed fails the clear, and the other

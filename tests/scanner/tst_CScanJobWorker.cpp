@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include "CFailingFSOperations.h"
 #include "CMessageCapture.h"
 #include "CRecordingConsumers.h"
 #include "support/CScanSpace.h"
@@ -17,6 +18,7 @@
 #include "archiver/CArchiveJob.h"
 #include "archiver/CFileSystemScanJob.h"
 #include "cryptography/CEncryptionSettings.h"
+#include "fsapi/CFSOperations.h"
 #include "scanner/CScanJobWorker.h"
 
 namespace
@@ -56,10 +58,13 @@ private:
     }
 
     // One compare run on the current folder; the jobs it emitted.
-    QStringList scan(bool* result = nullptr, CFileSystemScanJob* job = nullptr)
+    // disk, when given, is taken over as the run's disk operations.
+    QStringList scan(bool* result = nullptr, CFileSystemScanJob* job = nullptr, CFSOperations* disk = nullptr)
     {
         m_Recorder.clear();
         CScanJobWorker worker(nullptr, nullptr);
+        if (disk)
+            worker.replaceFSOperations(disk);
         static_cast<IArchiveJobProducer&>(worker).connectConsumer(&m_Recorder);
         const bool done = worker.equalize(0, job ? job : compareJob(m_Space->root()));
         if (result)
@@ -216,6 +221,68 @@ private slots:
         QVERIFY(!done);
         QVERIFY(capture.contains(QStringLiteral("not scanning space")));
         QCOMPARE(CScanSpace::rowsOf(m_Database), rowsBefore);
+    }
+
+    // A sub-folder that cannot be read (refused, a mount that stopped
+    // answering, an I/O error) is skipped with its reason: nothing below it
+    // is taken as deleted, while the rest of the space is still compared.
+    // The walk asks the root first, then "docs", then "docs/sub".
+    void unreadableSubFolder_data()
+    {
+        QTest::addColumn<int>("failingCall");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("skipped");
+        QTest::newRow("folder refused")
+            << 2 << int(EACCES) << QStringList({"docs/a.txt", "docs/sub/", "top.txt"})
+            << QStringList({"DeleteFile /top.txt -> "}) << "\"/docs/\" of space 1 reason: Permission denied";
+        QTest::newRow("mount below stopped answering")
+            << 3 << int(ENOTCONN) << QStringList({"docs/a.txt", "docs/sub/b.txt"})
+            << QStringList({"DeleteFile /docs/a.txt -> "})
+            << "\"/docs/sub/\" of space 1 reason: Transport endpoint is not connected";
+        QTest::newRow("read error below")
+            << 3 << int(EIO) << QStringList({"docs/sub/b.txt"}) << QStringList()
+            << "\"/docs/sub/\" of space 1 reason: Input/output error";
+    }
+
+    void unreadableSubFolder()
+    {
+        QFETCH(int, failingCall);
+        QFETCH(int, error);
+        QFETCH(QStringList, removed);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, skipped);
+        QVERIFY(m_Space->make({"docs/", "docs/a.txt", "docs/sub/", "docs/sub/b.txt", "top.txt"}));
+        recordSpace();
+        for (const QString& entry : qAsConst(removed)) {
+            if (entry.endsWith(QLatin1Char('/')))
+                QVERIFY(QDir(m_Space->absolute(entry)).removeRecursively());
+            else
+                QVERIFY(QFile::remove(m_Space->absolute(entry)));
+        }
+        auto* failing = new CFailingFSOperations();
+        failing->failOn(QStringLiteral("canListDirectory"), failingCall, CFailingFSOperations::eReturnFalse, error);
+        CMessageCapture capture;
+        bool done = false;
+        QCOMPARE(scan(&done, nullptr, new CFSOperations(failing)), expected);
+        QVERIFY(done);
+        QVERIFY2(capture.contains(QStringLiteral("skipped folder ") + skipped),
+                 qPrintable(capture.messages().join(QLatin1Char('\n'))));
+    }
+
+    // The scan folder itself unreadable: the run ends without a job.
+    void unreadableScanFolder()
+    {
+        QVERIFY(m_Space->make({"docs/", "docs/a.txt"}));
+        recordSpace();
+        auto* failing = new CFailingFSOperations();
+        failing->failOn(QStringLiteral("canListDirectory"), 1, CFailingFSOperations::eReturnFalse, EIO);
+        CMessageCapture capture;
+        bool done = true;
+        QCOMPARE(scan(&done, nullptr, new CFSOperations(failing)), QStringList());
+        QVERIFY(!done);
+        QVERIFY(capture.contains(QStringLiteral("error retrieving file system infos")));
     }
 
     void refusedRuns_data()

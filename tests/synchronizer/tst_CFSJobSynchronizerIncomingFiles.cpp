@@ -30,6 +30,7 @@
 #include "archiveManager/CArchiveManager.h"
 #include "cryptography/CEncryptionSettings.h"
 #include "dbapi/CDBFileSystemAPI.h"
+#include "dbapi/CDBScopedQuery.h"
 #include "synchronizer/CFSJobSynchronizer.h"
 #include "synchronizer/CSynchronizer.h"
 
@@ -280,6 +281,64 @@ private slots:
                                       "WHERE f.GlobalID = 'F7'")),
                  QStringLiteral("1,%1,%2,8").arg(inode(target)).arg(blobSize));
         QCOMPARE(m_History, QStringList{QStringLiteral("59")});
+    }
+
+    // A database session lost under the synchronizer is no missing version
+    // and no stranger's device: the end of the download stays for a later run
+    // instead of being dropped or refused, and that run puts the content in
+    // place. Made here, the first read after the loss is the version's;
+    // from a member, it is the sender's membership.
+    void lostDatabaseSessionKeepsTheDownloadEnd_data()
+    {
+        QTest::addColumn<bool>("madeHere");
+        QTest::newRow("version read") << true;
+        QTest::newRow("membership read") << false;
+    }
+
+    void lostDatabaseSessionKeepsTheDownloadEnd()
+    {
+        QFETCH(bool, madeHere);
+        const quint8 creator = madeHere ? quint8(AEvent::eCreatorUserInterface) : quint8(3);
+        const QByteArray content = randomBytes(4000);
+        auto* create = incoming<CEventFirstFileCreated>(QStringLiteral("V9"), QStringLiteral("F9"),
+                                                        QStringLiteral("d.bin"), content.size(), kNewTime, false,
+                                                        false);
+        m_Fixture.storeRow(create);
+        QVERIFY(m_Job->processCreateFileEvent(create));
+        bool compressed = false;
+        qint64 blobSize = 0;
+        QVERIFY(makeBlob(QStringLiteral("V9"), content, compressed, blobSize));
+        if (compressed)
+            QVERIFY(m_Fixture.database().runSql(
+                QStringLiteral("UPDATE kl2.tbl_version SET Flags = Flags | 4 WHERE GlobalID = 'V9'")));
+        // An unknown version's end prepares the reads on the session that is lost then.
+        auto* unknown = downloadFinished(QStringLiteral("V404"));
+        unknown->setCreatorType(creator);
+        m_Fixture.storeRow(unknown);
+        QVERIFY(!m_Job->processDownloadFinishedEvent(unknown));
+        auto* finished = downloadFinished(QStringLiteral("V9"));
+        finished->setCreatorType(creator);
+        const quint32 row = m_Fixture.storeRow(finished);
+        const int waiting = m_Fixture.rowStatus(row);
+        QString session;
+        {
+            CDBScopedQuery scoped(m_Job->getDBFileSystemAPI()->getConnection());
+            QVERIFY(scoped.query().exec(QStringLiteral("SELECT CONNECTION_ID()")) && scoped.query().next());
+            session = scoped.query().value(0).toString();
+        }
+        QVERIFY(m_Fixture.database().runSql(QStringLiteral("KILL CONNECTION %1").arg(session)));
+
+        QVERIFY(!m_Job->processDownloadFinishedEvent(finished));
+        // Neither gone nor skipped: waiting as it was.
+        QCOMPARE(m_Fixture.rowStatus(row), waiting);
+        QCOMPARE(rootEntries(), QStringList{QStringLiteral("d.bin.korvalune 0")});
+
+        auto* again = downloadFinished(QStringLiteral("V9"));
+        again->setCreatorType(creator);
+        again->setEventID(row);
+        QVERIFY(m_Job->processDownloadFinishedEvent(again));
+        QCOMPARE(m_Fixture.rowStatus(row), -1);
+        QVERIFY(readFile(root() + QStringLiteral("d.bin")) == content);
     }
 
     void archivedNewFileIsPutInPlaceAtOnce()

@@ -71,16 +71,59 @@ public:
     CStatusRecorder m_StatusRecorder;
 };
 
-// Exposes the batch interpretation to events the test writes itself.
+// Exposes the batch interpretation to events the test writes itself, on a
+// clock the test sets; the N-th watch it adds fails at the watch limit.
 class CFedWatcher : public CFSWatcherLinux
 {
 public:
-    CFedWatcher()
-        : CFSWatcherLinux(nullptr, nullptr)
+    explicit CFedWatcher(CWatcher* statuses = nullptr)
+        : CFSWatcherLinux(nullptr, statuses)
     {
+        setWatcherSettings(CWatcherSettings(kSpace, "G4", "/nowhere/", "/nowhere/", QByteArray(), 51, 0));
     }
     using CFSWatcherLinux::setObservationState;
+
+    qint64 m_Now = 0;
+    int m_FailingWatch = 0;
+    int m_Watches = 0;
+
+protected:
+    qint64 monotonicMs() const override { return m_Now; }
+    int addWatch(int fd, const QString& path, quint32 mask) override
+    {
+        if (++m_Watches == m_FailingWatch) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return CFSWatcherLinux::addWatch(fd, path, mask);
+    }
 };
+
+// One event as the kernel writes it, name padded as inotify pads it.
+QByteArray eventBytes(int wd, quint32 mask, quint32 cookie = 0, const QByteArray& name = QByteArray())
+{
+    struct inotify_event header = {};
+    header.wd = wd;
+    header.mask = mask;
+    header.cookie = cookie;
+    header.len = name.isEmpty() ? 0 : quint32((name.size() / 16 + 1) * 16);
+    QByteArray bytes(reinterpret_cast<const char*>(&header), sizeof(header));
+    QByteArray padded = name;
+    padded.resize(int(header.len));
+    padded.fill('\0', int(header.len));
+    padded.replace(0, name.size(), name);
+    return bytes + padded;
+}
+
+// The descriptor the watcher gave the folder ("/" for the root).
+int watchOf(const CFSWatcherLinux& watcher, const QString& path)
+{
+    for (const CFSWatcherLinux::CWatchEntry& entry : watcher.watchEntries()) {
+        if (entry.path == path)
+            return entry.wd;
+    }
+    return -1;
+}
 } // namespace
 
 class tst_CFSWatcherLinux : public QObject
@@ -295,19 +338,115 @@ private slots:
         QVERIFY(capture.contains(QStringLiteral("Ende ...")));
     }
 
+    // Events the kernel dropped are changes no notification will bring: the
+    // space is handed to a compare scan. An event of an unknown watch is only
+    // logged.
+    void unknownDescriptors_data()
+    {
+        QTest::addColumn<int>("wd");
+        QTest::addColumn<quint32>("mask");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("catchUp");
+        QTest::newRow("queue overflow") << -1 << quint32(IN_Q_OVERFLOW) << "event queue overflowed" << true;
+        QTest::newRow("unknown watch") << 77 << quint32(IN_CREATE) << "No Path for this Event!" << false;
+    }
+
     void unknownDescriptors()
     {
+        QFETCH(int, wd);
+        QFETCH(quint32, mask);
+        QFETCH(QString, line);
+        QFETCH(bool, catchUp);
         CMessageCapture capture;
-        CFedWatcher watcher;
+        CWatcher statuses;
+        QSignalSpy overload(&statuses, &CWatcher::overload);
+        CFedWatcher watcher(&statuses);
         watcher.setObservationState(QStringLiteral("/nowhere/"), -1, 100, 101);
-        alignas(struct inotify_event) char buffer[sizeof(struct inotify_event)] = {};
-        auto* event = reinterpret_cast<struct inotify_event*>(buffer);
-        event->wd = -1;
-        event->mask = IN_Q_OVERFLOW;
-        watcher.handleNotifications(buffer, sizeof(buffer));
-        QVERIFY(capture.contains(QStringLiteral("No Path for this Event!")));
-        watcher.handleNotifications(buffer, 0);
+        const QByteArray event = eventBytes(wd, mask, 0, mask == IN_CREATE ? QByteArray("x") : QByteArray());
+        watcher.handleNotifications(event.constData(), unsigned(event.size()));
+        QVERIFY(capture.contains(line));
+        QCOMPARE(overload.size(), catchUp ? 1 : 0);
+        if (catchUp)
+            QCOMPARE(overload.first().at(1).toUInt(), kSpace);
+        watcher.handleNotifications(event.constData(), 0);
         QVERIFY(capture.contains(QStringLiteral("Buffer is empty!")));
+    }
+
+    // A folder that gets no watch (the user's watch limit) is reported all
+    // the same, and the space is handed to a compare scan for what happens
+    // in it unseen. Watch 1 is the new folder's, watch 2 the one below it.
+    void folderWithoutWatch_data()
+    {
+        QTest::addColumn<quint32>("mask");
+        QTest::addColumn<int>("failingWatch");
+        QTest::addColumn<bool>("catchUp");
+        QTest::newRow("made, every watch added") << quint32(IN_CREATE | IN_ISDIR) << 0 << false;
+        QTest::newRow("made, no watch for it") << quint32(IN_CREATE | IN_ISDIR) << 1 << true;
+        QTest::newRow("made, no watch below it") << quint32(IN_CREATE | IN_ISDIR) << 2 << true;
+        QTest::newRow("moved in, no watch for it") << quint32(IN_MOVED_TO | IN_ISDIR) << 1 << true;
+        QTest::newRow("moved in, no watch below it") << quint32(IN_MOVED_TO | IN_ISDIR) << 2 << true;
+    }
+
+    void folderWithoutWatch()
+    {
+        QFETCH(quint32, mask);
+        QFETCH(int, failingWatch);
+        QFETCH(bool, catchUp);
+        CSpaceFolder space;
+        QVERIFY(space.make({"a/"}));
+        const int fd = ::inotify_init();
+        QVERIFY(fd >= 0);
+        CWatcher statuses;
+        QSignalSpy overload(&statuses, &CWatcher::overload);
+        CFedWatcher watcher(&statuses);
+        CNotificationRecorder notifications;
+        static_cast<IFSNotificationProducer&>(watcher).connectConsumer(&notifications);
+        watcher.setObservationState(space.path(), fd, 100, 101);
+        QVERIFY(watcher.initWatches(space.path(), fd));
+        QVERIFY(space.make({"a/n/m/"}));
+        watcher.m_Watches = 0;
+        watcher.m_FailingWatch = failingWatch;
+        CMessageCapture capture;
+        const QByteArray event = eventBytes(watchOf(watcher, "/a/"), mask, 9, "n");
+        watcher.handleNotifications(event.constData(), unsigned(event.size()));
+        watcher.flushCache();
+        QCOMPARE(notifications.changes(), QStringList({"CreateMovedDirectory /a/n"}));
+        QCOMPARE(overload.size(), catchUp ? 1 : 0);
+        QCOMPARE(capture.contains(QStringLiteral("asking for a compare scan")), catchUp);
+        QCOMPARE(watchOf(watcher, "/a/n/") >= 0, failingWatch != 1);
+        ::close(fd);
+    }
+
+    // A move half without a partner is a deletion once it has waited its own
+    // quiet interval, even while other events keep coming.
+    void lonelyMoveHalfSettledInABusySpace()
+    {
+        CSpaceFolder space;
+        QVERIFY(space.make({"busy.txt"}));
+        const int fd = ::inotify_init();
+        QVERIFY(fd >= 0);
+        CFedWatcher watcher;
+        watcher.setQuietInterval(1000);
+        CNotificationRecorder notifications;
+        static_cast<IFSNotificationProducer&>(watcher).connectConsumer(&notifications);
+        watcher.setObservationState(space.path(), fd, 100, 101);
+        QVERIFY(watcher.initWatches(space.path(), fd));
+        const int root = watchOf(watcher, "/");
+        auto feed = [&](qint64 now, const QByteArray& event) {
+            watcher.m_Now = now;
+            watcher.handleNotifications(event.constData(), unsigned(event.size()));
+            watcher.flushCache();
+        };
+        feed(10000, eventBytes(root, IN_MOVED_FROM, 1, "first.txt"));
+        feed(10600, eventBytes(root, IN_MOVED_FROM, 2, "second.txt"));
+        feed(10999, eventBytes(root, IN_MODIFY, 0, "busy.txt"));
+        QCOMPARE(notifications.changes(), QStringList({"ModifyFile /busy.txt"}));
+        feed(11000, eventBytes(root, IN_MODIFY, 0, "busy.txt"));
+        QCOMPARE(notifications.changes(),
+                 QStringList({"ModifyFile /busy.txt", "ModifyFile /busy.txt", "DeleteFile /first.txt"}));
+        feed(11600, eventBytes(root, IN_MODIFY, 0, "busy.txt"));
+        QCOMPARE(notifications.changes().mid(3), QStringList({"ModifyFile /busy.txt", "DeleteFile /second.txt"}));
+        ::close(fd);
     }
 };
 

@@ -82,6 +82,26 @@ bool CLinuxFSOperations::isSymbolicLink(const QString& path)
     return S_ISLNK(status.st_mode);
 }
 
+bool CLinuxFSOperations::canListDirectory(const QString& path, QString& reason)
+{
+    if (path.isEmpty()) {
+        reason = QStringLiteral("empty path");
+        return false;
+    }
+    CDirectoryStream directory(path);
+    if (!directory.isOpen()) {
+        reason = fsErrorText(directory.openError());
+        return false;
+    }
+    // Some file systems open a folder and fail only on its first read.
+    errno = 0;
+    if (!directory.next() && errno != 0) {
+        reason = fsErrorText(errno);
+        return false;
+    }
+    return true;
+}
+
 bool CLinuxFSOperations::getFSID(const QString& path, quint64& id)
 {
     if (path.isEmpty()) {

@@ -63,6 +63,7 @@ public:
     bool getEntryStatus(const QString& path, quint64& id, qint64& size, QDateTime& modified,
                         bool& isDirectory) override;
     bool isSymbolicLink(const QString& path) override;
+    bool canListDirectory(const QString& path, QString& reason) override;
 
     // Copies one regular file (a link is followed) and gives the copy the
     // source's permission bits: 0, or -1 with errno telling the failing call.
