@@ -311,6 +311,8 @@ private:
     // Whether the folder that holds absolutePath is the space root or lies
     // inside it once links are followed; logs the refusal.
     static bool writesInsideSpace(const QString& rootPath, const QString& absolutePath);
+    // Whether a folder is the space's root or inside it once links are followed.
+    static bool isFolderInsideSpace(const QString& rootPath, const QString& folder);
 
     enum TDiskStep
     {

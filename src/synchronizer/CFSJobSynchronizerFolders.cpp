@@ -23,12 +23,17 @@ QString CFSJobSynchronizer::exchangePath(const QString& rootPath, bool in, const
            + id;
 }
 
+bool CFSJobSynchronizer::isFolderInsideSpace(const QString& rootPath, const QString& folder)
+{
+    const QString cleaned = QDir::cleanPath(folder);
+    return cleaned == QDir::cleanPath(rootPath) || CSafePathComponent::isInside(rootPath, cleaned);
+}
+
 bool CFSJobSynchronizer::writesInsideSpace(const QString& rootPath, const QString& absolutePath)
 {
     // A folder the user linked into the space from elsewhere would take the
     // write out of the space, onto content no member shares.
-    const QString folder = QFileInfo(QDir::cleanPath(absolutePath)).path();
-    if (QDir::cleanPath(folder) == QDir::cleanPath(rootPath) || CSafePathComponent::isInside(rootPath, folder))
+    if (isFolderInsideSpace(rootPath, QFileInfo(QDir::cleanPath(absolutePath)).path()))
         return true;
     KL_CRITICAL << "refusing to write through a link out of the space" << rootPath << absolutePath;
     return false;

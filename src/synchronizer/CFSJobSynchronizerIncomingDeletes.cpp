@@ -54,13 +54,6 @@ QString deletionFolderOnDisk(const QString& rootPath, const QString& path)
     return CPathOperations::toSlashSeparators(CPathOperations::combineDirPath(rootPath, path, false), true);
 }
 
-// A folder of the space that a link leads out of is no place to delete in.
-bool isDeletionFolderInSpace(const QString& rootPath, const QString& folder)
-{
-    return QDir::cleanPath(folder) == QDir::cleanPath(rootPath)
-           || CSafePathComponent::isInside(rootPath, QDir::cleanPath(folder));
-}
-
 QString deletionGlobalSpaceID(const AEvent* event)
 {
     QString globalID;
@@ -259,7 +252,8 @@ CFSJobSynchronizer::TDiskStep CFSJobSynchronizer::removeFileFromDisk(quint32 spa
     diskPath = parent + CSyncDeletionPlan::diskName(name, currentVersionInFSID, placeholderTooLong);
     if (currentVersionInFSID == 0)
         KL_WARNING << "no version in FS information found in DB" << quoted(diskPath);
-    if (!isDeletionFolderInSpace(rootPath, parent)) {
+    // A folder of the space that a link leads out of is no place to delete in.
+    if (!isFolderInsideSpace(rootPath, parent)) {
         KL_CRITICAL << "folder leads out of the space, nothing deleted:" << quoted(parent);
         return eDiskFailed;
     }
@@ -283,7 +277,7 @@ bool CFSJobSynchronizer::removeFolderFromDisk(quint32 spaceID, const QString& ro
                                               const QString& safePath, bool keepLocalWork)
 {
     const QString base = QDir::cleanPath(folder);
-    if (!isDeletionFolderInSpace(rootPath, base)) {
+    if (!CFSJobSynchronizer::isFolderInsideSpace(rootPath, base)) {
         KL_CRITICAL << "folder leads out of the space, nothing deleted:" << quoted(base);
         return false;
     }
@@ -596,7 +590,7 @@ bool CFSJobSynchronizer::processDeleteVersionFinallyEvent(CEventVersionDeleted* 
         if (steps.replaceByPlaceholder) {
             IFSOperations* fs = getFSOperations();
             diskPath = parent + name;
-            const bool inSpace = isDeletionFolderInSpace(rootPath, parent);
+            const bool inSpace = CFSJobSynchronizer::isFolderInsideSpace(rootPath, parent);
             const bool onDisk = inSpace && fs->fileExists(diskPath);
             // An edit of the old copy exists nowhere else: it stays under its
             // name, no longer that version, and the scan records it.
@@ -705,7 +699,7 @@ bool CFSJobSynchronizer::processPurgeFile(CEventFileDeletedLocally* event)
             return false;
         }
         IFSOperations* fs = getFSOperations();
-        if ((steps.createPlaceholder || steps.deleteLocalFile) && !isDeletionFolderInSpace(rootPath, parent)) {
+        if ((steps.createPlaceholder || steps.deleteLocalFile) && !CFSJobSynchronizer::isFolderInsideSpace(rootPath, parent)) {
             KL_CRITICAL << "folder leads out of the space, nothing deleted:" << quoted(parent);
             cleanUpEventIn(event, true, true);
             return false;

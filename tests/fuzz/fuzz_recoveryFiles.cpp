@@ -36,7 +36,7 @@ QByteArray readFile(const QString& path)
 
 QByteArray stored(const QByteArray& plain)
 {
-    CUserSpecificDataCrypter crypter(CGlobalData::instance()->getUserName(), CNQVPassPhrase::current(false));
+    CUserSpecificDataCrypter crypter(CGlobalData::instance()->getUserName(), CNQVPassPhrase::current());
     QByteArray encrypted, file;
     crypter.encrypt(plain, encrypted);
     QDataStream stream(&file, QIODevice::WriteOnly);
@@ -61,7 +61,7 @@ QList<QByteArray> seeds()
     if (!record.saveToFile())
         return {};
     const QByteArray file = readFile(record.m_FilePath);
-    CUserSpecificDataCrypter crypter(CGlobalData::instance()->getUserName(), CNQVPassPhrase::current(false));
+    CUserSpecificDataCrypter crypter(CGlobalData::instance()->getUserName(), CNQVPassPhrase::current());
     CEncryptedXMLReader reader(&crypter);
     QDomDocument document;
     QByteArray plain;
@@ -82,7 +82,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     CGlobalData::instance()->setUserName(QStringLiteral("Anna"));
     s_Folder = CGlobalData::instance()->getNQVPath(true);
     QDir().mkpath(s_Folder);
-    CNQVPassPhrase::current(true);
     fuzz::writeSeeds(seeds());
     return 0;
 }
