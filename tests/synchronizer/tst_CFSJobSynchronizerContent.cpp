@@ -99,10 +99,12 @@ private slots:
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<int>("created");
         QTest::addColumn<int>("modified");
-        QTest::newRow("recorded and unchanged") << true << qint64(5) << false << 0 << 0;
-        QTest::newRow("unrecorded") << false << qint64(0) << false << 1 << 0;
-        QTest::newRow("changed size") << true << qint64(3) << false << 0 << 1;
-        QTest::newRow("unrecorded, read-only space") << false << qint64(0) << true << 0 << 0;
+        QTest::addColumn<qint64>("editedLaterMs"); // the copy's time after its version's
+        QTest::newRow("recorded and unchanged") << true << qint64(5) << false << 0 << 0 << qint64(0);
+        QTest::newRow("unrecorded") << false << qint64(0) << false << 1 << 0 << qint64(0);
+        QTest::newRow("changed size") << true << qint64(3) << false << 0 << 1 << qint64(0);
+        QTest::newRow("same size, later edit") << true << qint64(5) << false << 0 << 1 << qint64(5000);
+        QTest::newRow("unrecorded, read-only space") << false << qint64(0) << true << 0 << 0 << qint64(0);
     }
 
     void localWorkAmongTooLongFiles()
@@ -112,9 +114,15 @@ private slots:
         QFETCH(bool, readOnly);
         QFETCH(int, created);
         QFETCH(int, modified);
+        QFETCH(qint64, editedLaterMs);
         writeFile(source() + kLongFile, "12345");
-        if (withRow)
+        if (withRow) {
             insertFileRow(kLongFile, recordedSize, 20);
+            // A recorded copy carries its version's time: only size or time tell an edit.
+            QFile file(source() + kLongFile);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::fromMSecsSinceEpoch(1700000000000 + editedLaterMs), QFileDevice::FileModificationTime));
+        }
         if (readOnly)
             m_Queue->addReadOnlySpace(1);
         QList<CFSJobSynchronizer::TPathAndName> folders;
