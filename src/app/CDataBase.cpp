@@ -145,8 +145,10 @@ bool CDataBase::startServer()
     bool answered = false;
     for (int attempt = 0; attempt < m_Timings.m_VersionAttempts && !answered; ++attempt) {
         if (!CProcess::isProcessRunning(pid, QString(), QString())) {
-            if (!lastResult)
+            if (!lastResult) {
+                KL_CRITICAL << "database server ended before it answered";
                 return false;
+            }
             answered = true;
             break;
         }
@@ -159,8 +161,10 @@ bool CDataBase::startServer()
         QThread::msleep(ulong(m_Timings.m_VersionIntervalMs));
         QCoreApplication::processEvents();
     }
-    if (!answered)
+    if (!answered) {
+        KL_CRITICAL << "database server did not answer after" << m_Timings.m_VersionAttempts << "attempts";
         return false;
+    }
     if (checkForRepairPending())
         return true;
     shutDown(true);
@@ -343,7 +347,11 @@ CDBConnection* CDataBase::serverConnection(const QString& name)
     // the schema still answers, and the consistency step can bring it back.
     CDBConnectionSettings settings = CDBConnectionSettings::processDefaults();
     settings.m_DatabaseName.clear();
-    return new CDBConnection(name, QString(), settings);
+    auto* connection = new CDBConnection(name, QString(), settings);
+    // It is asked while the server comes up or goes down: no answer is
+    // expected then, and the callers tell when one never came.
+    connection->setServerMayBeAbsent(true);
+    return connection;
 }
 
 bool CDataBase::getServerVersion(QString& version)

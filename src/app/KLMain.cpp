@@ -21,6 +21,7 @@
 #include "app/CStartUp.h"
 #include "app/CStartUpEvent.h"
 #include "app/CStartUpWindows.h"
+#include "app/CTranslationLoad.h"
 #include "app/DUVozozaDazuvadudov.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/CLog.h"
@@ -102,14 +103,12 @@ bool loadTranslations(QTranslator& libraryTranslator, QTranslator& programTransl
     CTranslationChoose::chooseLanguage(folder, CGlobalData::instance()->getDataPath(), programLanguage,
                                        libraryLanguage);
     KL_DEBUG << "program language" << programLanguage << "library language" << libraryLanguage;
-    if (libraryTranslator.load(QStringLiteral("qt_") + libraryLanguage, folder))
+    if (CTranslationLoad::load(libraryTranslator, QStringLiteral("qt_") + libraryLanguage, folder)
+        == CTranslationLoad::eLoaded)
         QCoreApplication::installTranslator(&libraryTranslator);
-    else
-        KL_CRITICAL << "failed loading" << QStringLiteral("%1qt_%2").arg(folder, libraryLanguage);
-    if (programTranslator.load(QStringLiteral("KorvaluneNXT_") + programLanguage, folder))
+    if (CTranslationLoad::load(programTranslator, QStringLiteral("KorvaluneNXT_") + programLanguage, folder)
+        == CTranslationLoad::eLoaded)
         QCoreApplication::installTranslator(&programTranslator);
-    else
-        KL_CRITICAL << "failed loading" << QStringLiteral("%1KorvaluneNXT_%2").arg(folder, programLanguage);
     return true;
 }
 

@@ -468,8 +468,13 @@ void CDBConnection::checkLastErrorMySQL(const QSqlError& error)
 {
     if (!error.isValid())
         return;
-    KL_CRITICAL << quoted(error.text());
     const int number = errorNumber(error);
+    // 2002: no server socket (yet); 2003: no server on the host's port (yet).
+    if (m_ServerMayBeAbsent && error.type() == QSqlError::ConnectionError && (number == 2002 || number == 2003)) {
+        KL_DEBUG << "database server not reachable (yet):" << quoted(error.text());
+    } else {
+        KL_CRITICAL << quoted(error.text());
+    }
     switch (error.type()) {
     case QSqlError::NoError:
         return;

@@ -51,6 +51,11 @@ public:
 
     void initialize();
 
+    // For a probe of a server that may still be coming up: that it cannot be
+    // reached is then an expected answer, logged for debugging only, and the
+    // prober reports when the server never comes.
+    void setServerMayBeAbsent(bool mayBeAbsent) { m_ServerMayBeAbsent = mayBeAbsent; }
+
     // The handle, created and opened on first use; an invalid handle when that failed.
     QSqlDatabase getConnection();
     QSqlDriver* getDriver();
@@ -141,6 +146,7 @@ private:
     bool m_SizeQueriesSupported = false;
     bool m_BatchOperationsSupported = false;
     bool m_InTransaction = false;
+    bool m_ServerMayBeAbsent = false;
     QString m_LastQuery;
     QSet<QSqlQuery*> m_ActiveQueries;
     QString m_OwnerThreadName;

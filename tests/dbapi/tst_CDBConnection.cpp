@@ -214,6 +214,39 @@ private slots:
         QCOMPARE(free.query().numRowsAffected(), 1);
     }
 
+    void anAbsentServerIsCriticalUnlessAProbeExpectsIt_data()
+    {
+        QTest::addColumn<bool>("mayBeAbsent");
+        QTest::addColumn<bool>("critical");
+        QTest::newRow("a connection of the program") << false << true;
+        QTest::newRow("a probe while the server comes up") << true << false;
+    }
+
+    void anAbsentServerIsCriticalUnlessAProbeExpectsIt()
+    {
+        QFETCH(bool, mayBeAbsent);
+        QFETCH(bool, critical);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        CDBConnectionSettings settings = CDBConnectionSettings::processDefaults();
+        settings.m_HostName.clear();
+        settings.m_Port = -1;
+        settings.m_SocketPath = folder.filePath(QStringLiteral("not-yet.sock"));
+        CDBConnection connection(QStringLiteral("probe"), QString(), settings);
+        connection.setServerMayBeAbsent(mayBeAbsent);
+        CMessageCapture capture;
+        bool raised = false;
+        try {
+            connection.aquireConnection();
+        } catch (Exceptions::CDataBaseConnectionError* exception) {
+            raised = true;
+            delete exception;
+        }
+        QVERIFY(raised);
+        QCOMPARE(!capture.messages(QtCriticalMsg).isEmpty(), critical);
+        QVERIFY(capture.contains(QStringLiteral("not-yet.sock")));
+    }
+
     void lostConnectionOutsideATransactionIsAStatementNotRun()
     {
         CDBConnection connection(QStringLiteral("lost"), QString());

@@ -37,6 +37,13 @@ int CTcpLowDelay::apply(const QUrl& url)
             peerPort = ntohs(reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_port);
         if (peerPort != port)
             continue;
+        // The manager's connections ask for keep-alive probes as soon as they
+        // are up; a socket another component opened to the same peer does
+        // not, and its own choice of coalescing is left as it is.
+        int keepAlive = 0;
+        socklen_t keepAliveLength = sizeof(keepAlive);
+        if (getsockopt(int(fd), SOL_SOCKET, SO_KEEPALIVE, &keepAlive, &keepAliveLength) != 0 || !keepAlive)
+            continue;
         if (!literal.isNull()
             && !literal.isEqual(QHostAddress(reinterpret_cast<const sockaddr*>(&peer)), QHostAddress::TolerantConversion))
             continue;

@@ -1,5 +1,9 @@
 #include <QtTest>
 
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -48,6 +52,9 @@ private slots:
         toOther.connectToHost(QHostAddress::LocalHost, otherServer.serverPort());
         QVERIFY(toDepot.waitForConnected(5000));
         QVERIFY(toOther.waitForConnected(5000));
+        // Marked as a network access manager marks its connections.
+        toDepot.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+        toOther.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
         QVERIFY(depotServer.waitForNewConnection(5000));
         QTcpSocket* accepted = depotServer.nextPendingConnection();
         QVERIFY(accepted);
@@ -62,6 +69,34 @@ private slots:
         // side, not on the peer's.
         QVERIFY(!lowDelay(*accepted));
         QCOMPARE(changed, int(depot) + int(other));
+    }
+
+    void leavesOtherComponentsSocketsToTheSamePeer()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        // Another component of the same thread, connected to the very peer.
+        QTcpSocket other;
+        other.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(other.waitForConnected(5000));
+        QVERIFY(server.waitForNewConnection(5000));
+        QTcpSocket* acceptedOther = server.nextPendingConnection();
+        QVERIFY(acceptedOther);
+
+        // The program's own request, held open by a server that never answers.
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/dav/x").arg(server.serverPort()));
+        QNetworkAccessManager manager;
+        manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        QScopedPointer<QNetworkReply> reply(manager.get(QNetworkRequest(url)));
+        QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections() || reply->isFinished(), 5000);
+        QTcpSocket* acceptedRequest = server.nextPendingConnection();
+        QVERIFY2(acceptedRequest, qPrintable(reply->errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(acceptedRequest->bytesAvailable() > 0, 5000);
+
+        QCOMPARE(CTcpLowDelay::apply(url), 1);
+        QVERIFY(!lowDelay(other));
+        QVERIFY(!lowDelay(*acceptedOther));
+        reply->abort();
     }
 
     void defaultPortOfTheScheme()
