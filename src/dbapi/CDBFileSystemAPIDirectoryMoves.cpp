@@ -7,6 +7,7 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderRenamed.h"
 #include "dbapi/CDBFileEntryInfo.h"
 #include "dbapi/CDBFileSystemRecords.h"
+#include "dbapi/CDBLikePattern.h"
 #include "fsapi/CPathOperations.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
@@ -44,11 +45,12 @@ void CDBFileSystemAPI::rewriteListedRows(quint32 spaceID, const QStringList& glo
             continue;
         // Only the beginning is the directory's place: an ancestor of the same
         // name further up keeps its own name.
-        if (!row.path.startsWith(oldDirectoryPath, Qt::CaseInsensitive)) {
+        const int matched = CDBLikePattern::matchedLength(row.path, oldDirectoryPath);
+        if (matched < 0) {
             KL_CRITICAL << "path component not found !!!" << quoted(row.path) << quoted(oldDirectoryPath);
             continue;
         }
-        const QString newPath = newDirectoryPath + row.path.mid(oldDirectoryPath.size());
+        const QString newPath = newDirectoryPath + row.path.mid(matched);
         result = moveFileEntry(rowKey(spaceID, row.id), place(spaceID, newPath, row.name), true);
     }
 }
