@@ -68,7 +68,7 @@ bool CDBFileSystemAPI::changeLocalDirectory(const char* origin, TDirectoryChange
         quint32 occupantID = 0;
         // Only a rename in place may meet the directory itself, under a name that differs in letter case.
         if (directoryExists(spaceID, targetPath, targetName, occupantID, true)
-            && !(change == eRenameDirectory && sameApartFromCase(sourceName, targetName)))
+            && !(change == eRenameDirectory && sameToTheDatabase(sourceName, targetName)))
             raiseDirectoryExists(origin, __LINE__, targetPath, targetName);
 
         const QString oldDirPath = fullPath(sourcePath, sourceName);
@@ -185,7 +185,7 @@ bool CDBFileSystemAPI::changeIncomingDirectory(const char* origin, TDirectoryCha
         quint32 occupantID = 0;
         bool occupantIsDirectory = false;
         if (pathExists(spaceID, targetPath, name, occupantID, occupantIsDirectory, true)
-            && !(change == eRenameDirectory && sameApartFromCase(directory.name, name))) {
+            && !(change == eRenameDirectory && sameToTheDatabase(directory.name, name))) {
             if (occupantIsDirectory)
                 raiseDirectoryExists(origin, __LINE__, targetPath, name);
             raiseFileSystemFailure(origin, __LINE__, failureText("Error: File %1%2 already exists. [%3]", targetPath, name),
