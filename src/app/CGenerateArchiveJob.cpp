@@ -7,6 +7,7 @@
 #include "dbapi/CDBConnection.h"
 #include "dbapi/CDBFileSystemAPI.h"
 #include "fsapi/CPathOperations.h"
+#include "misc/CNameEquality.h"
 #include "threading/exceptions/exceptionFrame.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/threads/CBasicThread.h"
@@ -148,8 +149,8 @@ void CGenerateArchiveJob::movedAndOrRenamed(bool directory, quint32 spaceID, con
     QMutexLocker lock(&m_Mutex);
     if (fsID == 0)
         fsID = lookUpFSID(spaceID, targetPath, targetName);
-    const bool pathsDiffer = sourcePath.compare(targetPath, Qt::CaseInsensitive) != 0;
-    const bool namesDiffer = sourceName.compare(targetName, Qt::CaseInsensitive) != 0;
+    const bool pathsDiffer = !CNameEquality::same(sourcePath, targetPath);
+    const bool namesDiffer = !CNameEquality::same(sourceName, targetName);
     CArchiveJob* job = nullptr;
     if (pathsDiffer && namesDiffer)
         job = directory ? CArchiveJob::createMoveAndRenameDirectoryJob(spaceID, fsID, kCreator, sourcePath,

@@ -197,12 +197,13 @@ bool CDBFileChangesAPI::updateDirContentPaths(quint32 spaceID, const QString& ol
         for (const QString& path : qAsConst(paths)) {
             // Only the beginning is the directory's path: "/a/x/a/" moved from
             // "/a/" to "/b/" is "/b/x/a/". The collation matches names regardless
-            // of letter case, and so does this test.
-            if (!path.startsWith(oldDirectoryPath, Qt::CaseInsensitive)) {
+            // of letter case and normalisation, and so does this test.
+            const int matched = CDBLikePattern::matchedLength(path, oldDirectoryPath);
+            if (matched < 0) {
                 KL_WARNING << "content path does not begin with the directory path:" << path << oldDirectoryPath;
                 continue;
             }
-            result = updateFileEntriesPath(spaceID, path, newDirectoryPath + path.mid(oldDirectoryPath.size()));
+            result = updateFileEntriesPath(spaceID, path, newDirectoryPath + path.mid(matched));
             if (!result)
                 break;
         }

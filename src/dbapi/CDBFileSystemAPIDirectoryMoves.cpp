@@ -7,6 +7,7 @@
 #include "ReaderWriter/EventsAndMessages/Events/CEventFolderRenamed.h"
 #include "dbapi/CDBFileEntryInfo.h"
 #include "dbapi/CDBFileSystemRecords.h"
+#include "dbapi/CDBLikePattern.h"
 #include "fsapi/CPathOperations.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/logging/quoted.h"
@@ -44,11 +45,12 @@ void CDBFileSystemAPI::rewriteListedRows(quint32 spaceID, const QStringList& glo
             continue;
         // Only the beginning is the directory's place: an ancestor of the same
         // name further up keeps its own name.
-        if (!row.path.startsWith(oldDirectoryPath, Qt::CaseInsensitive)) {
+        const int matched = CDBLikePattern::matchedLength(row.path, oldDirectoryPath);
+        if (matched < 0) {
             KL_CRITICAL << "path component not found !!!" << quoted(row.path) << quoted(oldDirectoryPath);
             continue;
         }
-        const QString newPath = newDirectoryPath + row.path.mid(oldDirectoryPath.size());
+        const QString newPath = newDirectoryPath + row.path.mid(matched);
         result = moveFileEntry(rowKey(spaceID, row.id), place(spaceID, newPath, row.name), true);
     }
 }
@@ -66,7 +68,7 @@ bool CDBFileSystemAPI::changeLocalDirectory(const char* origin, TDirectoryChange
         quint32 occupantID = 0;
         // Only a rename in place may meet the directory itself, under a name that differs in letter case.
         if (directoryExists(spaceID, targetPath, targetName, occupantID, true)
-            && !(change == eRenameDirectory && sameApartFromCase(sourceName, targetName)))
+            && !(change == eRenameDirectory && sameToTheDatabase(sourceName, targetName)))
             raiseDirectoryExists(origin, __LINE__, targetPath, targetName);
 
         const QString oldDirPath = fullPath(sourcePath, sourceName);
@@ -183,7 +185,7 @@ bool CDBFileSystemAPI::changeIncomingDirectory(const char* origin, TDirectoryCha
         quint32 occupantID = 0;
         bool occupantIsDirectory = false;
         if (pathExists(spaceID, targetPath, name, occupantID, occupantIsDirectory, true)
-            && !(change == eRenameDirectory && sameApartFromCase(directory.name, name))) {
+            && !(change == eRenameDirectory && sameToTheDatabase(directory.name, name))) {
             if (occupantIsDirectory)
                 raiseDirectoryExists(origin, __LINE__, targetPath, name);
             raiseFileSystemFailure(origin, __LINE__, failureText("Error: File %1%2 already exists. [%3]", targetPath, name),

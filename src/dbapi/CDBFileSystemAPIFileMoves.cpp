@@ -141,7 +141,7 @@ quint32 CDBFileSystemAPI::renameLocalFile(const char* origin, quint32 spaceID, c
     quint32 fileID = existingFileID(origin, spaceID, path, sourceName);
     quint32 occupantID = 0;
     // A change of letter case only finds the file itself under the new name.
-    if (fileExists(spaceID, path, targetName, occupantID, true) && !sameApartFromCase(sourceName, targetName))
+    if (fileExists(spaceID, path, targetName, occupantID, true) && !sameToTheDatabase(sourceName, targetName))
         raiseFileSystemFailure(origin, __LINE__,
                                failureText("Error: File %1%2 already exists. [%3]", path, targetName),
                                "File already exists in Database");
@@ -275,7 +275,7 @@ bool CDBFileSystemAPI::renameFile(const CEventFileRenamed* event)
             quint32 occupantID = 0;
             bool occupantIsDirectory = false;
             if (pathExists(spaceID, dirPath, newName, occupantID, occupantIsDirectory, true)
-                && !sameApartFromCase(file.name, newName)) {
+                && !sameToTheDatabase(file.name, newName)) {
                 if (occupantIsDirectory)
                     raiseDirectoryExists("renameFile", __LINE__, dirPath, newName);
                 raiseFileSystemFailure("renameFile", __LINE__,
@@ -309,7 +309,7 @@ bool CDBFileSystemAPI::renameDirectory(quint32 spaceID, const QString& path, con
         localDirectoryID("renameDirectory", spaceID, path);
         quint32 directoryID = existingDirectoryID("renameDirectory", spaceID, path, sourceName);
         quint32 occupantID = 0;
-        if (directoryExists(spaceID, path, targetName, occupantID, true) && !sameApartFromCase(sourceName, targetName))
+        if (directoryExists(spaceID, path, targetName, occupantID, true) && !sameToTheDatabase(sourceName, targetName))
             raiseDirectoryExists("renameDirectory", __LINE__, path, targetName);
         const QString oldDirPath = CPathOperations::buildPath(path, sourceName, QString(), false, true);
         QStringList contentPaths;

@@ -7,6 +7,7 @@
 #include "ReaderWriter/EventsAndMessages/Events/AEvent.h"
 #include "ReaderWriter/EventsAndMessages/Events/CEventFileInfo.h"
 #include "dbapi/CDBFileEntryInfo.h"
+#include "misc/CNameEquality.h"
 
 // The fixed conversions of the file-tree rows: how the operations put names,
 // times and flag bits into the row records (CDBFileEntryInfo, CDBVersionEntry).
@@ -87,9 +88,11 @@ inline CDBFileEntryInfo place(quint32 spaceID, const QString& path, const QStrin
     return value;
 }
 
-inline bool sameApartFromCase(const QString& a, const QString& b)
+// One name to the database's collation, so that a rename between two of its
+// spellings is not taken for a clash with the entry itself.
+inline bool sameToTheDatabase(const QString& a, const QString& b)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    return CNameEquality::same(a, b);
 }
 
 // The mark of a directory that stands on the disk.

@@ -16,4 +16,9 @@ public:
     static QString prefix(const QString& text);
     // The full path of a directory's content, with its trailing "/": path + name + "/".
     static QString directoryPath(const QString& path, const QString& name);
+    // How many characters at the start of path the server took for prefix
+    // when it matched the prefix pattern, or -1 when it would not have: the
+    // collation makes letter case and normalisation no difference, so the
+    // part to replace may differ from prefix, even in length.
+    static int matchedLength(const QString& path, const QString& prefix);
 };

@@ -13,6 +13,7 @@
 #include "fsapi/CFSOperations.h"
 #include "fsapi/CPathOperations.h"
 #include "fsapi/FileSystemExceptions.h"
+#include "misc/CNameEquality.h"
 #include "misc/dateTimeFromMSecs.h"
 #include "synchronizer/CSyncFolderDecisions.h"
 #include "synchronizer/CSyncPlaceholder.h"
@@ -737,7 +738,7 @@ bool CFSJobSynchronizer::processRenameDirectoryEvent(CEventFolderRenamed* event)
         if (walk.name == walk.newName)
             return folderAlreadyInPlace(walk);
 
-        if (!walk.trashed && walk.name.compare(walk.newName, Qt::CaseInsensitive) != 0) {
+        if (!walk.trashed && !CNameEquality::same(walk.name, walk.newName)) {
             bool clash = false;
             if (!checkAndHandleNameClash(walk.spaceID, walk.root, walk.creatorID, walk.created, walk.path,
                                          walk.newName, clash, walk.gui)) {

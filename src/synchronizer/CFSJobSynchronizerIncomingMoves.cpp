@@ -15,6 +15,7 @@
 #include "dbapi/CDBVersionEntry.h"
 #include "fsapi/CFSOperations.h"
 #include "fsapi/CPathOperations.h"
+#include "misc/CNameEquality.h"
 #include "misc/dateTimeFromMSecs.h"
 #include "synchronizer/CSyncFilePlacement.h"
 #include "synchronizer/CSyncPlaceholder.h"
@@ -184,9 +185,9 @@ bool CFSJobSynchronizer::relocateFile(AEvent* anyEvent, TFileRelocation kind)
             return false;
         }
 
-        // A change of letter case alone finds the file itself under the new name.
-        const bool clashCheck =
-            !trashed && (kind != eRelocateRename || oldName.compare(newName, Qt::CaseInsensitive) != 0);
+        // A change of letter case or normalisation alone finds the file itself
+        // under the new name.
+        const bool clashCheck = !trashed && (kind != eRelocateRename || !CNameEquality::same(oldName, newName));
         if (clashCheck) {
             QString name = newName;
             bool clashFound = false;

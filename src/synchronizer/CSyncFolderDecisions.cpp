@@ -1,5 +1,7 @@
 #include "synchronizer/CSyncFolderDecisions.h"
 
+#include "misc/CNameEquality.h"
+
 namespace
 {
 QString withTrailingSlash(const QString& path)
@@ -14,7 +16,9 @@ bool CSyncFolderDecisions::isInsideOwnSubtree(const QString& folderFullPath, con
     // The root holds everything, but nothing moves the root.
     if (folder == QLatin1String("/"))
         return true;
-    return withTrailingSlash(targetParentPath).startsWith(folder, Qt::CaseInsensitive);
+    // The separator composes with nothing, so the keys of the whole paths
+    // begin alike exactly when the folder's components match.
+    return CNameEquality::key(withTrailingSlash(targetParentPath)).startsWith(CNameEquality::key(folder));
 }
 
 bool CSyncFolderDecisions::putsBackContent(bool trashed, const CSyncMoveOptions::TDirectoryActions& actions,

@@ -110,6 +110,11 @@ private slots:
         QTest::newRow("move and rename") << "/x/" << "/y/" << "a" << "b" << int(CArchiveJob::eMoveAndRenameFile);
         QTest::newRow("letter case of the name only") << "/" << "/" << "a" << "A" << -1;
         QTest::newRow("letter case of the folder only") << "/x/" << "/X/" << "a" << "a" << -1;
+        QTest::newRow("normalisation form of the name only")
+            << "/" << "/" << QStringLiteral("caf\u00e9") << QStringLiteral("cafe\u0301") << -1;
+        QTest::newRow("normalisation form of the folder, new name")
+            << QStringLiteral("/caf\u00e9/") << QStringLiteral("/cafe\u0301/") << "a" << "b"
+            << int(CArchiveJob::eRenameFile);
         QTest::newRow("letter case of the folder, new name") << "/x/" << "/X/" << "a" << "b"
                                                              << int(CArchiveJob::eRenameFile);
     }

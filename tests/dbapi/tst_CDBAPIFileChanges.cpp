@@ -155,6 +155,61 @@ private slots:
                                           QStringLiteral("/x/")));
     }
 
+    void matchedPrefixLength_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<int>("length");
+        QTest::newRow("same text") << "/a/x/sub/" << "/a/x/" << 5;
+        QTest::newRow("other letter case") << "/A/X/sub/" << "/a/x/" << 5;
+        QTest::newRow("a neighbour that merely begins alike") << "/a/xy/" << "/a/x/" << -1;
+        QTest::newRow("shorter than the prefix") << "/a/" << "/a/x/" << -1;
+        QTest::newRow("stored decomposed, asked composed")
+            << QStringLiteral("/cafe\u0301/sub/") << QStringLiteral("/caf\u00e9/") << 7;
+        QTest::newRow("stored composed, asked decomposed")
+            << QStringLiteral("/caf\u00e9/sub/") << QStringLiteral("/cafe\u0301/") << 6;
+        QTest::newRow("a partial last component") << QStringLiteral("/a/cafe\u0301s/") << QStringLiteral("/a/caf\u00e9")
+                                                  << 8;
+        QTest::newRow("an accent is a difference") << "/a/cafe/" << QStringLiteral("/a/caf\u00e9/") << -1;
+    }
+
+    void matchedPrefixLength()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, prefix);
+        QFETCH(int, length);
+        QCOMPARE(CDBLikePattern::matchedLength(path, prefix), length);
+    }
+
+    void directoryMoveTakesInEqualNames_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("stored in full width") << QStringLiteral("\uff41b") << QStringLiteral("ab");
+        QTest::newRow("asked in full width") << QStringLiteral("ab") << QStringLiteral("\uff41b");
+    }
+
+    void directoryMoveTakesInEqualNames()
+    {
+        // The server's pattern takes the two forms for one name: the content
+        // it lists under the asked form must move, the stored form cut off whole.
+        QFETCH(QString, stored);
+        QFETCH(QString, asked);
+        CDBAPI api(QStringLiteral("forms"), QString());
+        TFixture fixture;
+        insertTree(api, fixture, 1, stored);
+        QVERIFY(api.updateDirContentPaths(1, QLatin1Char('/') + asked + QLatin1Char('/'), QStringLiteral("/moved/")));
+        QString paths;
+        QVERIFY(m_Database.runSql(QStringLiteral("SELECT HEX(Path) FROM kl2.tbl_file WHERE SpaceID = 1 AND Path "
+                                                 "!= '/' ORDER BY ID"),
+                                  &paths));
+        const auto hex = [](const QString& text) { return QString::fromLatin1(text.toUtf8().toHex().toUpper()); };
+        QCOMPARE(paths.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 QStringList({hex(QStringLiteral("/moved/")), hex(QStringLiteral("/moved/")),
+                              hex(QStringLiteral("/moved/sub/")), hex(QStringLiteral("/moved/sub/")),
+                              hex(QStringLiteral("/moved/sub/") + stored + QLatin1Char('/'))}));
+    }
+
     void directoryContentIsListedAtEveryDepth()
     {
         CDBAPI api(QStringLiteral("content"), QString());

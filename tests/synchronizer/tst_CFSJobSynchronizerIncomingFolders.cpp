@@ -363,6 +363,11 @@ private slots:
                                << QStringList{"/b/|f.txt|0|0|V", "/|b|1|0|D"} << -1 << -1;
         QTest::newRow("letter case only") << "a with file" << "A" << member << true << QStringList{"A/", "A/f.txt"}
                                           << QStringList{"/A/|f.txt|0|0|V", "/|A|1|0|D"} << -1 << -1;
+        QTest::newRow("normalisation form only")
+            << QStringLiteral("caf\u00e9 with file") << QStringLiteral("cafe\u0301") << member << true
+            << QStringList{QStringLiteral("cafe\u0301/"), QStringLiteral("cafe\u0301/f.txt")}
+            << QStringList{QStringLiteral("/cafe\u0301/|f.txt|0|0|V"), QStringLiteral("/|cafe\u0301|1|0|D")} << -1
+            << -1;
         QTest::newRow("echo of this device's rename")
             << "b awaiting confirmation" << "b" << QString(kThisDevice) << true << QStringList{"b/"}
             << QStringList{"/|b|1|0|D"} << -1 << -1;
@@ -396,6 +401,11 @@ private slots:
         if (setup.startsWith(QLatin1String("a with"))) {
             folder(QStringLiteral("/"), name, QStringLiteral("A"));
             file(QStringLiteral("/a/"), QStringLiteral("f.txt"), QStringLiteral("F"), "content", true);
+        } else if (setup == QStringLiteral("caf\u00e9 with file")) {
+            name = QStringLiteral("caf\u00e9");
+            folder(QStringLiteral("/"), name, QStringLiteral("A"));
+            file(QLatin1Char('/') + name + QLatin1Char('/'), QStringLiteral("f.txt"), QStringLiteral("F"), "content",
+                 true);
         } else if (setup == QLatin1String("b awaiting confirmation")) {
             name = QStringLiteral("b");
             folder(QStringLiteral("/"), name, QStringLiteral("A"), true, 1, 1);

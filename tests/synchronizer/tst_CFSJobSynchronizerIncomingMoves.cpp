@@ -145,14 +145,25 @@ private slots:
             QCOMPARE(signalsLike("history"), QStringList{"history:4"});
     }
 
-    void renameOfOneLetterCaseTakesNoClashStep()
+    // Names the database takes for one: the file itself holds the new name.
+    void renameOfOneSpellingTakesNoClashStep_data()
     {
-        QVERIFY(m_Tree.addFile(10, "/", "a.txt", "F", true));
-        auto* event = m_Tree.event<CEventFileRenamed>("F", "/", "a.txt");
-        event->setNewFileName("A.txt");
+        QTest::addColumn<QString>("oldName");
+        QTest::addColumn<QString>("newName");
+        QTest::newRow("letter case") << "a.txt" << "A.txt";
+        QTest::newRow("normalisation form") << QStringLiteral("caf\u00e9.txt") << QStringLiteral("cafe\u0301.txt");
+    }
+
+    void renameOfOneSpellingTakesNoClashStep()
+    {
+        QFETCH(QString, oldName);
+        QFETCH(QString, newName);
+        QVERIFY(m_Tree.addFile(10, "/", oldName, "F", true));
+        auto* event = m_Tree.event<CEventFileRenamed>("F", "/", oldName);
+        event->setNewFileName(newName);
         QVERIFY(m_Job->processRenameFileEvent(event));
-        QCOMPARE(m_Tree.disk(), QStringList{"/A.txt 5"});
-        QCOMPARE(m_Tree.row("F"), QString("/|A.txt|-|110|0"));
+        QCOMPARE(m_Tree.disk(), QStringList{"/" + newName + " 5"});
+        QCOMPARE(m_Tree.row("F"), "/|" + newName + "|-|110|0");
     }
 
     void renameOntoATakenName()

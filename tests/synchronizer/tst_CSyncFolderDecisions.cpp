@@ -23,6 +23,8 @@ private slots:
         QTest::newRow("into its own child") << "/a/x/" << "/a/x/sub/" << true;
         QTest::newRow("deeper, without trailing separators") << "/a/x" << "/a/x/sub/deeper" << true;
         QTest::newRow("other letter case") << "/a/x/" << "/A/X/sub/" << true;
+        QTest::newRow("other normalisation form") << QStringLiteral("/a/caf\u00e9/")
+                                                  << QStringLiteral("/a/cafe\u0301/sub/") << true;
         QTest::newRow("the root itself") << "/" << "/a/" << true;
     }
 
