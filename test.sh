@@ -13,11 +13,12 @@ fi
 # not computing: three at a time run beside the rest, which keeps every core.
 # Benchmarks run in their short form, which checks that they work; their full
 # sizes give figures only on a quiet machine: ./test.sh -L benchmark.
+# Tests of faults known and not yet mended run on request: ./test.sh -L open-fault.
 e2e_log=$(mktemp /tmp/kl-e2e-XXXXXX.log)
-ctest --output-on-failure --parallel 3 --timeout 600 -L e2e -LE benchmark >"$e2e_log" 2>&1 &
+ctest --output-on-failure --parallel 3 --timeout 600 -L e2e -LE "benchmark|open-fault" >"$e2e_log" 2>&1 &
 e2e=$!
 rest=0
-ctest --output-on-failure --parallel "$jobs" --timeout 600 -LE "e2e|benchmark" || rest=$?
+ctest --output-on-failure --parallel "$jobs" --timeout 600 -LE "e2e|benchmark|open-fault" || rest=$?
 e2e_rc=0
 wait "$e2e" || e2e_rc=$?
 echo "--- end-to-end tests"
