@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CLogTestHelpers.h"
 #include "threading/assertions/assertion.h"
 #include "threading/logging/CLog.h"
 #include "threading/logging/createLogStream.h"
@@ -7,47 +8,9 @@
 
 namespace
 {
-class CNamedLogger : public CBasicThread
-{
-public:
-    CNamedLogger(const char* name, int lines)
-        : CBasicThread(false, nullptr, name)
-        , m_Lines(lines)
-    {
-    }
-
-protected:
-    int runMethod() override
-    {
-        for (int i = 0; i < m_Lines; ++i)
-            KL_WARNING << "line" << i << "of" << getThreadName();
-        return 0;
-    }
-
-private:
-    int m_Lines;
-};
-
-QStringList readLines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QStringList();
-    return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
-}
-
 const QString kDashes(80, QLatin1Char('-'));
 const QRegularExpression kDatedLine(
     QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d\\d\\d  \\[(Debug|Warning|Critical|Fatal)\\] +(.*)$"));
-
-int countMatching(const QStringList& lines, const QString& text)
-{
-    int count = 0;
-    for (const QString& line : lines)
-        if (line.contains(text))
-            ++count;
-    return count;
-}
 
 int s_Evaluations = 0;
 int countedValue()

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CLogTestHelpers.h"
 #include "threading/logging/CLog.h"
 #include "threading/logging/createLogStream.h"
 #include "threading/threads/CBasicThread.h"
@@ -7,46 +8,6 @@
 // Rotation of full log files. A program of its own: in one process with the
 // other log tests, the data-driven test that follows it read freed memory of
 // the test library's row data.
-namespace
-{
-class CNamedLogger : public CBasicThread
-{
-public:
-    CNamedLogger(const char* name, int lines)
-        : CBasicThread(false, nullptr, name)
-        , m_Lines(lines)
-    {
-    }
-
-protected:
-    int runMethod() override
-    {
-        for (int i = 0; i < m_Lines; ++i)
-            KL_WARNING << "line" << i << "of" << getThreadName();
-        return 0;
-    }
-
-private:
-    int m_Lines;
-};
-
-QStringList readLines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QStringList();
-    return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
-}
-
-int countMatching(const QStringList& lines, const QString& text)
-{
-    int count = 0;
-    for (const QString& line : lines)
-        if (line.contains(text))
-            ++count;
-    return count;
-}
-} // namespace
 
 class tst_CLogRotation : public QObject
 {
