@@ -240,10 +240,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(stored(QStringLiteral("SELECT LogPosition FROM kl2.tbl_space WHERE ID = 8")),
                                   QStringLiteral("0:%1").arg(m_Server->file(otherLog.page(QStringLiteral("last"))).size()),
                                   kWait);
-        QTest::qWait(6 * kRetryPause);
-        const qint64 elapsed = clock.elapsed();
         // Read once at the start and once after each pause, never back to back,
         // and one line tells of each pause.
+        QTRY_VERIFY_WITH_TIMEOUT(capture.matching(QStringLiteral("log position of space 7 not stored")).size() >= 2,
+                                 kWait);
+        QTest::qWait(2 * kRetryPause);
+        const qint64 elapsed = clock.elapsed();
         const int pauses = capture.matching(QStringLiteral("log position of space 7 not stored")).size();
         QVERIFY2(pauses >= 2 && pauses <= elapsed / kRetryPause + 1, qPrintable(QString::number(pauses)));
         const int reads = m_Server->requests("GET", QStringLiteral("/S7/")).size();
