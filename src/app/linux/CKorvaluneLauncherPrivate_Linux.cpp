@@ -89,6 +89,15 @@ QString CKorvaluneLauncherPrivate::processIdText(const QString& pidFileName)
     return text;
 }
 
+// The process id a pid file names, or an empty text (logged) for a file that names none.
+QString CKorvaluneLauncherPrivate::usableProcessIdText(const QFileInfo& pidFile)
+{
+    const QString pidText = processIdText(pidFile.fileName());
+    if (pidText.isEmpty())
+        KL_WARNING << "pid file without a process id ignored:" << quoted(pidFile.fileName());
+    return pidText;
+}
+
 void CKorvaluneLauncherPrivate::deleteStalePidFile(const QFileInfo& pidFile)
 {
     const QString path = getPidFolder() + pidFile.fileName();
@@ -104,11 +113,9 @@ bool CKorvaluneLauncherPrivate::isInstanceRunning(const QString& objectName)
     CFSOperations fsOperations;
     const QFileInfoList pidFiles = listPidFiles();
     for (const QFileInfo& pidFile : pidFiles) {
-        const QString pidText = processIdText(pidFile.fileName());
-        if (pidText.isEmpty()) {
-            KL_WARNING << "pid file without a process id ignored:" << quoted(pidFile.fileName());
+        const QString pidText = usableProcessIdText(pidFile);
+        if (pidText.isEmpty())
             continue;
-        }
         const QDir procFolder(QStringLiteral("/proc/") + pidText);
         const bool alive = procFolder.exists();
         KL_DEBUG << quoted(pidFile.fileName()) << "lebt noch: " << boolText(alive);
@@ -127,11 +134,9 @@ bool CKorvaluneLauncherPrivate::searchAndQuitInstance()
         KL_DEBUG << "Anzahl pids im Home-Verzeichnis: " << pidFiles.size();
         for (const QFileInfo& pidFile : pidFiles) {
             KL_DEBUG << quoted(pidFile.fileName());
-            const QString pidText = processIdText(pidFile.fileName());
-            if (pidText.isEmpty()) {
-                KL_WARNING << "pid file without a process id ignored:" << quoted(pidFile.fileName());
+            const QString pidText = usableProcessIdText(pidFile);
+            if (pidText.isEmpty())
                 continue;
-            }
             const QDir procFolder(QStringLiteral("/proc/") + pidText);
             const bool alive = procFolder.exists();
             KL_DEBUG << "Prozess lebt noch: " << boolText(alive);

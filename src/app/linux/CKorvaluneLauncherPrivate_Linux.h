@@ -36,6 +36,7 @@ public:
     // The process id a pid file's name "kl2_<pid>.pid" carries, empty when the
     // name holds anything but a positive decimal number.
     static QString processIdText(const QString& pidFileName);
+    static QString usableProcessIdText(const QFileInfo& pidFile);
 
     static QString getPidFileFilter() { return QStringLiteral("kl2_*.pid"); }
     static QString getDefaultProgramName() { return QStringLiteral("Korvalune"); }
